@@ -1,0 +1,30 @@
+# Build policy shared by every target.
+#
+# Floating point is part of the output: no fused multiply-add (it would change
+# the rounding of every sum), no fast-math reordering. These flags are applied
+# to every target of the tree, whatever the build type.
+option(WEXLA_WERROR "Treat compiler warnings as errors" OFF)
+set(WEXLA_ARCH "native" CACHE STRING
+    "Value of -march (native, x86-64, ...); empty for the compiler's default")
+option(WEXLA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_compile_options(-ffp-contract=off -fno-fast-math)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
+if(WEXLA_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(WEXLA_ARCH)
+  add_compile_options(-march=${WEXLA_ARCH})
+endif()
+if(WEXLA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable, registered with CTest.
+function(wexla_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

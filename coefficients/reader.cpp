@@ -1,0 +1,77 @@
+#include "coefficients/reader.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "common/fatal.h"
+#include "common/output_file.h"
+
+namespace wexla {
+
+CoefficientReader::CoefficientReader(std::string name) : name_(std::move(name)) {
+  file_ = std::fopen(name_.c_str(), "rb");
+  if (file_ == nullptr && errno == ENOENT) {
+    touch_file(name_);
+    file_ = std::fopen(name_.c_str(), "rb");
+  }
+  if (file_ == nullptr) io_error(name_, std::string("cannot open for reading: ") + std::strerror(errno));
+}
+
+CoefficientReader::~CoefficientReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::size_t CoefficientReader::read_some(void* buf, std::size_t n) {
+  const std::size_t got = std::fread(buf, 1, n, file_);
+  offset_ += static_cast<std::int64_t>(got);
+  if (got < n && std::ferror(file_)) {
+    io_error(name_, "record " + std::to_string(count_ + 1) + ": cannot read: " + std::strerror(errno));
+  }
+  return got;
+}
+
+void CoefficientReader::damaged(std::int64_t record_start, const std::string& what) const {
+  io_error(name_, "record " + std::to_string(count_ + 1) + " at byte " + std::to_string(record_start) + ": " +
+                      what);
+}
+
+std::optional<LanczosRecord> CoefficientReader::next() {
+  const std::int64_t start = offset_;
+  std::array<std::byte, 4> word{};
+  const std::size_t got = read_some(word.data(), 4);
+  if (got == 0) return std::nullopt;
+  if (got < 4) damaged(start, "file ends inside the length word (at byte " + std::to_string(offset_) + ")");
+  const std::int32_t length = decode_int32(word.data());
+  if (length < kPayloadLength) {
+    damaged(start, "length word " + std::to_string(length) + ", expected 28 (payload shorter than 28 bytes)");
+  }
+  std::array<std::byte, kPayloadLength> payload{};
+  if (read_some(payload.data(), payload.size()) < payload.size()) {
+    damaged(start, "length word " + std::to_string(length) + ", expected 28 (file ends at byte " +
+                       std::to_string(offset_) + ")");
+  }
+  // Skip payload bytes beyond the fields, reading so that a pipe works as a file.
+  for (std::int64_t rest = length - kPayloadLength; rest > 0;) {
+    std::array<std::byte, 4096> skip;
+    const std::size_t want = rest < 4096 ? static_cast<std::size_t>(rest) : skip.size();
+    const std::size_t n = read_some(skip.data(), want);
+    if (n < want) {
+      damaged(start, "length word " + std::to_string(length) + ", expected 28 (file ends at byte " +
+                         std::to_string(offset_) + ")");
+    }
+    rest -= static_cast<std::int64_t>(n);
+  }
+  if (read_some(word.data(), 4) < 4) {
+    damaged(start, "file ends inside the closing length word (at byte " + std::to_string(offset_) + ")");
+  }
+  const std::int32_t closing = decode_int32(word.data());
+  if (closing != length) {
+    damaged(start, "closing length word " + std::to_string(closing) + " does not match the opening " +
+                       std::to_string(length));
+  }
+  ++count_;
+  return decode_payload(payload.data());
+}
+
+}  // namespace wexla

@@ -1,0 +1,45 @@
+#pragma once
+// Text layouts shared by the programs' logs and reports.
+//
+// Fixed fields, as in the formats "(1x,i5,4f20.13)" and "(i7,f20.12,10e15.6)":
+//   int_field(v, w)        Iw:   right-aligned integer.
+//   fixed_field(x, w, d)   Fw.d: fixed point, d digits after the point, rounded
+//                                to nearest (ties to even on the exact binary value).
+//   exp_field(x, w, d)     Ew.d: "0.dddddd" mantissa in [0.1, 1), then "E+dd";
+//                                exponents beyond 99 in magnitude take three
+//                                digits in place of the letter: "0.123456+100".
+// Every field is right-aligned in exactly w columns; a value that does not fit is
+// written as w asterisks. Negative zero keeps its sign. NaN is written "NaN";
+// infinities as "Infinity"/"-Infinity", "Inf"/"-Inf" when the field is narrow.
+//
+// Free format (FreeLine): the line starts with one blank; text items are copied
+// unchanged; every number is preceded by one blank; a 32-bit integer is
+// right-aligned in 11 columns; a 64-bit float is written in the shortest decimal
+// form that reads back to the same bits (std::to_chars), with ".0" appended when
+// that form has neither a point nor an exponent: 0.0, -0.5, 1e-300, 219474.64.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wexla {
+
+std::string int_field(std::int64_t value, int width);
+std::string fixed_field(double x, int width, int decimals);
+std::string exp_field(double x, int width, int digits);
+
+// Shortest round-trip text of a 64-bit float, as used in free-format lines.
+std::string general_number(double x);
+
+class FreeLine {
+public:
+  FreeLine() : text_(" ") {}
+  FreeLine& text(std::string_view s) { text_ += s; return *this; }
+  FreeLine& num(std::int32_t i);
+  FreeLine& num(double x);
+  const std::string& str() const { return text_; }
+
+private:
+  std::string text_;
+};
+
+}  // namespace wexla

@@ -1,0 +1,15 @@
+#include "potential/bdata.h"
+
+namespace wexla {
+
+Bdata bdata;
+
+void complete_bdata(Bdata& b) {
+  b.autocm = kAutocm;
+  b.amh1 *= kElectronMassesPerAmu;
+  b.amo *= kElectronMassesPerAmu;
+  b.amh2 *= kElectronMassesPerAmu;
+  b.pi = 3.141592653589793;
+}
+
+}  // namespace wexla

@@ -1,0 +1,28 @@
+#pragma once
+// The shared constants record of the system: atomic masses and unit factors.
+//
+// At program load the masses are in unified atomic mass units and `autocm`, `pi`
+// are zero; `complete_bdata()` (called once at the start of a run) converts the
+// masses to electron masses by one in-place 64-bit product each and sets the two
+// factors. The grid builders read `autocm` and `pi`; the Radau transforms read the
+// masses (only their ratios matter, so either unit serves).
+namespace wexla {
+
+struct Bdata {
+  double amh1 = 1.00782503207;   // first hydrogen
+  double amo = 15.99491461956;   // oxygen
+  double amh2 = 1.00782503207;   // second hydrogen
+  double bohr = 0.5291772108;    // angstrom per bohr (not read by any routine)
+  double autocm = 0.0;           // cm-1 per hartree, 219474.64 once completed
+  double pi = 0.0;               // 3.141592653589793 once completed
+};
+
+inline constexpr double kElectronMassesPerAmu = 1822.887427;
+inline constexpr double kAutocm = 219474.64;
+
+extern Bdata bdata;
+
+// Step 4 of the run of wexla-1: set autocm and pi, convert the masses in place.
+void complete_bdata(Bdata& b = bdata);
+
+}  // namespace wexla

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds everything and runs the main job in ./run: wexla-1 (grids and 10000
+# Lanczos steps), then wexla-2 with kl = 10000, then the table of levels.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build"
+run="$top/run"
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target wexla-1 wexla-2 wexla-levels
+
+mkdir -p "$run"
+cd "$run"
+echo "== wexla-1 (grids, 10000 Lanczos steps) in $run"
+/usr/bin/time -f "   %es, %MKB peak" "$build/wexla-1/wexla-1"
+echo "== wexla-2 with kl = 10000"
+echo 10000 | /usr/bin/time -f "   %es, %MKB peak" "$build/wexla-2/wexla-2" >/dev/null
+echo
+echo "Lowest level lines of wexla-2.out (index, energy in cm-1, first and last eigenvector component, projection of the component sums):"
+sed -n '3,12p' wexla-2.out
+echo
+echo "== wexla-levels: the distinct converged levels below 30000 cm-1"
+"$build/wexla-levels/wexla-levels" --svg-spectrum spectrum.svg --svg-convergence convergence.svg | head -n 50
+echo
+echo "Files in $run:"
+echo "  wexla-1.out       log of wexla-1 (grids, potential minimum, one line per Lanczos step)"
+echo "  ck.dat            Lanczos coefficients, 10000 records of 36 bytes"
+echo "  check.dat         empty"
+echo "  wexla-2.out       report of wexla-2: one line per eigenvalue of the 10000 x 10000 Lanczos matrix"
+echo "  spectrum.svg      stick spectrum of the levels (open in a browser)"
+echo "  convergence.svg   Lanczos convergence diagram (open in a browser)"

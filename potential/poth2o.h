@@ -22,6 +22,8 @@
 // Cost: a few dozen flops, three square roots, one arccos and one `pots`.
 #include <array>
 
+#include "potential/pots.h"
+
 namespace wexla {
 
 // Cartesian tables, bohr: atom 1 = O, atoms 2, 3 = H, each atom (x, y, z) in turn;
@@ -39,16 +41,8 @@ inline constexpr std::array<double, 9> kVl2 = {-0.06805, 0.0, 0.0,     0.53999, 
 inline constexpr std::array<double, 9> kVl3 = {0.0,      0.0, -0.06759, -0.41493, 0.0,
                                                0.53637,  0.41493, 0.0,  0.53637};
 
-// Bond coordinates of one geometry: r1 = O to atom 2, r2 = O to atom 3 (bohr),
-// theta = H-O-H angle (radians).
-struct BondGeometry {
-  double r1;
-  double r2;
-  double theta;
-};
-
 // The bond coordinates at normal-coordinate displacement (q1, q2, q3), exactly those
-// that `poth2o` hands to `pots`. q1 > 0 shortens both bonds, q3 > 0 shortens r1 and
+// that `poth2o` hands to `pots` (r1 to atom 2, r2 to atom 3). q1 > 0 shortens both bonds, q3 > 0 shortens r1 and
 // lengthens r2, q2 mainly changes the angle.
 BondGeometry normal_geometry(double q1, double q2, double q3);
 

@@ -33,4 +33,12 @@ namespace wexla {
 
 double pots(double r1, double r2, double theta);
 
+// The coordinates of `pots`: the two O-H distances (bohr) and the H-O-H angle
+// (radians). What the other potential entries compute before calling it.
+struct BondGeometry {
+  double r1;
+  double r2;
+  double theta;
+};
+
 }  // namespace wexla

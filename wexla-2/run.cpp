@@ -1,0 +1,64 @@
+#include "wexla-2/run.h"
+
+#include <istream>
+#include <ostream>
+#include <span>
+
+#include "coefficients/reader.h"
+#include "common/col_major.h"
+#include "common/fatal.h"
+#include "common/format.h"
+#include "wexla-2/load_coefficients.h"
+#include "wexla-2/read_kl.h"
+#include "wexla-2/report.h"
+#include "wexla-2/report_file.h"
+#include "wexla-2/rst1nx.h"
+
+namespace wexla {
+
+int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt, std::ostream& warnings,
+               QlProgress* progress, const SpectrumFiles& files) {
+  ReportFile report(files.report);
+  CoefficientReader coefficients(files.coefficients);
+
+  prompt << kPrompt << '\n' << std::flush;
+  const std::int32_t kl = read_kl(input, "standard input");
+  if (kl > kSpectrumCapacity) {
+    io_error("standard input", "kl = " + std::to_string(kl) + " is above the capacity of " +
+                                   std::to_string(kSpectrumCapacity) + " Lanczos steps; expected at most " +
+                                   std::to_string(kSpectrumCapacity));
+  }
+  report.line(kl_line(kl));
+
+  const ColMajorView<double> z(std::span<double>(arrays.z), kSpectrumCapacity);
+  load_coefficients(coefficients, kl, arrays.diag, arrays.subdiag, z);
+
+  const QlWatch watch{arrays.unconverged, progress};
+  const int matz = 1;
+  const int nadd = 1;
+  const std::int32_t ierr = rst1nx(kSpectrumCapacity, kl, arrays.diag, arrays.subdiag, matz, nadd, z, watch);
+  report.line(completion_line(kl, ierr));
+
+  for (std::int32_t i = 1; i <= kl; ++i) arrays.diag[i - 1] = arrays.diag[i - 1] * kAutocm;
+  const ColMajorView<const double> zc(std::span<const double>(arrays.z), kSpectrumCapacity);
+  write_levels(report, kl, arrays.diag, zc);
+  report.close();
+
+  int unsettled = 0;
+  for (std::int32_t i = 1; i <= kl; ++i) {
+    if (!arrays.unconverged[i - 1]) continue;
+    ++unsettled;
+    warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " (level line " << i << " of "
+             << files.report << ", " << general_number(arrays.diag[i - 1])
+             << " cm-1) did not converge in 30 QL iterations; its line holds the value where the iteration "
+                "stopped\n";
+  }
+  if (unsettled > 0) {
+    warnings << "wexla-2: warning: " << unsettled << " of " << kl
+             << " eigenvalues did not converge; the report is complete but those levels are not reliable\n";
+  }
+  warnings.flush();
+  return 0;
+}
+
+}  // namespace wexla

@@ -1,0 +1,51 @@
+#pragma once
+// The run of wexla-2: from the Lanczos coefficients of "ck.dat" to the levels
+// in "wexla-2.out".
+//
+//  1. Open the report (created if missing; replaced when line 1 is written) and
+//     "ck.dat" (created empty if missing).
+//  2. Write the prompt to `prompt`, read kl from `input` (read_kl).
+//     A kl above the capacity 131072 is refused here, before anything is read
+//     from "ck.dat" and before the report is touched: io_error on standard input.
+//  3. Report line 1; load kl records (load_coefficients: " not enough data" and
+//     damaged records end the run there, with line 1 in the report).
+//  4. rst1nx(131072, kl, diag, subdiag, matz = 1, nadd = 1, z): the eigenvalues
+//     with the first and last eigenvector components and the projection of the
+//     sk vector. For kl < 1 nothing is computed and ierr is 0.
+//  5. Report line 2 (kl, ierr); eigenvalues times 219474.64 cm-1 per hartree;
+//     one level line per eigenvalue.
+//  6. For each eigenvalue that did not converge in 30 iterations, a warning on
+//     `warnings` naming its level and value; its level line is still written.
+// Returns 0; every failure is a Fatal (stop or io_error) for run_program.
+//
+// The arrays are the run's fixed storage (the program keeps one static instance,
+// zero at start); a run reads and writes nothing outside them. `progress`, if not
+// null, is told how far the eigen step has got.
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "wexla-2/ql_watch.h"
+
+namespace wexla {
+
+inline constexpr std::int32_t kSpectrumCapacity = 131072;
+inline constexpr double kAutocm = 219474.64;  // cm-1 per hartree
+
+struct SpectrumArrays {
+  std::array<double, kSpectrumCapacity> diag{};
+  std::array<double, kSpectrumCapacity> subdiag{};
+  std::array<double, 3 * static_cast<std::size_t>(kSpectrumCapacity)> z{};  // 3 columns, ld 131072
+  std::array<bool, kSpectrumCapacity> unconverged{};
+};
+
+struct SpectrumFiles {
+  std::string report = "wexla-2.out";
+  std::string coefficients = "ck.dat";
+};
+
+int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt, std::ostream& warnings,
+               QlProgress* progress = nullptr, const SpectrumFiles& files = {});
+
+}  // namespace wexla

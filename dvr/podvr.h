@@ -1,5 +1,52 @@
 #pragma once
-// Potential-optimized grid builders (to be documented by their implementation).
+// Potential-optimized grid builders: contract a primitive sine grid of n points
+// to the 70 points adapted to a reference potential along one coordinate.
+//
+// A sine DVR on n evenly spaced points inside (a, b) (kinet) carries the
+// reference Hamiltonian H = T + V; its 70 lowest eigenvectors U span the
+// contracted space. The position operator in that space, X = U^T diag(x) U, is
+// diagonalised: its eigenvalues are the optimized points xdvr and its
+// eigenvectors W carry the kinetic energy over to them. The builders differ only
+// in the reference potential V at a primitive point x and the log label:
+//   wexla1   V = v(x, qfix)   the symmetric stretch q1 varies, q3 = qfix   " xrad1"
+//   wexla2   V = v(qfix, x)   the antisymmetric stretch q3 varies, q1 = qfix " xrad2"
+//   wexla3   V = 0            the kinetic energy alone; unused1, unused2 are not read   " xrad3"
+// v is the water potential with the bend at q2 = 0 (potential/poth2o.h), hartree,
+// used without cap or shift.
+//
+// Arguments:
+//   n      primitive points; 70 <= n <= 300, otherwise the program stops:
+//          n > 300 with " error: nwexla must greater than npd", then n < 70 with
+//          " erro: nr1 must less than npd", both before any output
+//   a, b   the coordinate range, b > a (not tested); the unit is that of v
+//   qfix   where the other stretch is held (wexla1, wexla2)
+//   grid   out, every element written (see dvr/optimized_grid.h):
+//          evib  the 70 lowest eigenvalues of H, ascending, hartree
+//          xdvr  the 70 optimized points, ascending, inside [x(1), x(n)]
+//          wvib  wvib(p, q): reference eigenfunction p at point q, from its sine
+//                coefficients, each row p scaled to unit length over q
+//          tdvr  W^T K W with K = E - U^T V U (the kinetic energy in the retained
+//                eigenbasis, taken from the eigenvalues instead of a product with
+//                T); computed once per pair, so tdvr(i, j) == tdvr(j, i) exactly.
+//                Column r of W has the sign for which W(1, r)/wvib(1, r) is not
+//                negative (a zero or NaN quotient leaves the sign as tql gave it).
+//   xmass  the mass of the coordinate, electron masses; only read
+//   log    receives n + 2 free-format lines, in this order:
+//          n lines "i x(i) V(i)*27.211999893188477" (the potential in eV),
+//          " dd" and e(1..10) * bdata.autocm (the ten lowest levels, cm-1),
+//          the label and xdvr(1..70).
+// Reads bdata.pi (the sine arguments) and bdata.autocm: complete_bdata() must
+// have run before the first call. Non-convergence of the eigensolver stops the
+// program with "  FAIL" (dvr/tql.h).
+//
+// Storage and state: each builder owns a static workspace of fixed capacity 300
+// (four 300 x 300 matrices and a 70 x 70 one, about 2.9 MB), allocated for the
+// whole run and reused; no value is carried from one call to the next, so equal
+// arguments give the same bits. One builder must not run twice at the same
+// time; different builders may.
+// Cost: two dense eigenproblems (n x n, then 70 x 70) dominate, of order n^3;
+// then about n^2 * 70 for the sine coefficients and 2 n * 70^2 for K and X;
+// n^2 + 70 n sine evaluations.
 #include "common/line_sink.h"
 #include "dvr/optimized_grid.h"
 

@@ -1,0 +1,67 @@
+#include "wexla-1/run.h"
+
+#include <cstdint>
+#include <string>
+
+#include "coefficients/writer.h"
+#include "common/fatal.h"
+#include "common/format.h"
+#include "common/output_file.h"
+#include "dvr/podvr.h"
+#include "potential/bdata.h"
+#include "potential/poth2o.h"
+#include "wexla-1/lanczos.h"
+#include "wexla-1/potential_grid.h"
+#include "wexla-1/start_vector.h"
+#include "wexla-1/step_output.h"
+#include "wexla-1/work_area.h"
+
+namespace wexla {
+namespace {
+
+// Run parameters.
+constexpr int npd = 200;
+constexpr double range_lo = -1.0;
+constexpr double range_hi = 1.0;
+constexpr double r1e = 0.0;
+constexpr double r2e = 0.0;
+constexpr double xmass1 = 1822.887427;
+constexpr double xmass2 = 1822.887427;
+constexpr int jmax = 0;
+constexpr std::int32_t nstep = 10000;
+
+// The grids of q1 (xrad1, trad1, ...) and q3 (xrad2, trad2, ...) and the previous
+// Lanczos vector: static, zero at start.
+OptimizedGrid grid1;
+OptimizedGrid grid2;
+GridVector phi0a;
+
+}  // namespace
+
+void run_wexla1(const RunFiles& files, Propagation propagation) {
+  OutputFile log(files.log);
+  CoefficientWriter ck(files.coefficients);
+  touch_file(files.check);
+  complete_bdata();
+
+  log.line(FreeLine().text("r1e,r2e= ").num(r1e).num(r2e).str());
+  wexla1(npd, range_lo, range_hi, r2e, grid1, xmass1, log);
+  wexla2(npd, range_lo, range_hi, r1e, grid2, xmass2, log);
+
+  potential_grid(grid1.xdvr, grid2.xdvr, v, phi, log);
+  start_vector(phi, log);
+
+  StepOutput out(log, ck);
+  const LanczosEnd end = propagation == Propagation::fast
+                             ? lanczos(grid1.tdvr, grid2.tdvr, jmax, nstep, phi, phi0a, out)
+                             : lanczos_plain(grid1.tdvr, grid2.tdvr, jmax, nstep, phi, phi0a, out);
+  log.close();
+  ck.close();
+  if (end.invariant) {
+    stop(" residual of Lanczos step " + std::to_string(end.steps) +
+         " has norm 0.0 (invariant subspace): cannot normalise; " + files.coefficients + " holds steps 1 to " +
+         std::to_string(end.steps));
+  }
+}
+
+}  // namespace wexla

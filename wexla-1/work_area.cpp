@@ -1,0 +1,7 @@
+#include "wexla-1/work_area.h"
+
+namespace wexla {
+
+WorkArea phi;
+
+}  // namespace wexla

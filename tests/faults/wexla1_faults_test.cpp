@@ -1,0 +1,78 @@
+// wexla-1 under faults of its output files: every one must end the run with
+// status 2 and a message that names the file, never with status 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "child.h"
+
+namespace wexla::faults {
+namespace {
+
+const std::string kProgram = WEXLA1_PATH;
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& dir)> prepare;
+  long file_size_limit = -1;
+  bool remove_dir = false;
+  const char* file;  // the file the message must name
+};
+
+void link(const std::string& target, const std::string& at) {
+  ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+const Case kCases[] = {
+    {"folder_removed", [](const std::string&) {}, -1, true, "wexla-1.out"},
+    {"log_under_regular_file",
+     [](const std::string& d) {
+       write_file(d + "/plain", "x");
+       link("plain/wexla-1.out", d + "/wexla-1.out");
+     },
+     -1, false, "wexla-1.out"},
+    {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, -1,
+     false, "ck.dat"},
+    {"checkdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/check.dat"); },
+     -1, false, "check.dat"},
+    {"log_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/wexla-1.out"); }, -1, false,
+     "wexla-1.out"},
+    {"ckdat_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/ck.dat"); }, -1, false, "ck.dat"},
+    // The builders' lines alone pass 16 KiB: the log hits the limit first.
+    {"log_over_size_limit", [](const std::string&) {}, 16384, false, "wexla-1.out"},
+    // With the log on /dev/null (no size limit on a device) ck.dat hits it,
+    // after about 550 of the 10000 records.
+    {"ckdat_over_size_limit", [](const std::string& d) { link("/dev/null", d + "/wexla-1.out"); }, 20000, false,
+     "ck.dat"},
+    // One byte short of the complete 360000: only the final flush at the end
+    // of the run fails, and that must still be reported.
+    {"ckdat_last_byte_does_not_fit", [](const std::string& d) { link("/dev/null", d + "/wexla-1.out"); },
+     359999, false, "ck.dat"},
+};
+
+class Wexla1Fault : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Wexla1Fault, EndsWithStatus2NamingTheFile) {
+  const Case& c = GetParam();
+  const std::string dir = make_temp_dir();
+  c.prepare(dir);
+  Fault f;
+  f.dir = dir;
+  f.file_size_limit = c.file_size_limit;
+  f.remove_dir = c.remove_dir;
+  const Outcome o = run(kProgram, f);
+  EXPECT_FALSE(o.signalled) << "killed by signal " << o.status - 128 << "\n" << o.err;
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_NE(o.err.find(c.file), std::string::npos) << "message does not name " << c.file << ":\n" << o.err;
+  EXPECT_EQ(o.err.rfind("wexla-1: ", 0), 0u) << o.err;
+  remove_tree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Wexla1Fault, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace wexla::faults

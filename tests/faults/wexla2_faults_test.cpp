@@ -1,0 +1,120 @@
+// wexla-2 under faults of "ck.dat", its report and its input: every one must
+// end the run with status 2 and a message naming the file, never status 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "child.h"
+#include "coefficients/record.h"
+
+namespace wexla::faults {
+namespace {
+
+const std::string kProgram = WEXLA2_PATH;
+
+// n well-formed records of a small tridiagonal matrix, steps 1..n.
+std::string records(int n) {
+  std::string bytes;
+  for (int k = 1; k <= n; ++k) {
+    const auto r = encode(LanczosRecord{k, 0.01 * k, 0.001, 1.0});
+    bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
+  }
+  return bytes;
+}
+
+void link(const std::string& target, const std::string& at) {
+  ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const std::string& dir)> prepare;
+  const char* input;
+  long file_size_limit = -1;
+  bool remove_dir = false;
+  const char* file;  // what the message must name
+};
+
+const auto with_records = [](int n) {
+  return [n](const std::string& d) { write_file(d + "/ck.dat", records(n)); };
+};
+
+const Case kCases[] = {
+    {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, "3\n",
+     -1, false, "ck.dat"},
+    {"ckdat_symlink_loop", [](const std::string& d) { link("ck.dat", d + "/ck.dat"); }, "3\n", -1, false,
+     "ck.dat"},
+    {"ckdat_dangling_into_missing_folder", [](const std::string& d) { link("missing/ck.dat", d + "/ck.dat"); },
+     "3\n", -1, false, "ck.dat"},
+    {"ckdat_under_regular_file",
+     [](const std::string& d) {
+       write_file(d + "/plain", "x");
+       link("plain/ck.dat", d + "/ck.dat");
+     },
+     "3\n", -1, false, "ck.dat"},
+    {"ckdat_cut_inside_record",
+     [](const std::string& d) { write_file(d + "/ck.dat", records(3).substr(0, 3 * 36 - 5)); }, "3\n", -1, false,
+     "ck.dat: record 3"},
+    {"folder_removed", [](const std::string&) {}, "3\n", -1, true, "wexla-2.out"},
+    {"report_under_regular_file",
+     [](const std::string& d) {
+       with_records(3)(d);
+       write_file(d + "/plain", "x");
+       link("plain/wexla-2.out", d + "/wexla-2.out");
+     },
+     "3\n", -1, false, "wexla-2.out"},
+    {"report_on_full_disk",
+     [](const std::string& d) {
+       with_records(3)(d);
+       link("/dev/full", d + "/wexla-2.out");
+     },
+     "3\n", -1, false, "wexla-2.out"},
+    // 200 level lines of 72 characters do not fit in 4 KiB.
+    {"report_over_size_limit", with_records(200), "200\n", 4096, false, "wexla-2.out"},
+    {"input_empty", with_records(3), "", -1, false, "standard input"},
+};
+
+class Wexla2Fault : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Wexla2Fault, EndsWithStatus2NamingTheFile) {
+  const Case& c = GetParam();
+  const std::string dir = make_temp_dir();
+  c.prepare(dir);
+  Fault f;
+  f.dir = dir;
+  f.input = c.input;
+  f.file_size_limit = c.file_size_limit;
+  f.remove_dir = c.remove_dir;
+  const Outcome o = run(kProgram, f);
+  EXPECT_FALSE(o.signalled) << "killed by signal " << o.status - 128 << "\n" << o.err;
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_NE(o.err.find(c.file), std::string::npos) << "message does not name " << c.file << ":\n" << o.err;
+  EXPECT_EQ(o.err.rfind("wexla-2: ", 0), 0u) << o.err;
+  remove_tree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Wexla2Fault, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The same harness without a fault: a complete report and status 0, so the
+// failures above are the faults' doing and not the harness's.
+TEST(Wexla2Control, CompleteRunEndsWithStatus0) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/ck.dat", records(3));
+  Fault f;
+  f.dir = dir;
+  f.input = "3\n";
+  const Outcome o = run(kProgram, f);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const std::string report = read_file(dir + "/wexla-2.out");
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
+  remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace wexla::faults

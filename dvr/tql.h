@@ -24,6 +24,13 @@ namespace wexla {
 // value wins only when strictly smaller), carrying its column along. The same
 // input gives the same bits.
 //
+// Accuracy: Z is orthonormal to a few n eps, but the residual ||A Z - Z D|| is
+// bounded by the convergence tolerance, up to about 1e-12 ||A|| (more than
+// n eps ||A|| for n below a few thousand). The reduction leaves a row alone
+// when the squares of its elements left of the sub-diagonal sum to <= 1e-20,
+// an absolute threshold: elements below about 1e-10 in magnitude may be
+// dropped, so a matrix that small must be scaled up before the call.
+//
 // Convergence: for each l the tolerance is b = max over l' <= l of
 // 1e-12 (|d(l')| + |e(l')|); an off-diagonal element is negligible when its
 // magnitude is <= b. An eigenvalue still unconverged after 50 iterations ends
@@ -38,8 +45,8 @@ void tql(int nd, int n, std::span<double> a, std::span<double> d, std::span<doub
 // tred2(nd, n, a, d, e): the reduction stage of tql. On return a holds the
 // orthogonal matrix Q (Q^T A Q is tridiagonal), d(i) the diagonal of the
 // tridiagonal matrix and e(i) its element between rows i-1 and i, e(1) = 0.
-// Reflections whose squared length is at most 1e-20 are skipped; a tridiagonal
-// input therefore comes back unchanged in d, e with Q = I.
+// Row i is reflected only when a(i, 1)^2 + ... + a(i, i-2)^2 exceeds 1e-20; a
+// tridiagonal input therefore comes back unchanged in d, e with Q = I.
 void tred2(int nd, int n, std::span<double> a, std::span<double> d, std::span<double> e);
 
 }  // namespace wexla

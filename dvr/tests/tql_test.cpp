@@ -39,7 +39,7 @@ Result solve(Matrix a) {
 
 // Symmetric matrix with eigenvalues `lambda` and random eigenvectors: Q diag Q^T
 // with Q a product of three random reflections.
-Matrix with_spectrum(const std::vector<double>& lambda, int ld, std::mt19937_64& rng) {
+Matrix with_eigenvalues(const std::vector<double>& lambda, int ld, std::mt19937_64& rng) {
   const int n = static_cast<int>(lambda.size());
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   Matrix q(n, n);
@@ -126,7 +126,7 @@ std::vector<QualityCase> quality_cases() {
          for (int k = 0; k < 20; ++k) lambda.push_back(1.0 + k * 1e-13);
          for (int k = 0; k < 10; ++k) lambda.push_back(-2.0 - k * 1e-9);
          lambda.push_back(5.0);
-         return with_spectrum(lambda, 33, rng);
+         return with_eigenvalues(lambda, 33, rng);
        }},
       {"tridiagonal", [](std::mt19937_64& rng) {
          std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -212,7 +212,7 @@ TEST(Tql, UpperTriangleIsNeverRead) {
 
 TEST(Tql, ElementsOutsideTheBlockAreLeftAlone) {
   std::mt19937_64 rng(9);
-  Matrix a = with_spectrum({1.0, 2.0, 3.0, 4.0, 5.0}, 8, rng);
+  Matrix a = with_eigenvalues({1.0, 2.0, 3.0, 4.0, 5.0}, 8, rng);
   for (int j = 1; j <= 5; ++j)
     for (int i = 6; i <= 8; ++i) a(i, j) = -9.0;
   Result r = solve(a);

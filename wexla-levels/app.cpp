@@ -1,0 +1,89 @@
+#include "wexla-levels/app.h"
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "common/fatal.h"
+#include "common/output_file.h"
+#include "wexla-levels/convergence.h"
+#include "wexla-levels/convergence_svg.h"
+#include "wexla-levels/cross_check.h"
+#include "wexla-levels/export.h"
+#include "wexla-levels/lanczos_matrix.h"
+#include "wexla-levels/levels.h"
+#include "wexla-levels/report.h"
+#include "wexla-levels/spectrum_svg.h"
+#include "wexla-levels/sturm.h"
+#include "wexla-levels/table_text.h"
+
+namespace wexla {
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) && !ec;
+}
+
+void refuse_overwrite(const std::string& picture, const Options& o) {
+  for (const std::string* input : {&o.report, &o.coefficients}) {
+    if (same_file(picture, *input)) {
+      io_error(picture, "is an input of this run; a picture is never written over " + *input);
+    }
+  }
+}
+
+}  // namespace
+
+int run_levels(const Options& o, LineSink& out) {
+  if (o.help) {
+    std::istringstream text(help_text());
+    for (std::string line; std::getline(text, line);) out.line(line);
+    return 0;
+  }
+  if (!o.svg_spectrum.empty()) refuse_overwrite(o.svg_spectrum, o);
+  if (!o.svg_convergence.empty()) refuse_overwrite(o.svg_convergence, o);
+  if (!o.svg_spectrum.empty() && !o.svg_convergence.empty() && same_file(o.svg_spectrum, o.svg_convergence)) {
+    io_error(o.svg_spectrum, "named for both pictures");
+  }
+
+  const Report report = read_report(o.report);
+  const LanczosMatrix matrix = read_lanczos_matrix(o.coefficients, report.kl);
+  const SturmMatrix sturm(matrix);
+  check_same_run(report, sturm, o.emax, o.coefficients);
+
+  const double norm = matrix.norm() * kCm1PerHartree;
+  Thresholds t = default_thresholds(norm);
+  t.emax = o.emax;
+  if (o.bound_max) t.bound_max = *o.bound_max;
+  if (o.merge_tol) t.merge_tol = *o.merge_tol;
+  if (o.a1_min) t.a1_min = *o.a1_min;
+  if (o.b2_max) t.b2_max = *o.b2_max;
+  if (t.b2_max > t.a1_min) io_error("command line", "--b2-max must not exceed the A1 threshold (see --help)");
+
+  LevelTable table = build_level_table(report, matrix.beta.back(), norm, t);
+  table.report_name = o.report;
+  table.coefficient_name = o.coefficients;
+
+  if (!o.svg_spectrum.empty()) {
+    OutputFile f(o.svg_spectrum);
+    write_spectrum_svg(table, f);
+    f.close();
+  }
+  if (!o.svg_convergence.empty()) {
+    const auto ks = sample_step_counts(report.kl, o.samples);
+    const auto samples = convergence_diagram(sturm, ks, t.emax / kCm1PerHartree, t.merge_tol / kCm1PerHartree);
+    OutputFile f(o.svg_convergence);
+    write_convergence_svg(samples, table, f);
+    f.close();
+  }
+  switch (o.format) {
+    case Options::Format::csv: write_csv(table, o.all, out); break;
+    case Options::Format::json: write_json(table, o.all, out); break;
+    case Options::Format::table: write_table(table, o.all, out); break;
+  }
+  return 0;
+}
+
+}  // namespace wexla

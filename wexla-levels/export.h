@@ -1,0 +1,27 @@
+#pragma once
+// The table of levels in machine-readable form. Numbers are written in their
+// shortest form that reads back to the same double, so both formats round-trip.
+//
+// CSV (RFC 4180, one header line):
+//   kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight
+// one row per level (kind "level"); with `all` also one row per unconverged value
+// below emax (kind "unconverged"; number, symmetry, copies and weight empty).
+// `line` is the index i of the report line the value comes from.
+//
+// JSON, one object:
+//   {"report": ..., "coefficients": ..., "kl": ..., "emax_cm1": ...,
+//    "bound_max_cm1": ..., "merge_tol_cm1": ..., "a1_min_log10": ...,
+//    "b2_max_log10": ..., "weight_scale": ..., "unconverged_count": ...,
+//    "levels": [{"number", "line", "energy_cm1", "above_lowest_cm1", "symmetry",
+//                "bound_cm1", "copies", "weight"}, ...],
+//    "unconverged": [{"line", "energy_cm1", "above_lowest_cm1", "bound_cm1"}, ...]}
+// "unconverged" is present with `all` only.
+#include "common/line_sink.h"
+#include "wexla-levels/levels.h"
+
+namespace wexla {
+
+void write_csv(const LevelTable& table, bool all, LineSink& out);
+void write_json(const LevelTable& table, bool all, LineSink& out);
+
+}  // namespace wexla

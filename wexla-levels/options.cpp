@@ -1,0 +1,162 @@
+#include "wexla-levels/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "common/fatal.h"
+
+namespace wexla {
+namespace {
+
+[[noreturn]] void usage(const std::string& what) { io_error("command line", what + " (see --help)"); }
+
+double real_value(std::string_view option, std::string_view text) {
+  double v = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto r = std::from_chars(first, last, v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
+    usage(std::string(option) + ": \"" + std::string(text) + "\" is not a finite number");
+  }
+  return v;
+}
+
+int int_value(std::string_view option, std::string_view text) {
+  int v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+    usage(std::string(option) + ": \"" + std::string(text) + "\" is not a whole number");
+  }
+  return v;
+}
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> args) {
+  Options o;
+  bool csv = false;
+  bool json = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inline_value;
+    if (arg.rfind("--", 0) == 0) {
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        inline_value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    const auto flag = [&] {
+      if (inline_value) usage(std::string(arg) + " takes no value");
+    };
+    const auto value = [&]() -> std::string_view {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= args.size()) usage(std::string(arg) + " needs a value");
+      return args[++i];
+    };
+    const auto path = [&]() -> std::string {
+      const std::string_view v = value();
+      if (v.empty()) usage(std::string(arg) + " needs a file name");
+      return std::string(v);
+    };
+    if (arg == "--help" || arg == "-h") {
+      flag();
+      o.help = true;
+    } else if (arg == "--report") {
+      o.report = path();
+    } else if (arg == "--coefficients") {
+      o.coefficients = path();
+    } else if (arg == "--emax") {
+      o.emax = real_value(arg, value());
+    } else if (arg == "--all") {
+      flag();
+      o.all = true;
+    } else if (arg == "--csv") {
+      flag();
+      csv = true;
+    } else if (arg == "--json") {
+      flag();
+      json = true;
+    } else if (arg == "--svg-spectrum") {
+      o.svg_spectrum = path();
+    } else if (arg == "--svg-convergence") {
+      o.svg_convergence = path();
+    } else if (arg == "--samples") {
+      o.samples = int_value(arg, value());
+      if (o.samples < 2 || o.samples > 2000) usage("--samples: expected 2 to 2000 step counts");
+    } else if (arg == "--bound-max") {
+      o.bound_max = real_value(arg, value());
+      if (*o.bound_max < 0) usage("--bound-max: expected a bound >= 0 cm-1");
+    } else if (arg == "--merge-tol") {
+      o.merge_tol = real_value(arg, value());
+      if (*o.merge_tol < 0) usage("--merge-tol: expected a tolerance >= 0 cm-1");
+    } else if (arg == "--a1-min") {
+      o.a1_min = real_value(arg, value());
+    } else if (arg == "--b2-max") {
+      o.b2_max = real_value(arg, value());
+    } else if (arg.rfind("-", 0) == 0) {
+      usage("unknown option \"" + std::string(args[i]) + "\"");
+    } else {
+      usage("unexpected argument \"" + std::string(arg) + "\"");
+    }
+  }
+  if (csv && json) usage("--csv and --json exclude each other");
+  o.format = csv ? Options::Format::csv : json ? Options::Format::json : Options::Format::table;
+  if (o.a1_min && o.b2_max && *o.b2_max > *o.a1_min) usage("--b2-max must not exceed --a1-min");
+  return o;
+}
+
+std::string help_text() {
+  return R"(Usage: wexla-levels [options]
+
+Reads the report of wexla-2 ("wexla-2.out") and the Lanczos coefficients of
+wexla-1 ("ck.dat") and prints the distinct converged vibrational levels below an
+energy: number, energy (cm-1), energy above level 1, symmetry, residual bound,
+number of Lanczos copies merged, relative weight w/W of the symmetry rule.
+Reads only; never writes ck.dat or the reports.
+
+Options:
+  --help                 this text
+  --report PATH          the report of wexla-2 (default wexla-2.out)
+  --coefficients PATH    the coefficient file of wexla-1 (default ck.dat)
+  --emax CM1             list levels below this energy (default 30000)
+  --all                  also list the values that are not converged
+  --csv                  print CSV instead of the table
+  --json                 print JSON instead of the table
+  --svg-spectrum FILE    write the stick spectrum (SVG)
+  --svg-convergence FILE write the Lanczos convergence diagram (SVG)
+  --samples N            step counts in the convergence diagram (default 120)
+  --bound-max CM1        largest residual bound of a converged value
+  --merge-tol CM1        copies agree to this (plus their bounds)
+  --a1-min LOG10         A1 threshold of the symmetry rule (default -3)
+  --b2-max LOG10         B2 threshold of the symmetry rule (default -5)
+
+How the table is made:
+  bound    For eigenvalue i of the kl x kl Lanczos matrix T, bound = |beta(kl)
+           z(i,2)| * 219474.64 cm-1, where z(i,2) is the last component of its
+           eigenvector: a true level lies within the bound (up to rounding,
+           about eps * norm, norm = max|alpha| + 2 max|beta|).
+  levels   Values with bound <= bound-max (default sqrt(eps) * norm) are
+           converged; the others are not levels (counted in the last line,
+           listed with --all). The plain recursion finds each converged level
+           many times: taken in order of increasing bound, a value joins the
+           nearest level found so far if it lies within merge-tol (default
+           4096 eps * norm) plus both bounds of it, and starts a new level
+           otherwise. A level's energy and bound are those of its best copy.
+  symmetry z(i,3) projects the component sums, a vector symmetric under the
+           exchange of the two bonds, on the eigenvector: large for A1 states,
+           zero for B2 states but for the slight asymmetry of the surface.
+           w = the largest |z(i,3)| among a level's copies; W = the largest w of
+           the levels listed. A1 if log10(w/W) >= a1-min, B2 if log10(w/W) <=
+           b2-max, "mixed" in between: an A1 and a B2 level so close that the
+           asymmetry mixes them, or a weight that does not decide.
+
+Checks: the report's kl must not exceed the records of ck.dat, and the energies
+must be the eigenvalues of T from ck.dat (recomputed by Sturm bisection to 1e-6
+relative); files of different runs, a report cut short or a missing file end
+the program with a message naming the file and line (exit status 2).
+)";
+}
+
+}  // namespace wexla

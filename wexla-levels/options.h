@@ -1,0 +1,39 @@
+#pragma once
+// The command line of wexla-levels.
+//
+// Options take their value as the next argument or after '=' (--emax 25000,
+// --emax=25000). Anything else, a missing or malformed value, or contradicting
+// options end the program through io_error("command line", ...) (status 2) with a
+// message naming the option and what was expected.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wexla {
+
+struct Options {
+  enum class Format { table, csv, json };
+  bool help = false;
+  std::string report = "wexla-2.out";
+  std::string coefficients = "ck.dat";
+  double emax = 30000.0;
+  bool all = false;
+  Format format = Format::table;
+  std::string svg_spectrum;     // empty: not written
+  std::string svg_convergence;  // empty: not written
+  int samples = 120;            // step counts of the convergence diagram
+  // Thresholds; unset: the defaults derived from the matrix norm (levels.h).
+  std::optional<double> bound_max;
+  std::optional<double> merge_tol;
+  std::optional<double> a1_min;
+  std::optional<double> b2_max;
+};
+
+// `args` are the arguments after the program name.
+Options parse_options(std::span<const std::string_view> args);
+
+// The text of --help.
+std::string help_text();
+
+}  // namespace wexla

@@ -1,0 +1,43 @@
+#pragma once
+// The few pieces of a standalone SVG picture the two diagrams need: the document
+// frame, escaped text, coordinates with two decimals, an axis with ticks.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_sink.h"
+
+namespace wexla::svg {
+
+// Text with &, <, >, " and ' escaped for element content and attribute values.
+std::string escape(std::string_view s);
+// A coordinate or length: fixed, two decimals ("12.50").
+std::string px(double v);
+
+// "Nice" tick values (1, 2 or 5 times a power of ten apart) covering [lo, hi],
+// about `target` of them, all inside [lo, hi].
+std::vector<double> linear_ticks(double lo, double hi, int target);
+// Tick labels for such ticks: as many decimals as the spacing needs.
+std::string tick_label(double value, double spacing);
+
+// Maps a value range onto a pixel range, linearly or in log10.
+struct Scale {
+  double v0, v1;  // value range
+  double p0, p1;  // pixel range
+  bool log = false;
+  double operator()(double v) const;
+};
+
+// Writes the prologue (XML declaration, <svg> with its size and a white
+// background, <title>) and, at finish(), the closing tag.
+class Document {
+public:
+  Document(LineSink& out, int width, int height, std::string_view title);
+  void add(std::string_view element) { out_.line(element); }
+  void finish() { out_.line("</svg>"); }
+
+private:
+  LineSink& out_;
+};
+
+}  // namespace wexla::svg

@@ -1,0 +1,69 @@
+#include "wexla-levels/table_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace wexla {
+namespace {
+
+template <class... A>
+std::string format(const char* f, A... a) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, f, a...);
+  return buf;
+}
+
+}  // namespace
+
+void write_table(const LevelTable& table, bool all, LineSink& out) {
+  const Thresholds& t = table.thresholds;
+  out.line(format(" Levels below %.1f cm-1 from %s (kl = %d) and %s", t.emax, table.report_name.c_str(), table.kl,
+                  table.coefficient_name.c_str()));
+  out.line(format(" converged: bound = |beta(kl) z(i,2)| * 219474.64 <= %.2e cm-1; copies merged within %.2e cm-1 "
+                  "+ bounds",
+                  t.bound_max, t.merge_tol));
+  out.line(format(" symmetry: w = largest |z(i,3)| of the level's copies, W = %.6e; A1 if log10(w/W) >= %g, B2 if "
+                  "<= %g, mixed between",
+                  table.weight_scale, t.a1_min, t.b2_max));
+  out.line("");
+  out.line("     #       energy/cm-1   above lowest/cm-1  sym     bound/cm-1  copies      w/W");
+  for (const Level& lv : table.levels) {
+    out.line(format(" %5d %17.6f %19.6f  %-5s %13.1e %7d %9.1e", lv.number, lv.energy, lv.above_lowest,
+                    symmetry_name(lv.symmetry), lv.bound, lv.copies, lv.weight));
+  }
+  out.line("");
+  const std::size_t nu = table.unconverged.size();
+  if (nu == 0) {
+    out.line(format(" %zu levels; every value below %.1f cm-1 is converged", table.levels.size(), t.emax));
+  } else {
+    out.line(format(" %zu levels; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
+                    "levels%s",
+                    table.levels.size(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
+                    all ? "" : " (--all lists them)"));
+  }
+  if (table.unreadable > 0) {
+    out.line(format(" %d report line%s below %.1f cm-1 with an unreadable energy (asterisks) left out", table.unreadable,
+                    table.unreadable == 1 ? "" : "s", t.emax));
+  }
+  if (all && nu > 0) {
+    out.line("");
+    out.line(" Values that are not converged (not levels):");
+    out.line("    line       energy/cm-1     bound/cm-1   nearest level (distance/cm-1)");
+    for (const Unconverged& u : table.unconverged) {
+      std::string nearest = "-";
+      const auto it = std::lower_bound(table.levels.begin(), table.levels.end(), u.energy,
+                                       [](const Level& l, double e) { return l.energy < e; });
+      const Level* best = nullptr;
+      if (it != table.levels.end()) best = &*it;
+      if (it != table.levels.begin() && (best == nullptr || u.energy - (it - 1)->energy < best->energy - u.energy)) {
+        best = &*(it - 1);
+      }
+      if (best != nullptr) nearest = format("%d (%+.6f)", best->number, u.energy - best->energy);
+      out.line(format(" %7d %17.6f %14.1e   %s", u.line, u.energy, u.bound, nearest.c_str()));
+    }
+  }
+}
+
+}  // namespace wexla

@@ -1,0 +1,156 @@
+// The wexla-1 program as a user runs it: in a folder, with its three files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coefficients/reader.h"
+#include "wexla-1/step_output.h"
+
+namespace wexla {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string new_folder() {
+  std::string name = ::testing::TempDir() + "wexla1_run_XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  return name;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome run_in(const std::string& dir) {
+  const std::string cmd = "cd '" + dir + "' && '" WEXLA1_BIN "' </dev/null >'" + dir + "/.stdout' 2>'" + dir +
+                          "/.stderr'";
+  const int rc = std::system(cmd.c_str());
+  Outcome o;
+  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  o.out = read_file(dir + "/.stdout");
+  o.err = read_file(dir + "/.stderr");
+  return o;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// One complete run in an empty folder, shared by the tests that read its files.
+class ProgramRun : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new std::string(new_folder());
+    outcome_ = new Outcome(run_in(*folder_));
+  }
+  static void TearDownTestSuite() {
+    std::system(("rm -rf '" + *folder_ + "'").c_str());
+    delete folder_;
+    delete outcome_;
+  }
+  static std::string* folder_;
+  static Outcome* outcome_;
+};
+std::string* ProgramRun::folder_ = nullptr;
+Outcome* ProgramRun::outcome_ = nullptr;
+
+TEST_F(ProgramRun, EndsNormallyWritingOnlyItsFiles) {
+  EXPECT_EQ(outcome_->status, 0) << outcome_->err;
+  EXPECT_EQ(outcome_->err, "");
+  EXPECT_EQ(outcome_->out, "") << "every line belongs in the log";
+  struct stat st {};
+  ASSERT_EQ(stat((*folder_ + "/check.dat").c_str(), &st), 0) << "check.dat created";
+  EXPECT_EQ(st.st_size, 0);
+}
+
+TEST_F(ProgramRun, LogHoldsThePhasesInOrder) {
+  const std::vector<std::string> log = lines_of(read_file(*folder_ + "/wexla-1.out"));
+  ASSERT_EQ(log.size(), 1u + 2 * 202 + 3 + 1 + 10000);
+  EXPECT_EQ(log[0], " r1e,r2e=  0.0 0.0");
+  for (const auto& [first, label] : {std::pair{1, "  xrad1 "}, std::pair{203, "  xrad2 "}}) {
+    for (int i = 1; i <= 200; ++i) ASSERT_EQ(std::stoi(log[first + i - 1]), i) << "potential line " << i;
+    EXPECT_TRUE(starts_with(log[first + 200], "  dd ")) << log[first + 200];
+    EXPECT_TRUE(starts_with(log[first + 201], label)) << log[first + 201];
+  }
+  EXPECT_TRUE(starts_with(log[405], "   vmin= ")) << log[405];
+  EXPECT_EQ(log[406], log[405]);
+  double q1 = 0.0, q3 = 0.0;
+  EXPECT_EQ(std::sscanf(log[407].c_str(), "%lf %lf", &q1, &q3), 2) << log[407];
+  EXPECT_EQ(log[408], "  propagation begin");
+
+  CoefficientReader ck(*folder_ + "/ck.dat");
+  for (int k = 1; k <= 10000; ++k) {
+    const auto r = ck.next();
+    ASSERT_TRUE(r.has_value()) << "record " << k;
+    ASSERT_EQ(r->k, k);
+    ASSERT_EQ(log[408 + k], step_line(*r)) << "the log line of step " << k << " shows its record";
+  }
+  EXPECT_FALSE(ck.next().has_value());
+}
+
+TEST_F(ProgramRun, CoefficientFileLayout) {
+  const std::string ck = read_file(*folder_ + "/ck.dat");
+  ASSERT_EQ(ck.size(), 360000u);
+  EXPECT_EQ(ck.substr(0, 8), std::string("\x1c\0\0\0\x01\0\0\0", 8));
+  EXPECT_EQ(ck.substr(32, 8), std::string("\x1c\0\0\0\x1c\0\0\0", 8));
+  const LanczosRecord first = decode_payload(reinterpret_cast<const std::byte*>(ck.data() + 4));
+  EXPECT_EQ(first.sk, 0.9526825159210662);
+}
+
+// A second run replaces the log and the coefficients entirely and leaves an
+// existing check.dat alone.
+TEST_F(ProgramRun, SecondRunReplacesItsOutputs) {
+  const std::string dir = new_folder();
+  write_file(dir + "/wexla-1.out", std::string(800000, 'x') + "\n");
+  write_file(dir + "/ck.dat", std::string(400000, '\x7f'));
+  write_file(dir + "/check.dat", "left as it was\n");
+  const Outcome o = run_in(dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(read_file(dir + "/wexla-1.out") == read_file(*folder_ + "/wexla-1.out"));
+  EXPECT_TRUE(read_file(dir + "/ck.dat") == read_file(*folder_ + "/ck.dat"));
+  EXPECT_EQ(read_file(dir + "/check.dat"), "left as it was\n");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Files that cannot be written end the run with status 2 and a message naming
+// the file, never with status 0.
+TEST(ProgramFaults, UnwritableFileIsReportedByName) {
+  struct Case {
+    const char* file;
+    bool full_disk;  // else the name is taken by a folder
+  };
+  for (const Case c : {Case{"wexla-1.out", true}, Case{"ck.dat", true}, Case{"wexla-1.out", false},
+                       Case{"ck.dat", false}, Case{"check.dat", false}}) {
+    SCOPED_TRACE(::testing::Message() << c.file << (c.full_disk ? " on a full disk" : " is a folder"));
+    const std::string dir = new_folder();
+    const std::string path = dir + "/" + c.file;
+    ASSERT_EQ(c.full_disk ? symlink("/dev/full", path.c_str()) : mkdir(path.c_str(), 0755), 0);
+    const Outcome o = run_in(dir);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(starts_with(o.err, std::string("wexla-1: ") + c.file + ": ")) << o.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace wexla

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs two wexla-1 binaries, each in a fresh empty folder, and checks that they
+# write byte-identical "ck.dat" and "wexla-1.out".
+# Usage: same_bytes.sh BIN_A BIN_B    (exit 0: same bytes; 1: they differ or a run failed)
+set -uo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BIN_A BIN_B" >&2
+  exit 2
+fi
+a=$(realpath "$1") || exit 2
+b=$(realpath "$2") || exit 2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+status=0
+for side in a b; do
+  bin=${!side}
+  mkdir "$work/$side"
+  if ! (cd "$work/$side" && "$bin" </dev/null >"$work/$side.stdout" 2>"$work/$side.stderr"); then
+    echo "FAIL: $bin ended with status $? in $work/$side:" >&2
+    cat "$work/$side.stderr" >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] || exit 1
+
+for f in ck.dat wexla-1.out; do
+  if cmp "$work/a/$f" "$work/b/$f"; then
+    echo "same bytes: $f ($(stat -c %s "$work/a/$f") bytes)"
+  else
+    echo "FAIL: $f differs between $a and $b" >&2
+    status=1
+  fi
+done
+exit $status

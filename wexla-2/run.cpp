@@ -1,5 +1,6 @@
 #include "wexla-2/run.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -44,18 +45,27 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   write_levels(report, kl, arrays.diag, zc);
   report.close();
 
+  // The report is complete; say on the error stream which of its levels are not
+  // to be trusted, so that such a run is not taken for a clean one.
   int unsettled = 0;
+  int non_finite = 0;
   for (std::int32_t i = 1; i <= kl; ++i) {
-    if (!arrays.unconverged[i - 1]) continue;
-    ++unsettled;
-    warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " (level line " << i << " of "
-             << files.report << ", " << general_number(arrays.diag[i - 1])
-             << " cm-1) did not converge in 30 QL iterations; its line holds the value where the iteration "
-                "stopped\n";
+    const double level = arrays.diag[i - 1];
+    if (arrays.unconverged[i - 1]) {
+      ++unsettled;
+      warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " (" << general_number(level)
+               << " cm-1, level line " << i << " of " << files.report
+               << ") did not converge in 30 QL iterations; the line holds the value where the iteration stopped\n";
+    } else if (!std::isfinite(level)) {
+      ++non_finite;
+      warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " is " << general_number(level)
+               << " (level line " << i << " of " << files.report << ")\n";
+    }
   }
-  if (unsettled > 0) {
-    warnings << "wexla-2: warning: " << unsettled << " of " << kl
-             << " eigenvalues did not converge; the report is complete but those levels are not reliable\n";
+  if (unsettled + non_finite > 0) {
+    warnings << "wexla-2: warning: " << unsettled + non_finite << " of " << kl
+             << " level lines are not to be trusted (" << unsettled << " not converged, " << non_finite
+             << " not finite); " << files.coefficients << " may hold damaged coefficients\n";
   }
   warnings.flush();
   return 0;

@@ -14,8 +14,10 @@
 //     sk vector. For kl < 1 nothing is computed and ierr is 0.
 //  5. Report line 2 (kl, ierr); eigenvalues times 219474.64 cm-1 per hartree;
 //     one level line per eigenvalue.
-//  6. For each eigenvalue that did not converge in 30 iterations, a warning on
-//     `warnings` naming its level and value; its level line is still written.
+//  6. For each eigenvalue that did not converge in 30 iterations, and for each
+//     other one that is not a finite number, a warning on `warnings` naming its
+//     level and value, then one summary line; the level lines are all written
+//     and the run still returns 0.
 // Returns 0; every failure is a Fatal (stop or io_error) for run_program.
 //
 // The arrays are the run's fixed storage (the program keeps one static instance,

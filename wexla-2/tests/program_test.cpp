@@ -1,0 +1,109 @@
+// The built wexla-2 run as a user runs it: in a fresh folder, kl on standard
+// input; exit status, standard output, error stream and report checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wexla-2/report.h"
+#include "wexla-2/tests/spectrum_files.h"
+
+#ifndef WEXLA2_BINARY
+#error "WEXLA2_BINARY must name the built wexla-2"
+#endif
+
+namespace wexla {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> report;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Result run_program_in(const testing::SpectrumFolder& folder, const std::string& input) {
+  folder.write_bytes("stdin.txt", input);
+  const std::string command = "cd '" + folder.dir().string() + "' && '" WEXLA2_BINARY
+                              "' < stdin.txt > stdout.txt 2> stderr.txt";
+  const int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = slurp(folder.path("stdout.txt"));
+  r.err = slurp(folder.path("stderr.txt"));
+  r.report = folder.lines("wexla-2.out");
+  return r;
+}
+
+TEST(Program, NormalRunWritesPromptAndReportAndNothingElse) {
+  testing::SpectrumFolder folder;
+  folder.write_records({{1, 0.02, 0.1, 0.5}, {2, 0.03, 0.2, 0.25}});
+  const auto r = run_program_in(folder, "2\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kPrompt) + "\n");
+  EXPECT_EQ(r.err, "");  // no progress text when the error stream is not a terminal
+  ASSERT_EQ(r.report.size(), 4u);
+  EXPECT_EQ(r.report[1], " kl,ierr=           2           0");
+  for (std::size_t i = 2; i < 4; ++i) EXPECT_EQ(r.report[i].size(), 72u);
+}
+
+TEST(Program, BadInputEndsWithStatusAndAMessage) {
+  const std::string one = testing::record_bytes({1, 0.1, 0.01, 1});
+  const std::string two = testing::record_bytes({2, 0.2, 0.02, 2});
+  struct Case {
+    const char* what;
+    std::string input;
+    bool write_ck;  // otherwise "ck.dat" is missing
+    std::string ck, err;
+    int status;
+    std::size_t report_lines;
+  };
+  const Case cases[] = {
+      {"empty input", "", true, one, "wexla-2: standard input: end of input before any number; expected kl", 2, 0},
+      {"text", "steps\n", true, one, "wexla-2: standard input: read \"steps\", which is not a whole number", 2, 0},
+      {"beyond 32 bits", "4294967296\n", true, one, "wexla-2: standard input: read \"4294967296\", which is outside the 32-bit range",
+       2, 0},
+      {"above the capacity", "200000\n", true, "x", "wexla-2: standard input: kl = 200000 is above the capacity of 131072", 2,
+       0},
+      {"step number out of range", "2\n", true, one + testing::record_bytes({0, 0.2, 0.02, 2}),
+       "wexla-2: ck.dat: record 2: step number k = 0, expected 1 to 131072", 2, 1},
+      {"file cut inside a record", "2\n", true, one + two.substr(0, 30), "wexla-2: ck.dat: record 2 at byte 36: ", 2, 1},
+      {"one record fewer", "2\n", true, one, "STOP  not enough data\n", 1, 1},
+      {"missing ck.dat", "1\n", false, "", "STOP  not enough data\n", 1, 1},
+  };
+  for (const auto& c : cases) {
+    testing::SpectrumFolder folder;
+    if (c.write_ck) folder.write_bytes("ck.dat", c.ck);
+    const auto r = run_program_in(folder, c.input);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line expected: " << r.err;
+    EXPECT_EQ(r.report.size(), c.report_lines) << c.what;
+    EXPECT_EQ(r.out, std::string(kPrompt) + "\n") << c.what;
+  }
+}
+
+TEST(Program, UnconvergedLevelsAreNamedOnTheErrorStream) {
+  testing::SpectrumFolder folder;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  folder.write_records({{1, 0.1, nan, 1}, {2, 0.2, 0.02, 2}, {3, 0.3, 0.0, 3}});
+  const auto r = run_program_in(folder, "3\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.report.size(), 5u);
+  EXPECT_NE(r.err.find("wexla-2: warning: eigenvalue 1 of 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("did not converge in 30 QL iterations"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace wexla

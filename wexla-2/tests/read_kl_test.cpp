@@ -1,0 +1,79 @@
+#include "wexla-2/read_kl.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "common/fatal.h"
+
+namespace wexla {
+namespace {
+
+TEST(ReadKl, TakesTheFirstWholeNumberOfTheInput) {
+  struct Case {
+    std::string input;
+    std::int32_t kl;
+    std::string rest;  // what is left unread
+  };
+  const Case cases[] = {
+      {"10000\n", 10000, ""},
+      {"10000", 10000, ""},
+      {"\n\n   \n  42  junk after it\nnext line", 42, " junk after it\nnext line"},
+      {"\t7,8,9\n", 7, "8,9\n"},
+      {"5/\n", 5, "\n"},
+      {"12\r\n", 12, "\n"},
+      {"+3 ", 3, ""},
+      {"-4\n", -4, ""},
+      {"0\n", 0, ""},
+      {"000000000000000000000000000000017\n", 17, ""},
+      {"2147483647\n", 2147483647, ""},
+      {"-2147483648\n", -2147483647 - 1, ""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    EXPECT_EQ(read_kl(in), c.kl) << '"' << c.input << '"';
+    const std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, c.rest) << '"' << c.input << '"';
+  }
+}
+
+TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
+  struct Case {
+    std::string input, message_part;
+  };
+  const Case cases[] = {
+      {"", "end of input"},
+      {"\n  \n\t\n", "end of input"},
+      {"abc\n", "read \"abc\", which is not a whole number"},
+      {"10.5\n", "read \"10.5\""},
+      {"1e4\n", "read \"1e4\""},
+      {"12abc 5\n", "read \"12abc\""},
+      {"+\n", "read \"+\""},
+      {"--5\n", "read \"--5\""},
+      {"5-\n", "read \"5-\""},
+      {",5\n", "read \",\" where kl was due"},
+      {"/\n", "read \"/\" where kl was due"},
+      {"2147483648\n", "read \"2147483648\", which is outside the 32-bit range"},
+      {"-2147483649\n", "outside the 32-bit range"},
+      {"99999999999999999999999999999\n", "outside the 32-bit range"},
+      {std::string("1\0002\n", 4), "read \"1\\x002\""},
+      {"\xff\xfe\n", "read \"\\xFF\\xFE\""},
+      {std::string(100, '9') + "x", "read \"" + std::string(40, '9') + "...\""},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    try {
+      read_kl(in, "standard input");
+      ADD_FAILURE() << "accepted \"" << c.input << '"';
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.status(), kIoStatus);
+      EXPECT_EQ(f.line().rfind("standard input: ", 0), 0u) << f.line();
+      EXPECT_NE(f.line().find(c.message_part), std::string::npos) << f.line();
+      EXPECT_NE(f.line().find("expected kl"), std::string::npos) << f.line();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wexla

@@ -1,0 +1,247 @@
+// The run of wexla-2 through its entry function, on "ck.dat" files written in a
+// temporary folder.
+#include "wexla-2/run.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "wexla-2/report.h"
+#include "wexla-2/rst1nx.h"
+#include "wexla-2/tests/lanczos_like.h"
+#include "wexla-2/tests/spectrum_files.h"
+
+namespace wexla {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Outcome {
+  int status = 0;
+  std::string error, prompt, warnings;
+  std::vector<std::string> report;
+};
+
+class SpectrumRun : public ::testing::Test {
+protected:
+  Outcome run(const std::string& input) {
+    arrays_ = std::make_unique<SpectrumArrays>();  // zero, as at program start
+    std::istringstream in(input);
+    std::ostringstream prompt, warnings;
+    Outcome o;
+    try {
+      o.status = run_wexla2(*arrays_, in, prompt, warnings, nullptr,
+                            {folder.path("wexla-2.out"), folder.path("ck.dat")});
+    } catch (const Fatal& f) {
+      o.status = f.status();
+      o.error = f.line();
+    }
+    o.prompt = prompt.str();
+    o.warnings = warnings.str();
+    o.report = folder.lines("wexla-2.out");
+    return o;
+  }
+
+  // The report expected for the matrix d, e (e(k) couples k-1 and k) and sk
+  // vector w, computed here from the arrays directly.
+  static std::vector<std::string> expected_report(std::vector<double> d, std::vector<double> e, std::vector<double> w) {
+    const int n = static_cast<int>(d.size());
+    std::vector<double> z(3 * n, 0.0);
+    for (int i = 0; i < n; ++i) z[2 * n + i] = w[i];
+    const int ierr = rst1nx(n, n, d, e, 1, 1, ColMajorView<double>(std::span<double>(z), n));
+    std::vector<std::string> lines = {kl_line(n), completion_line(n, ierr)};
+    for (int i = 1; i <= n; ++i) lines.push_back(level_line(i, d[i - 1] * 219474.64, z[i - 1], z[n + i - 1], z[2 * n + i - 1]));
+    return lines;
+  }
+
+  testing::SpectrumFolder folder;
+  std::unique_ptr<SpectrumArrays> arrays_;
+};
+
+TEST_F(SpectrumRun, OneStep) {
+  folder.write_records({{1, 0.02, 0.75, 0.9526825159210662}});
+  const auto o = run("1\n");
+  EXPECT_EQ(o.status, 0) << o.error;
+  EXPECT_EQ(o.prompt, std::string(kPrompt) + "\n");
+  ASSERT_EQ(o.report.size(), 3u);
+  EXPECT_EQ(o.report[0], "   kl=           1");
+  EXPECT_EQ(o.report[1], " kl,ierr=           1           0");
+  EXPECT_EQ(o.report[2], level_line(1, 0.02 * 219474.64, 1.0, 1.0, 0.9526825159210662));
+  EXPECT_EQ(o.warnings, "");
+  // The beta of the last step has no influence.
+  folder.write_records({{1, 0.02, -1e300, 0.9526825159210662}});
+  EXPECT_EQ(run("1\n").report, o.report);
+}
+
+TEST_F(SpectrumRun, ZeroStepsReadsNothing) {
+  folder.write_bytes("ck.dat", "not a coefficient file");
+  for (const char* input : {"0\n", "-7\n", "-2147483648\n"}) {
+    const auto o = run(input);
+    EXPECT_EQ(o.status, 0) << o.error;
+    const std::string kl = input[0] == '0' ? "          0" : input[1] == '7' ? "         -7" : "-2147483648";
+    EXPECT_EQ(o.report, (std::vector<std::string>{"   kl= " + kl, " kl,ierr= " + kl + "           0"}));
+  }
+}
+
+TEST_F(SpectrumRun, ReadsExactlyKlRecordsFromTheStart) {
+  const auto t = testing::lanczos_on_diagonal({-1, 0.5, 2, 3, 7, 11}, 5, 8);
+  std::vector<LanczosRecord> records;
+  for (int k = 1; k <= 5; ++k) records.push_back({k, t.d[k - 1], k < 5 ? t.e[k] : 0.3, t.w[k - 1]});
+  folder.write_records(records);
+  const auto expected = expected_report(t.d, t.e, t.w);
+  const auto o = run("5\n");
+  EXPECT_EQ(o.status, 0) << o.error;
+  EXPECT_EQ(o.report, expected);
+  // Records after the kl-th are not read, whatever they hold.
+  std::string bytes;
+  for (const auto& r : records) bytes += testing::record_bytes(r);
+  folder.write_bytes("ck.dat", bytes + "\x10\x00\x00\x00 damaged");
+  EXPECT_EQ(run("5\n").report, expected);
+  // One record fewer than kl: the stop, with line 1 only.
+  records.pop_back();
+  folder.write_records(records);
+  const auto short_run = run("5\n");
+  EXPECT_EQ(short_run.status, kStopStatus);
+  EXPECT_EQ(short_run.error, "STOP  not enough data");
+  EXPECT_EQ(short_run.report, (std::vector<std::string>{"   kl=           5"}));
+}
+
+TEST_F(SpectrumRun, RecordsLandAtTheirOwnStepNumber) {
+  // File order 3, 1, 2: the same report as 1, 2, 3.
+  folder.write_records({{3, 0.3, 0.9, -3}, {1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}});
+  EXPECT_EQ(run("3\n").report, expected_report({0.1, 0.2, 0.3}, {0, 0.01, 0.02}, {-1, -2, -3}));
+  // Step 1 twice, step 3 never: the later record wins, row 3 keeps zeros.
+  folder.write_records({{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {1, 0.5, 0.05, -5}});
+  EXPECT_EQ(run("3\n").report, expected_report({0.5, 0.2, 0.0}, {0, 0.05, 0.02}, {-5, -2, 0}));
+}
+
+TEST_F(SpectrumRun, StepNumberOutsideTheArraysIsRefused) {
+  for (const int k : {0, -1, 131073, INT_MAX, INT_MIN}) {
+    folder.write_records({{1, 0.1, 0.01, 1}, {k, 0.2, 0.02, 2}});
+    const auto o = run("2\n");
+    EXPECT_EQ(o.status, kIoStatus);
+    EXPECT_EQ(o.error, folder.path("ck.dat") + ": record 2: step number k = " + std::to_string(k) +
+                           ", expected 1 to 131072");
+    EXPECT_EQ(o.report.size(), 1u);
+  }
+}
+
+TEST_F(SpectrumRun, BetaOfTheLastRowIsDropped) {
+  folder.write_records({{131072, 0.25, 99.0, 3.0}});
+  const auto o = run("1\n");
+  EXPECT_EQ(o.status, 0) << o.error;
+  EXPECT_EQ(arrays_->diag[131071], 0.25);
+  EXPECT_EQ(arrays_->z[3 * 131072 - 1], 3.0);
+  for (const double x : arrays_->subdiag) ASSERT_EQ(x, 0.0);
+  // Row 1, which no record named, holds zeros: energy 0, unit vectors, sk 0.
+  EXPECT_EQ(o.report.back(), level_line(1, 0.0, 1.0, 1.0, 0.0));
+}
+
+TEST_F(SpectrumRun, DamagedFileIsAnInputErrorNamingRecordAndOffset) {
+  const std::string good = testing::record_bytes({1, 0.1, 0.01, 1});
+  const std::string second = testing::record_bytes({2, 0.2, 0.02, 2});
+  struct Case {
+    const char* what;
+    std::string bytes, message_part;
+  };
+  const Case cases[] = {
+      {"cut inside a record", good + second.substr(0, 20), "record 2 at byte 36"},
+      {"damaged length word", good + std::string("\x40\x42\x0f\x00", 4) + second.substr(4),
+       "record 2 at byte 36: length word 1000000"},
+      {"payload shorter than 28", good + std::string("\x14\0\0\0", 4) + second.substr(4, 20) + std::string("\x14\0\0\0", 4),
+       "record 2 at byte 36: length word 20"},
+      {"closing length differs", good + second.substr(0, 32) + std::string("\x1d\0\0\0", 4), "record 2 at byte 36"},
+  };
+  for (const auto& c : cases) {
+    folder.write_bytes("ck.dat", c.bytes);
+    const auto o = run("2\n");
+    EXPECT_EQ(o.status, kIoStatus) << c.what;
+    EXPECT_NE(o.error.find(c.message_part), std::string::npos) << c.what << ": " << o.error;
+    EXPECT_EQ(o.report.size(), 1u) << c.what;
+  }
+}
+
+TEST_F(SpectrumRun, MissingCoefficientFileIsCreatedAndReadsAsEmpty) {
+  const auto o = run("1\n");
+  EXPECT_EQ(o.error, "STOP  not enough data");
+  EXPECT_TRUE(std::filesystem::exists(folder.path("ck.dat")));
+  EXPECT_EQ(o.report, (std::vector<std::string>{"   kl=           1"}));
+  // The largest kl is accepted (and meets the end of the empty file).
+  EXPECT_EQ(run("131072\n").error, "STOP  not enough data");
+}
+
+TEST_F(SpectrumRun, KlAboveTheCapacityIsRefusedBeforeAnythingIsRead) {
+  folder.write_bytes("ck.dat", "damaged");
+  folder.write_bytes("wexla-2.out", "earlier report\n");
+  for (const char* input : {"131073\n", "2147483647\n"}) {
+    const auto o = run(input);
+    EXPECT_EQ(o.status, kIoStatus);
+    EXPECT_EQ(o.error.rfind("standard input: kl = ", 0), 0u) << o.error;
+    EXPECT_NE(o.error.find("capacity of 131072"), std::string::npos) << o.error;
+    EXPECT_EQ(o.report, (std::vector<std::string>{"earlier report"}));
+  }
+}
+
+// The report is replaced when its first line is written: a run that ends before
+// that (no usable kl) leaves the earlier report as it was.
+TEST_F(SpectrumRun, EarlierReportIsReplacedOnlyByLineOne) {
+  folder.write_records({{1, 0.5, 0.0, 1.0}});
+  folder.write_bytes("wexla-2.out", "earlier report\nsecond line\n");
+  const auto bad = run("many\n");
+  EXPECT_EQ(bad.status, kIoStatus);
+  EXPECT_NE(bad.error.find("\"many\""), std::string::npos) << bad.error;
+  EXPECT_EQ(bad.report, (std::vector<std::string>{"earlier report", "second line"}));
+  EXPECT_EQ(run("1\n").report.size(), 3u);
+}
+
+TEST_F(SpectrumRun, ReportThatCannotBeWrittenIsAnInputOutputError) {
+  std::filesystem::create_directory(folder.path("wexla-2.out"));
+  const auto o = run("1\n");
+  EXPECT_EQ(o.status, kIoStatus);
+  EXPECT_EQ(o.error.rfind(folder.path("wexla-2.out") + ": ", 0), 0u) << o.error;
+}
+
+TEST_F(SpectrumRun, NonNumbersInTheFileGiveACompleteReportAndWarnings) {
+  folder.write_records({{1, 0.1, 0.01, 1}, {2, 0.2, kNaN, 2}, {3, 0.3, 0.03, 3}, {4, 0.4, 0.0, 4}});
+  const auto o = run("4\n");
+  EXPECT_EQ(o.status, 0) << o.error;
+  EXPECT_EQ(o.report.size(), 6u);
+  EXPECT_NE(o.warnings.find("did not converge in 30 QL iterations"), std::string::npos) << o.warnings;
+  EXPECT_NE(o.warnings.find("level lines are not to be trusted"), std::string::npos) << o.warnings;
+  // Every warning line names an eigenvalue whose report line shows NaN.
+  std::istringstream lines(o.warnings);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("eigenvalue ");
+    if (line.find(" of 4 ") == std::string::npos || at == std::string::npos) continue;
+    const int i = std::stoi(line.substr(at + 11));
+    EXPECT_NE(o.report[i + 1].find("NaN"), std::string::npos) << line;
+  }
+}
+
+// Whatever the payloads hold, the run ends with a report or an error.
+TEST_F(SpectrumRun, RandomPayloadsEndWithAReportOrAnError) {
+  testing::Lcg rng(2024);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::string bytes;
+    for (int r = 0; r < 30; ++r) {
+      std::string rec = testing::record_bytes({1 + static_cast<int>(rng.next() * 30), 0, 0, 0});
+      for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(rng.next() * 256);
+      if (trial % 5 == 4 && r == 17) rec[4] = static_cast<char>(0x80);  // k far out of range
+      bytes += rec;
+    }
+    folder.write_bytes("ck.dat", bytes);
+    const auto o = run("30\n");
+    EXPECT_TRUE((o.status == 0 && o.report.size() == 32u) || (o.status == kIoStatus && o.report.size() == 1u))
+        << "trial " << trial << ": status " << o.status << " " << o.error;
+  }
+}
+
+}  // namespace
+}  // namespace wexla

@@ -60,6 +60,7 @@ int run_levels(const Options& o, LineSink& out) {
   if (o.merge_tol) t.merge_tol = *o.merge_tol;
   if (o.a1_min) t.a1_min = *o.a1_min;
   if (o.b2_max) t.b2_max = *o.b2_max;
+  if (o.pair_gap) t.pair_gap = *o.pair_gap;
   if (t.b2_max > t.a1_min) io_error("command line", "--b2-max must not exceed the A1 threshold (see --help)");
 
   LevelTable table = build_level_table(report, matrix.beta.back(), norm, t);

@@ -37,17 +37,18 @@ double lowest_of(const LevelTable& t) { return t.levels.empty() ? 0.0 : t.levels
 }  // namespace
 
 void write_csv(const LevelTable& table, bool all, LineSink& out) {
-  out.line("kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight");
+  out.line("kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight,partner");
   for (const Level& lv : table.levels) {
     out.line("level," + std::to_string(lv.number) + "," + std::to_string(lv.line) + "," + num(lv.energy) + "," +
              num(lv.above_lowest) + "," + symmetry_name(lv.symmetry) + "," + num(lv.bound) + "," +
-             std::to_string(lv.copies) + "," + num(lv.weight));
+             std::to_string(lv.copies) + "," + num(lv.weight) + "," +
+             (lv.partner > 0 ? std::to_string(lv.partner) : std::string()));
   }
   if (!all) return;
   const double lowest = lowest_of(table);
   for (const Unconverged& u : table.unconverged) {
     out.line("unconverged,," + std::to_string(u.line) + "," + num(u.energy) + "," + num(u.energy - lowest) + ",," +
-             num(u.bound) + ",,");
+             num(u.bound) + ",,,");
   }
 }
 
@@ -62,6 +63,7 @@ void write_json(const LevelTable& table, bool all, LineSink& out) {
   out.line("  \"merge_tol_cm1\": " + num(t.merge_tol) + ",");
   out.line("  \"a1_min_log10\": " + num(t.a1_min) + ",");
   out.line("  \"b2_max_log10\": " + num(t.b2_max) + ",");
+  out.line("  \"pair_gap_cm1\": " + num(t.pair_gap) + ",");
   out.line("  \"weight_scale\": " + num(table.weight_scale) + ",");
   out.line("  \"unconverged_count\": " + std::to_string(table.unconverged.size()) + ",");
   out.line("  \"levels\": [");
@@ -70,7 +72,8 @@ void write_json(const LevelTable& table, bool all, LineSink& out) {
     out.line("    {\"number\": " + std::to_string(lv.number) + ", \"line\": " + std::to_string(lv.line) +
              ", \"energy_cm1\": " + num(lv.energy) + ", \"above_lowest_cm1\": " + num(lv.above_lowest) +
              ", \"symmetry\": " + json_string(symmetry_name(lv.symmetry)) + ", \"bound_cm1\": " + num(lv.bound) +
-             ", \"copies\": " + std::to_string(lv.copies) + ", \"weight\": " + num(lv.weight) + "}" +
+             ", \"copies\": " + std::to_string(lv.copies) + ", \"weight\": " + num(lv.weight) +
+             ", \"partner\": " + (lv.partner > 0 ? std::to_string(lv.partner) : std::string("null")) + "}" +
              (i + 1 < table.levels.size() ? "," : ""));
   }
   if (!all) {

@@ -118,6 +118,21 @@ LevelTable build_level_table(const Report& report, double beta_kl, double norm_c
     lv.symmetry = classify_symmetry(lv.weight, t);
     table.levels.push_back(lv);
   }
+  // Near-coincident pairs, taken from below; a level belongs to one pair at most.
+  auto& lv = table.levels;
+  for (std::size_t i = 0; i + 1 < lv.size(); ++i) {
+    Level& lo = lv[i];
+    Level& hi = lv[i + 1];
+    if (!(hi.energy - lo.energy <= t.pair_gap)) continue;
+    lo.partner = hi.number;
+    hi.partner = lo.number;
+    if (lo.symmetry != Symmetry::b2 || hi.symmetry != Symmetry::b2) {
+      const bool lower_is_a1 = lo.weight >= hi.weight;
+      lo.symmetry = lower_is_a1 ? Symmetry::a1 : Symmetry::b2;
+      hi.symmetry = lower_is_a1 ? Symmetry::b2 : Symmetry::a1;
+    }
+    ++i;
+  }
   return table;
 }
 

@@ -29,12 +29,16 @@
 // largest w of the levels below emax (a symmetric level). With r = log10(w / W):
 //   r >= a1_min           A1
 //   r <= b2_max           B2
-//   in between            "mixed": the symmetric and antisymmetric characters are
-//                         mixed (a near-coincident A1/B2 pair) or the weight is
-//                         not decisive.
+//   in between            mixed (the weight does not decide)
+// Near-coincident pairs: where two adjacent levels lie within pair_gap of each
+// other, they are an A1 and a B2 state that the asymmetry of the surface mixes
+// (two levels of one symmetry repel and do not come so close). Unless both are B2
+// by the rule above, the state with the larger weight, the mostly symmetric one,
+// is labelled A1 and its partner B2; both carry the partner's number.
 //
 // Defaults (norm = max|alpha| + 2 max|beta| in cm-1, eps = 2.2e-16): bound_max =
-// sqrt(eps) * norm, merge_tol = 4096 eps * norm, a1_min = -3, b2_max = -5.
+// sqrt(eps) * norm, merge_tol = 4096 eps * norm, a1_min = -2.5, b2_max = -3.5,
+// pair_gap = 1 cm-1.
 #include <string>
 #include <vector>
 
@@ -48,8 +52,9 @@ struct Thresholds {
   double emax = 30000.0;  // cm-1: levels below this are listed
   double bound_max = 0;   // cm-1
   double merge_tol = 0;   // cm-1
-  double a1_min = -3.0;   // log10 of the relative weight
-  double b2_max = -5.0;
+  double a1_min = -2.5;   // log10 of the relative weight
+  double b2_max = -3.5;
+  double pair_gap = 1.0;  // cm-1
 };
 
 // The defaults above for a matrix of norm `norm_cm1` (cm-1); emax 30000.
@@ -68,6 +73,7 @@ struct Level {
   double bound = 0;          // residual bound of the representative, cm-1
   int copies = 0;            // converged values merged into this level
   double weight = 0;         // w / W, the relative weight the symmetry rule reads (0..1)
+  int partner = 0;           // number of the near-coincident A1/B2 partner, 0 if none
   int line = 0;              // report index i of the representative
 };
 

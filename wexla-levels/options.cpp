@@ -95,6 +95,9 @@ Options parse_options(std::span<const std::string_view> args) {
       o.a1_min = real_value(arg, value());
     } else if (arg == "--b2-max") {
       o.b2_max = real_value(arg, value());
+    } else if (arg == "--pair-gap") {
+      o.pair_gap = real_value(arg, value());
+      if (*o.pair_gap < 0) usage("--pair-gap: expected a distance >= 0 cm-1");
     } else if (arg.rfind("-", 0) == 0) {
       usage("unknown option \"" + std::string(args[i]) + "\"");
     } else {
@@ -129,8 +132,9 @@ Options:
   --samples N            step counts in the convergence diagram (default 120)
   --bound-max CM1        largest residual bound of a converged value
   --merge-tol CM1        copies agree to this (plus their bounds)
-  --a1-min LOG10         A1 threshold of the symmetry rule (default -3)
-  --b2-max LOG10         B2 threshold of the symmetry rule (default -5)
+  --a1-min LOG10         A1 threshold of the symmetry rule (default -2.5)
+  --b2-max LOG10         B2 threshold of the symmetry rule (default -3.5)
+  --pair-gap CM1         near-coincident A1/B2 pairs: closer than this (default 1)
 
 How the table is made:
   bound    For eigenvalue i of the kl x kl Lanczos matrix T, bound = |beta(kl)
@@ -149,8 +153,14 @@ How the table is made:
            zero for B2 states but for the slight asymmetry of the surface.
            w = the largest |z(i,3)| among a level's copies; W = the largest w of
            the levels listed. A1 if log10(w/W) >= a1-min, B2 if log10(w/W) <=
-           b2-max, "mixed" in between: an A1 and a B2 level so close that the
-           asymmetry mixes them, or a weight that does not decide.
+           b2-max, "mixed" in between (the weight does not decide). In the
+           full run A1 levels have log10(w/W) above -2.1 and B2 levels below
+           -4.2, up to 45000 cm-1, but for the pairs below.
+           Two adjacent levels closer than pair-gap are an A1 and a B2 state
+           that the asymmetry mixes (levels of one symmetry repel and do not
+           come so close): unless both are B2, the one with the larger weight,
+           the mostly symmetric state, is A1 and its partner B2; the column
+           "pair" names the partner.
 
 Checks: the report's kl must not exceed the records of ck.dat, and the energies
 must be the eigenvalues of T from ck.dat (recomputed by Sturm bisection to 1e-6

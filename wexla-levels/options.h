@@ -28,6 +28,7 @@ struct Options {
   std::optional<double> merge_tol;
   std::optional<double> a1_min;
   std::optional<double> b2_max;
+  std::optional<double> pair_gap;
 };
 
 // `args` are the arguments after the program name.

@@ -25,13 +25,15 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
                   "+ bounds",
                   t.bound_max, t.merge_tol));
   out.line(format(" symmetry: w = largest |z(i,3)| of the level's copies, W = %.6e; A1 if log10(w/W) >= %g, B2 if "
-                  "<= %g, mixed between",
+                  "<= %g, mixed between;",
                   table.weight_scale, t.a1_min, t.b2_max));
+  out.line(format("   levels closer than %g cm-1 are an A1/B2 pair (larger w: A1)", t.pair_gap));
   out.line("");
-  out.line("     #       energy/cm-1   above lowest/cm-1  sym     bound/cm-1  copies      w/W");
+  out.line("     #       energy/cm-1   above lowest/cm-1  sym     bound/cm-1  copies      w/W  pair");
   for (const Level& lv : table.levels) {
-    out.line(format(" %5d %17.6f %19.6f  %-5s %13.1e %7d %9.1e", lv.number, lv.energy, lv.above_lowest,
-                    symmetry_name(lv.symmetry), lv.bound, lv.copies, lv.weight));
+    const std::string pair = lv.partner > 0 ? std::to_string(lv.partner) : "-";
+    out.line(format(" %5d %17.6f %19.6f  %-5s %13.1e %7d %9.1e %5s", lv.number, lv.energy, lv.above_lowest,
+                    symmetry_name(lv.symmetry), lv.bound, lv.copies, lv.weight, pair.c_str()));
   }
   out.line("");
   const std::size_t nu = table.unconverged.size();

@@ -1,26 +1,36 @@
-// Fuzz target: arbitrary bytes as "ck.dat", read the way wexla-2 reads it.
+// Fuzz target: arbitrary bytes as "ck.dat", loaded the way wexla-2 loads it
+// (CoefficientReader, then load_coefficients into arrays of 131072 rows), and,
+// when the load succeeds, the eigen step rst1nx on what was loaded.
 //
 // Input layout: the first 4 bytes (little-endian, zero-padded when shorter) are
 // kl, the number of records asked for; the rest is the content of the file.
-// Expected outcomes: kl records read, a clean end of the file before kl records,
-// or a Fatal naming the file (damaged framing). A crash, a sanitizer report, a
-// leak, or an outcome that disagrees with an independent walk of the framing is
-// a finding: the target aborts.
+// Expected outcomes: a complete load, STOP " not enough data" at a clean end of
+// the file, or an I/O error (status 2) naming the file and the record. A crash,
+// a sanitizer report, a leak, a hang, or an outcome or stored value that
+// disagrees with an independent walk of the framing is a finding: the target
+// aborts. The arrays are separate heap blocks so that a store past any of them
+// is caught.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <map>
 #include <vector>
 
 #include "coefficients/reader.h"
 #include "coefficients/record.h"
+#include "common/col_major.h"
 #include "common/fatal.h"
 #include "memory_file.h"
+#include "wexla-2/load_coefficients.h"
+#include "wexla-2/rst1nx.h"
 
 namespace {
 
 using wexla::LanczosRecord;
+
+constexpr std::int64_t kRows = 131072;
+constexpr double kSentinel = -12345.678;
 
 std::int64_t le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -28,49 +38,56 @@ std::int64_t le32(const std::uint8_t* p) {
                                    static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-enum class End { complete, clean_end, damaged };
+enum class End { complete, not_enough_data, io_error };
 
 struct Walk {
   End end = End::complete;
-  std::vector<LanczosRecord> records;
+  std::vector<LanczosRecord> stored;  // records stored before the end, in order
 };
 
-// The framing rule, written independently of the reader: opening length word of
-// at least 28, that many payload bytes, a closing word equal to the opening one.
+// The rules of the file and of the load, written independently: framing (an
+// opening length word of at least 28, that many payload bytes, an equal closing
+// word) and the step number k within 1..131072.
 Walk walk(const std::uint8_t* p, std::size_t size, std::int64_t kl) {
   Walk w;
   std::size_t at = 0;
   for (std::int64_t i = 0; i < kl; ++i) {
     const std::size_t left = size - at;
     if (left == 0) {
-      w.end = End::clean_end;
+      w.end = End::not_enough_data;
       return w;
     }
     if (left < 4) break;
     const std::int64_t len = le32(p + at);
     if (len < 28 || static_cast<std::uint64_t>(left) < static_cast<std::uint64_t>(len) + 8) break;
     if (le32(p + at + 4 + static_cast<std::size_t>(len)) != len) break;
-    w.records.push_back(wexla::decode_payload(reinterpret_cast<const std::byte*>(p + at + 4)));
+    const LanczosRecord r = wexla::decode_payload(reinterpret_cast<const std::byte*>(p + at + 4));
+    if (r.k < 1 || r.k > kRows) break;
+    w.stored.push_back(r);
     at += static_cast<std::size_t>(len) + 8;
   }
-  if (static_cast<std::int64_t>(w.records.size()) < kl) w.end = End::damaged;
+  if (static_cast<std::int64_t>(w.stored.size()) < kl) w.end = End::io_error;
   return w;
 }
 
-bool same(const LanczosRecord& a, const LanczosRecord& b) {
-  return a.k == b.k && std::memcmp(&a.alpha, &b.alpha, 8) == 0 && std::memcmp(&a.beta, &b.beta, 8) == 0 &&
-         std::memcmp(&a.sk, &b.sk, 8) == 0;
-}
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 [[noreturn]] void finding(const char* what) {
   std::fprintf(stderr, "ckdat_fuzz: %s\n", what);
   std::abort();
 }
 
+struct Arrays {
+  std::vector<double> diag = std::vector<double>(kRows, kSentinel);
+  std::vector<double> subdiag = std::vector<double>(kRows, kSentinel);
+  std::vector<double> z = std::vector<double>(3 * kRows, kSentinel);
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static wexla::fuzz::MemoryFile file;
+  static Arrays arrays;
   std::uint8_t head[4] = {0, 0, 0, 0};
   const std::size_t nhead = size < 4 ? size : 4;
   std::memcpy(head, data, nhead);
@@ -80,27 +97,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.set(body, nbody);
   const Walk expected = walk(body, nbody, kl);
 
+  std::span<double> diag(arrays.diag);
+  std::span<double> subdiag(arrays.subdiag);
+  const wexla::ColMajorView<double> z(std::span<double>(arrays.z), static_cast<int>(kRows));
+
   End got = End::complete;
-  std::size_t count = 0;
   try {
     wexla::CoefficientReader reader(file.name());
-    for (std::int64_t i = 0; i < kl; ++i) {
-      const std::optional<LanczosRecord> r = reader.next();
-      if (!r) {
-        got = End::clean_end;
-        break;
-      }
-      if (count >= expected.records.size() || !same(*r, expected.records[count])) {
-        finding("record differs from the framing walk");
-      }
-      ++count;
-    }
+    wexla::load_coefficients(reader, static_cast<std::int32_t>(kl), diag, subdiag, z);
   } catch (const wexla::Fatal& f) {
-    got = End::damaged;
-    if (f.status() != wexla::kIoStatus) finding("damage reported with a status other than 2");
-    if (f.line().rfind(file.name() + ": record ", 0) != 0) finding("damage message does not name file and record");
+    if (f.status() == wexla::kStopStatus) {
+      if (f.line() != "STOP  not enough data") finding("unexpected STOP message");
+      got = End::not_enough_data;
+    } else {
+      if (f.status() != wexla::kIoStatus) finding("failure with a status other than 1 or 2");
+      if (f.line().rfind(file.name() + ": record ", 0) != 0) finding("message does not name file and record");
+      got = End::io_error;
+    }
   }
-  if (got != expected.end) finding("outcome differs from the framing walk");
-  if (got != End::damaged && count != expected.records.size()) finding("record count differs");
+  if (got != expected.end) finding("outcome differs from the independent walk");
+
+  // Every stored record at the positions of its own k, the later one winning.
+  std::map<std::int64_t, LanczosRecord> last;
+  for (const LanczosRecord& r : expected.stored) last[r.k] = r;
+  for (const auto& [k, r] : last) {
+    if (!same_bits(diag[k - 1], r.alpha) || !same_bits(z(static_cast<int>(k), 3), r.sk)) {
+      finding("alpha or sk not at the position of its step number");
+    }
+    if (k < kRows && !same_bits(subdiag[k], r.beta)) finding("beta not at the position after its step number");
+  }
+
+  // The eigen step on what was loaded, as wexla-2 runs it; only rows 1..kl are
+  // touched (kl is at most the number of records, so it stays small).
+  std::int64_t touched = 0;
+  if (got == End::complete && kl >= 1) {
+    touched = kl;
+    const int ierr = wexla::rst1nx(static_cast<int>(kRows), static_cast<int>(kl), diag, subdiag, 1, 1, z);
+    if (ierr != 0) finding("rst1nx returned a non-zero ierr for an order within capacity");
+    for (std::int64_t i = 1; i < kl; ++i) {
+      if (diag[i - 1] > diag[i]) finding("eigenvalues not ascending");
+    }
+  }
+
+  // Back to the sentinel, then nothing else may differ from it.
+  for (const auto& [k, r] : last) {
+    diag[k - 1] = kSentinel;
+    if (k < kRows) subdiag[k] = kSentinel;
+    z(static_cast<int>(k), 3) = kSentinel;
+  }
+  for (std::int64_t i = 1; i <= touched + 1 && i <= kRows; ++i) {
+    diag[i - 1] = subdiag[i - 1] = kSentinel;
+    for (int c = 1; c <= 3; ++c) z(static_cast<int>(i), c) = kSentinel;
+  }
+  static const std::vector<double> pristine(3 * kRows, kSentinel);
+  const std::size_t bytes = static_cast<std::size_t>(kRows) * sizeof(double);
+  if (std::memcmp(arrays.diag.data(), pristine.data(), bytes) != 0 ||
+      std::memcmp(arrays.subdiag.data(), pristine.data(), bytes) != 0 ||
+      std::memcmp(arrays.z.data(), pristine.data(), 3 * bytes) != 0) {
+    finding("a store outside the positions the records name");
+  }
   return 0;
 }

@@ -24,7 +24,7 @@
 //       before the md check below)
 //   t   out: t(i, k), i, k = 1 .. count: the kinetic matrix, exactly symmetric
 //   m   in: the order, m >= 0 (asserted; a negative order gives not-a-number
-//       values and ends in the eigensolver's stop)
+//       function values and so unspecified signs)
 //   u   out: u(a, j), a, j = 1 .. count: coefficient of Pbar_{m+a-1}^m in the
 //       function of point j. The columns are orthonormal.
 // Only the leading count x count blocks of t and u are written; t and u need

@@ -41,7 +41,7 @@ GridVector phi0a;
 void run_wexla1(const RunFiles& files, Propagation propagation) {
   OutputFile log(files.log);
   CoefficientWriter ck(files.coefficients);
-  touch_file(files.check);
+  touch_file(files.check);  // never written
   complete_bdata();
 
   log.line(FreeLine().text("r1e,r2e= ").num(r1e).num(r2e).str());
@@ -51,16 +51,21 @@ void run_wexla1(const RunFiles& files, Propagation propagation) {
   potential_grid(grid1.xdvr, grid2.xdvr, v, phi, log);
   start_vector(phi, log);
 
+  propagate(grid1.tdvr, grid2.tdvr, propagation, phi, phi0a, log, ck, files.coefficients);
+}
+
+void propagate(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
+               Propagation propagation, WorkArea& area, GridVector& previous, OutputFile& log, CoefficientWriter& ck,
+               std::string_view ck_name) {
   StepOutput out(log, ck);
-  const LanczosEnd end = propagation == Propagation::fast
-                             ? lanczos(grid1.tdvr, grid2.tdvr, jmax, nstep, phi, phi0a, out)
-                             : lanczos_plain(grid1.tdvr, grid2.tdvr, jmax, nstep, phi, phi0a, out);
+  const LanczosEnd end = propagation == Propagation::fast ? lanczos(t1, t2, jmax, nstep, area, previous, out)
+                                                          : lanczos_plain(t1, t2, jmax, nstep, area, previous, out);
   log.close();
   ck.close();
   if (end.invariant) {
-    stop(" residual of Lanczos step " + std::to_string(end.steps) +
-         " has norm 0.0 (invariant subspace): cannot normalise; " + files.coefficients + " holds steps 1 to " +
-         std::to_string(end.steps));
+    const std::string k = std::to_string(end.steps);
+    stop(" residual of Lanczos step " + k + " has norm 0.0 (invariant subspace reached), cannot normalise; " +
+         std::string(ck_name) + " holds the records of steps 1 to " + k);
   }
 }
 

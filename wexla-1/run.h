@@ -1,6 +1,13 @@
 #pragma once
 // The run of wexla-1: grids, potential, start vector and 10000 Lanczos steps.
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "coefficients/writer.h"
+#include "common/output_file.h"
+#include "wexla-1/compact_hamiltonian.h"
+#include "wexla-1/work_area.h"
 
 namespace wexla {
 
@@ -28,5 +35,15 @@ enum class Propagation { fast, plain };
 // valid). Uses the program's static storage (phi, the grids, ran2, bdata):
 // once per process. About 1.3 MB of static data, no allocation in the steps.
 void run_wexla1(const RunFiles& files = {}, Propagation propagation = Propagation::fast);
+
+// The end of the run: 10000 Lanczos steps (jmax = 0) from area.phi0 and the
+// previous vector `previous` (zero at start), each writing its log line and its
+// record; then `log` and `ck` are closed with every byte checked. A residual of
+// norm 0.0 ends the recursion at that step; once both files are closed the run
+// stops with " residual of Lanczos step k has norm 0.0 ...", naming the step and
+// the coefficient file `ck_name`.
+void propagate(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
+               Propagation propagation, WorkArea& area, GridVector& previous, OutputFile& log, CoefficientWriter& ck,
+               std::string_view ck_name);
 
 }  // namespace wexla

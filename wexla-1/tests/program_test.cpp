@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "coefficients/reader.h"
+#include "common/fatal.h"
+#include "wexla-1/run.h"
 #include "wexla-1/step_output.h"
 
 namespace wexla {
@@ -148,6 +152,44 @@ TEST(ProgramFaults, UnwritableFileIsReportedByName) {
     const Outcome o = run_in(dir);
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(starts_with(o.err, std::string("wexla-1: ") + c.file + ": ")) << o.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+// A residual of norm 0.0 (here at step 2: H = diag(1, 1, 2, 2) on four points,
+// start vector 0.5 at each) stops the run naming the step, after both files are
+// closed: the records of steps 1 and 2 are complete and finite.
+TEST(ProgramFaults, ZeroResidualStopsNamingTheStepAndKeepsTheRecords) {
+  const std::array<double, kMatrixSize> zero{};
+  for (const Propagation p : {Propagation::fast, Propagation::plain}) {
+    const std::string dir = new_folder();
+    auto area = std::make_unique<WorkArea>();
+    auto previous = std::make_unique<GridVector>();
+    const int points[4][2] = {{1, 1}, {70, 1}, {1, 70}, {35, 36}};
+    for (int n = 0; n < 4; ++n) {
+      area->vpot[grid_index(0, points[n][0], points[n][1])] = n < 2 ? 1.0 : 2.0;
+      area->phi0[grid_index(0, points[n][0], points[n][1])] = 0.5;
+    }
+    {
+      OutputFile log(dir + "/wexla-1.out");
+      CoefficientWriter ck(dir + "/ck.dat");
+      try {
+        propagate(zero, zero, p, *area, *previous, log, ck, "ck.dat");
+        ADD_FAILURE() << "no stop";
+      } catch (const Fatal& f) {
+        EXPECT_EQ(f.status(), kStopStatus);
+        EXPECT_EQ(f.line(),
+                  "STOP  residual of Lanczos step 2 has norm 0.0 (invariant subspace reached), cannot normalise; "
+                  "ck.dat holds the records of steps 1 to 2");
+      }
+    }
+    EXPECT_EQ(lines_of(read_file(dir + "/wexla-1.out")),
+              (std::vector<std::string>{step_line({1, 1.5, 0.5, 2.0}), step_line({2, 1.5, 0.0, 0.0})}));
+    const auto r1 = encode({1, 1.5, 0.5, 2.0});
+    const auto r2 = encode({2, 1.5, 0.0, 0.0});
+    std::string expected(reinterpret_cast<const char*>(r1.data()), r1.size());
+    expected.append(reinterpret_cast<const char*>(r2.data()), r2.size());
+    EXPECT_TRUE(read_file(dir + "/ck.dat") == expected);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }

@@ -49,10 +49,10 @@ struct alignas(64) CompactKinetic {
 //   w(i, j) = ((v(i, j) z(i, j) + s1) + s2),
 //   s1 = sum over m = 1..70 of T1(i, m) z(m, j),  s2 = sum over m of T2(j, m) z(i, m),
 // each sum started at 0.0 and added in increasing m: the same bits as the plain
-// loops of hphi. The outputs are computed in register blocks of 8 j by 5 i, every
-// accumulator running m = 1..70 in order; vectors run across independent outputs
-// only, with no fused multiply-add. Machine code is chosen at run time
-// (kernel_best); all variants give the same bytes.
+// loops of hphi. The outputs are computed in register blocks (4 or 8 values of j
+// by 5 of i), every accumulator running m = 1..70 in order; vectors run across
+// independent outputs only, with no fused multiply-add. The machine code is
+// chosen at run time (kernel_best); all variants give the same bytes.
 // Requires zero padding in z and v (then w's padding is zero too); overwrites w,
 // which must not alias z or v. Cost: 2 x 72 x 70 x 70 multiplies and adds.
 void compact_hphi(const CompactKinetic& t, const CompactVector& v, const CompactVector& z, CompactVector& w);

@@ -1,6 +1,7 @@
 #include "wexla-1/hphi.h"
 
 #include <array>
+#include <cassert>
 
 #include "common/col_major.h"
 
@@ -17,6 +18,7 @@ Scratch scratch;
 
 void hphi(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
           WorkArea& area) {
+  assert(jmax < kSlots);
   if (jmax < 0) return;
   scratch.t.load(t1, t2);
   for (int l = 0; l <= jmax; ++l) {
@@ -29,6 +31,7 @@ void hphi(std::span<const double, kMatrixSize> t1, std::span<const double, kMatr
 
 void hphi_plain(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
                 WorkArea& area) {
+  assert(jmax < kSlots);
   constexpr int n70 = kGridPoints;
   const ColMajorView<const double> a1(t1, n70);
   const ColMajorView<const double> a2(t2, n70);
@@ -38,7 +41,10 @@ void hphi_plain(std::span<const double, kMatrixSize> t1, std::span<const double,
 
   for (int l = 0; l <= jmax; ++l) {
     for (int i = 1; i <= n70; ++i) {
-      for (int j = 1; j <= n70; ++j) phi1[grid_index(l, i, j)] = area.vpot[grid_index(l, i, j)] * phi0[grid_index(l, i, j)];
+      for (int j = 1; j <= n70; ++j) {
+        const std::size_t e = grid_index(l, i, j);
+        phi1[e] = area.vpot[e] * phi0[e];
+      }
     }
   }
   for (int l = 0; l <= jmax; ++l) {

@@ -15,10 +15,10 @@
 
 namespace wexla {
 
-// area.phi1 = H area.phi0 on the slots 0..jmax; T1, T2 are the 70 x 70 kinetic
-// matrices of q1 and q3 (element (n, m) at (n - 1) + 70 (m - 1), hartree; any
-// values, symmetry is not assumed). A negative jmax does nothing. Slots above
-// jmax of phi1, and phi0, vpot, T1, T2 are left unchanged.
+// area.phi1 = H area.phi0 on the slots 0..jmax (jmax <= 7; a negative jmax does
+// nothing). T1, T2 are the 70 x 70 kinetic matrices of q1 and q3, element (n, m)
+// at (n - 1) + 70 (m - 1), hartree; any values, symmetry is not assumed. Slots
+// above jmax of phi1, and phi0, vpot, T1, T2 are left unchanged.
 // Each slot goes through compact_hphi, the same bytes as hphi_plain. Uses static
 // scratch (not reentrant); allocates nothing. Cost per slot: 2 x 70^3 multiplies
 // and adds plus the copies in and out.

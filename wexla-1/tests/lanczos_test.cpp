@@ -52,10 +52,21 @@ protected:
 
 TEST_F(LanczosTest, FastGivesTheBytesOfThePlainLoops) {
   constexpr std::int32_t nstep = 300;
+  // Contents in the inactive slots 1..7, which neither recursion may touch.
+  auto previous = std::make_unique<GridVector>();
+  std::uniform_real_distribution<double> u(-9.0, 9.0);
+  for (std::size_t e = 0; e < kGridVectorSize; ++e) {
+    if (e % kSlots == 0) continue;
+    area->phi0[e] = u(rng);
+    area->phi1[e] = u(rng);
+    area->vpot[e] = u(rng);
+    (*previous)[e] = u(rng);
+  }
+  const auto before = std::make_unique<WorkArea>(*area);
   auto plain = std::make_unique<WorkArea>(*area);
   auto fast = std::make_unique<WorkArea>(*area);
-  auto plain_a = std::make_unique<GridVector>();
-  auto fast_a = std::make_unique<GridVector>();
+  auto plain_a = std::make_unique<GridVector>(*previous);
+  auto fast_a = std::make_unique<GridVector>(*previous);
   Collect from_plain, from_fast;
   const LanczosEnd p = lanczos_plain(t1, t2, 0, nstep, *plain, *plain_a, from_plain);
   const LanczosEnd f = lanczos(t1, t2, 0, nstep, *fast, *fast_a, from_fast);
@@ -75,6 +86,13 @@ TEST_F(LanczosTest, FastGivesTheBytesOfThePlainLoops) {
   // The vectors left behind: current, residual, previous; the other slots untouched.
   EXPECT_EQ(std::memcmp(plain.get(), fast.get(), sizeof(WorkArea)), 0);
   EXPECT_EQ(std::memcmp(plain_a.get(), fast_a.get(), sizeof(GridVector)), 0);
+  for (std::size_t e = 0; e < kGridVectorSize; ++e) {
+    if (e % kSlots == 0) continue;
+    ASSERT_EQ(fast->phi0[e], before->phi0[e]);
+    ASSERT_EQ(fast->phi1[e], before->phi1[e]);
+    ASSERT_EQ(fast->vpot[e], before->vpot[e]);
+    ASSERT_EQ((*fast_a)[e], (*previous)[e]);
+  }
 }
 
 // Step 1: alpha is the expectation value of H in the start vector, the beta

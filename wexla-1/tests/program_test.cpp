@@ -61,7 +61,7 @@ Outcome run_in(const std::string& dir) {
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // One complete run in an empty folder, shared by the tests that read its files.
-class ProgramRun : public ::testing::Test {
+class Wexla1Run : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     folder_ = new std::string(new_folder());
@@ -75,10 +75,10 @@ protected:
   static std::string* folder_;
   static Outcome* outcome_;
 };
-std::string* ProgramRun::folder_ = nullptr;
-Outcome* ProgramRun::outcome_ = nullptr;
+std::string* Wexla1Run::folder_ = nullptr;
+Outcome* Wexla1Run::outcome_ = nullptr;
 
-TEST_F(ProgramRun, EndsNormallyWritingOnlyItsFiles) {
+TEST_F(Wexla1Run, EndsNormallyWritingOnlyItsFiles) {
   EXPECT_EQ(outcome_->status, 0) << outcome_->err;
   EXPECT_EQ(outcome_->err, "");
   EXPECT_EQ(outcome_->out, "") << "every line belongs in the log";
@@ -87,7 +87,7 @@ TEST_F(ProgramRun, EndsNormallyWritingOnlyItsFiles) {
   EXPECT_EQ(st.st_size, 0);
 }
 
-TEST_F(ProgramRun, LogHoldsThePhasesInOrder) {
+TEST_F(Wexla1Run, LogHoldsThePhasesInOrder) {
   const std::vector<std::string> log = lines_of(read_file(*folder_ + "/wexla-1.out"));
   ASSERT_EQ(log.size(), 1u + 2 * 202 + 3 + 1 + 10000);
   EXPECT_EQ(log[0], " r1e,r2e=  0.0 0.0");
@@ -112,7 +112,7 @@ TEST_F(ProgramRun, LogHoldsThePhasesInOrder) {
   EXPECT_FALSE(ck.next().has_value());
 }
 
-TEST_F(ProgramRun, CoefficientFileLayout) {
+TEST_F(Wexla1Run, CoefficientFileLayout) {
   const std::string ck = read_file(*folder_ + "/ck.dat");
   ASSERT_EQ(ck.size(), 360000u);
   EXPECT_EQ(ck.substr(0, 8), std::string("\x1c\0\0\0\x01\0\0\0", 8));
@@ -123,7 +123,7 @@ TEST_F(ProgramRun, CoefficientFileLayout) {
 
 // A second run replaces the log and the coefficients entirely and leaves an
 // existing check.dat alone.
-TEST_F(ProgramRun, SecondRunReplacesItsOutputs) {
+TEST_F(Wexla1Run, SecondRunReplacesItsOutputs) {
   const std::string dir = new_folder();
   write_file(dir + "/wexla-1.out", std::string(800000, 'x') + "\n");
   write_file(dir + "/ck.dat", std::string(400000, '\x7f'));
@@ -138,7 +138,7 @@ TEST_F(ProgramRun, SecondRunReplacesItsOutputs) {
 
 // Files that cannot be written end the run with status 2 and a message naming
 // the file, never with status 0.
-TEST(ProgramFaults, UnwritableFileIsReportedByName) {
+TEST(Wexla1Faults, UnwritableFileIsReportedByName) {
   struct Case {
     const char* file;
     bool full_disk;  // else the name is taken by a folder
@@ -159,7 +159,7 @@ TEST(ProgramFaults, UnwritableFileIsReportedByName) {
 // A residual of norm 0.0 (here at step 2: H = diag(1, 1, 2, 2) on four points,
 // start vector 0.5 at each) stops the run naming the step, after both files are
 // closed: the records of steps 1 and 2 are complete and finite.
-TEST(ProgramFaults, ZeroResidualStopsNamingTheStepAndKeepsTheRecords) {
+TEST(Wexla1Faults, ZeroResidualStopsNamingTheStepAndKeepsTheRecords) {
   const std::array<double, kMatrixSize> zero{};
   for (const Propagation p : {Propagation::fast, Propagation::plain}) {
     const std::string dir = new_folder();

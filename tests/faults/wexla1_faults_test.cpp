@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "child.h"
@@ -25,6 +26,9 @@ struct Case {
 void link(const std::string& target, const std::string& at) {
   ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
 }
+
+// Named by its case in test output.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"folder_removed", [](const std::string&) {}, -1, true, "wexla-1.out"},

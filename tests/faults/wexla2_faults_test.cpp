@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "child.h"
@@ -42,6 +43,9 @@ struct Case {
 const auto with_records = [](int n) {
   return [n](const std::string& d) { write_file(d + "/ck.dat", records(n)); };
 };
+
+// Named by its case in test output.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, "3\n",

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Trust checks, run after the normal build and tests:
+#   (a) the whole test suite built with AddressSanitizer and UBSan
+#       (-fno-sanitize-recover), through ctest;
+#   (b) both programs under that build: wexla-1 (10000 steps), then
+#       `echo 10000 | wexla-2`, with any sanitizer report failing the run;
+#   (c) the libFuzzer targets built with clang and run for a bounded time each
+#       (leak detection on), failing on any crash, sanitizer report or leak.
+# Exits non-zero on the first failure. WEXLA_FUZZ_SECONDS overrides the 60 s.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${WEXLA_FUZZ_SECONDS:-60}
+san_build="$top/build-sanitize"
+fuzz_build="$top/build-fuzz"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+say() { echo "== trust: $*"; }
+fail() { echo "== trust: FAILED: $*" >&2; exit 1; }
+t0=$SECONDS
+elapsed() { echo "   ($((SECONDS - t0)) s so far)"; }
+
+# Tools: all preinstalled on the project's machines; clang's sanitizer and
+# fuzzer runtimes are installed here if a machine lacks them.
+for tool in cmake ninja g++; do
+  command -v "$tool" >/dev/null || fail "missing $tool"
+done
+if ! command -v clang++ >/dev/null || ! echo 'int main(){}' | clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null 2>/dev/null; then
+  say "installing clang and its runtimes"
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null \
+    || fail "cannot install clang"
+fi
+
+# (a) Sanitizer build of everything, asserts kept on (-O2 -g, no NDEBUG).
+say "(a) configure and build the whole tree with -DWEXLA_SANITIZE=ON in $san_build"
+cmake -S "$top" -B "$san_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DWEXLA_SANITIZE=ON -DWEXLA_WERROR=ON >/dev/null \
+  || fail "configure of the sanitizer build"
+cmake --build "$san_build" -j "$jobs" >"$san_build.log" 2>&1 || { tail -n 40 "$san_build.log"; fail "sanitizer build"; }
+elapsed
+say "(a) the test suite under ASan+UBSan"
+ctest --test-dir "$san_build" -j "$jobs" --output-on-failure || fail "test suite under the sanitizers"
+elapsed
+
+# (b) Both programs, full size, under the sanitizers.
+for prog in wexla-1/wexla-1 wexla-2/wexla-2; do
+  [ -x "$san_build/$prog" ] || fail "$san_build/$prog was not built"
+done
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+say "(b) wexla-1 (grids and 10000 Lanczos steps) under the sanitizers in $run"
+start=$SECONDS
+rc=0
+(cd "$run" && "$san_build/wexla-1/wexla-1" 2>wexla-1.err) || rc=$?
+[ "$rc" -eq 0 ] || { cat "$run/wexla-1.err"; fail "wexla-1 ended with status $rc"; }
+[ -s "$run/wexla-1.err" ] && { cat "$run/wexla-1.err"; fail "wexla-1 wrote to the error stream"; }
+size=$(stat -c %s "$run/ck.dat")
+[ "$size" -eq 360000 ] || fail "ck.dat holds $size bytes, expected 360000"
+echo "   wexla-1: status 0, ck.dat 360000 bytes, $((SECONDS - start)) s"
+if [ -x "$top/build/wexla-1/wexla-1" ]; then
+  ref=$(mktemp -d)
+  (cd "$ref" && "$top/build/wexla-1/wexla-1") || fail "Release wexla-1"
+  cmp "$ref/ck.dat" "$run/ck.dat" || fail "ck.dat of the sanitizer build differs from the Release build's"
+  cmp "$ref/wexla-1.out" "$run/wexla-1.out" || fail "wexla-1.out of the sanitizer build differs from the Release build's"
+  rm -rf "$ref"
+  echo "   same bytes as the Release build (ck.dat, wexla-1.out)"
+fi
+say "(b) echo 10000 | wexla-2 under the sanitizers"
+start=$SECONDS
+rc=0
+(cd "$run" && echo 10000 | "$san_build/wexla-2/wexla-2" >wexla-2.prompt 2>wexla-2.err) || rc=$?
+[ "$rc" -eq 0 ] || { cat "$run/wexla-2.err"; fail "wexla-2 ended with status $rc"; }
+if grep -qE 'ERROR: |runtime error|Sanitizer' "$run/wexla-2.err"; then cat "$run/wexla-2.err"; fail "wexla-2 sanitizer report"; fi
+lines=$(wc -l <"$run/wexla-2.out")
+[ "$lines" -eq 10002 ] || fail "wexla-2.out has $lines lines, expected 10002"
+echo "   wexla-2: status 0, 10002 report lines, $((SECONDS - start)) s"
+[ -s "$run/wexla-2.err" ] && { echo "   wexla-2 error stream (warnings):"; sed -n '1,5p' "$run/wexla-2.err"; }
+elapsed
+
+# (c) Fuzz targets with clang, each for a bounded time, in parallel.
+say "(c) configure and build the fuzz targets with clang in $fuzz_build"
+CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DWEXLA_FUZZ=ON -DWEXLA_SANITIZE=ON >/dev/null \
+  || fail "configure of the fuzz build"
+cmake --build "$fuzz_build" -j "$jobs" --target fuzz_targets >"$fuzz_build.log" 2>&1 \
+  || { tail -n 40 "$fuzz_build.log"; fail "fuzz build"; }
+targets=()
+for t in ckdat kl; do
+  [ -x "$fuzz_build/fuzz/${t}_fuzz" ] || fail "fuzz target ${t}_fuzz was not built"
+  targets+=("$t")
+done
+fz=$(mktemp -d)
+trap 'rm -rf "$run" "$fz"' EXIT
+say "(c) running ${targets[*]} for ${fuzz_seconds} s each (leak detection on)"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$fz/$t/corpus" "$fz/$t/artifacts"
+  cp "$top/fuzz/corpus/$t/"* "$fz/$t/corpus/"
+  "$fuzz_build/fuzz/${t}_fuzz" -max_total_time="$fuzz_seconds" -detect_leaks=1 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$fz/$t/artifacts/" "$fz/$t/corpus" >"$fz/$t/log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fz/$t/log")
+  if [ "$rc" -ne 0 ] || compgen -G "$fz/$t/artifacts/*" >/dev/null; then
+    echo "   ${t}_fuzz: FINDING (status $rc) after ${runs:-?} runs"
+    grep -E '_fuzz: |ERROR|SUMMARY|runtime error' "$fz/$t/log" | head -n 20
+    for a in "$fz/$t/artifacts/"*; do
+      [ -e "$a" ] || continue
+      echo "   input $(basename "$a"):"; head -c 512 "$a" | xxd | head -n 16
+    done
+    status=1
+  else
+    echo "   ${t}_fuzz: ${runs} runs in ${fuzz_seconds} s, no finding"
+  fi
+done
+[ "$status" -eq 0 ] || fail "fuzzing found a crash, a sanitizer report or a leak"
+elapsed
+say "all trust checks passed"

@@ -18,7 +18,7 @@ std::vector<int> sample_step_counts(int kl, int target) {
   ks.push_back(kl);
   std::sort(ks.begin(), ks.end());
   ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
-  ks.erase(std::remove_if(ks.begin(), ks.end(), [&](int k) { return k < 1 || k > kl; }), ks.end());
+  ks.erase(std::remove_if(ks.begin(), ks.end(), [&](int k) { return k < first || k > kl; }), ks.end());
   return ks;
 }
 

@@ -1,0 +1,375 @@
+// wexla-levels from its options to its output, on files written the way wexla-1
+// and wexla-2 write them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "coefficients/writer.h"
+#include "common/line_sink.h"
+#include "wexla-levels/app.h"
+#include "wexla-levels/levels.h"
+#include "wexla-levels/options.h"
+#include "wexla-levels/report.h"
+#include "wexla-levels/tests/problems.h"
+#include "wexla-levels/tests/synthetic.h"
+#include "wexla-levels/tests/test_files.h"
+
+namespace wexla {
+namespace {
+
+using testing::fatal_line;
+
+// A small JSON reader, enough to read the program's output back.
+struct Json {
+  std::variant<std::nullptr_t, bool, double, std::string, std::vector<Json>, std::map<std::string, Json>> v;
+  const Json& operator[](const std::string& k) const { return std::get<std::map<std::string, Json>>(v).at(k); }
+  const Json& operator[](std::size_t i) const { return std::get<std::vector<Json>>(v).at(i); }
+  std::size_t size() const { return std::get<std::vector<Json>>(v).size(); }
+  double num() const { return std::get<double>(v); }
+  const std::string& str() const { return std::get<std::string>(v); }
+  bool is_null() const { return std::holds_alternative<std::nullptr_t>(v); }
+  bool has(const std::string& k) const { return std::get<std::map<std::string, Json>>(v).count(k) > 0; }
+};
+
+class JsonParser {
+public:
+  explicit JsonParser(std::string s) : s_(std::move(s)) {}
+  Json parse() {
+    Json j = value();
+    ws();
+    if (p_ != s_.size()) throw std::runtime_error("trailing text");
+    return j;
+  }
+
+private:
+  void ws() {
+    while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_]))) ++p_;
+  }
+  void expect(char c) {
+    ws();
+    if (p_ >= s_.size() || s_[p_] != c) throw std::runtime_error(std::string("expected ") + c);
+    ++p_;
+  }
+  std::string string() {
+    expect('"');
+    std::string out;
+    while (s_.at(p_) != '"') {
+      if (s_[p_] == '\\') {
+        ++p_;
+        const char c = s_.at(p_);
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+      } else {
+        out += s_[p_];
+      }
+      ++p_;
+    }
+    ++p_;
+    return out;
+  }
+  Json value() {
+    ws();
+    const char c = s_.at(p_);
+    if (c == '{') {
+      ++p_;
+      std::map<std::string, Json> m;
+      ws();
+      if (s_.at(p_) == '}') return {(++p_, m)};
+      for (;;) {
+        std::string k = string();
+        expect(':');
+        m[k] = value();
+        ws();
+        if (s_.at(p_++) == '}') return {m};
+        if (s_[p_ - 1] != ',') throw std::runtime_error("expected , or }");
+      }
+    }
+    if (c == '[') {
+      ++p_;
+      std::vector<Json> a;
+      ws();
+      if (s_.at(p_) == ']') return {(++p_, a)};
+      for (;;) {
+        a.push_back(value());
+        ws();
+        if (s_.at(p_++) == ']') return {a};
+        if (s_[p_ - 1] != ',') throw std::runtime_error("expected , or ]");
+      }
+    }
+    if (c == '"') return {string()};
+    if (s_.compare(p_, 4, "null") == 0) return {(p_ += 4, nullptr)};
+    if (s_.compare(p_, 4, "true") == 0) return {(p_ += 4, true)};
+    if (s_.compare(p_, 5, "false") == 0) return {(p_ += 5, false)};
+    std::size_t used = 0;
+    const double d = std::stod(s_.substr(p_, 40), &used);
+    p_ += used;
+    return {d};
+  }
+  std::string s_;
+  std::size_t p_ = 0;
+};
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> f;
+  std::string cur;
+  for (const char c : line) {
+    if (c == ',') {
+      f.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  f.push_back(cur);
+  return f;
+}
+
+std::string joined(const StringSink& s) {
+  std::string out;
+  for (const auto& l : s.lines) out += l + "\n";
+  return out;
+}
+
+class Program : public testing::TempDirTest {
+protected:
+  // The files of a run of the planted problem.
+  void write_run(const LanczosMatrix& ck, const LanczosMatrix& report_from) {
+    testing::write_coefficients(path("ck.dat"), ck);
+    testing::write_text(path("wexla-2.out"), testing::report_text(report_from, report_from.order()));
+  }
+  StringSink run(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    StringSink out;
+    EXPECT_EQ(run_levels(parse_options(views), out), 0);
+    return out;
+  }
+  LevelTable expected_table(const LanczosMatrix& m) const {
+    const Report r = parse_report("wexla-2.out", testing::report_text(m, m.order()));
+    const double norm = m.norm() * kCm1PerHartree;
+    return build_level_table(r, m.beta.back(), norm, default_thresholds(norm));
+  }
+};
+
+TEST_F(Program, TableListsThePlantedLevels) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  const std::string text = joined(run({}));
+  EXPECT_NE(text.find("     1       4389.492800            0.000000  A1"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 5 levels; 2 more values below 30000.0 cm-1 are not converged"), std::string::npos) << text;
+  EXPECT_NE(text.find("(--all lists them)"), std::string::npos);
+  EXPECT_EQ(text.find("Values that are not converged"), std::string::npos);
+  const std::string all = joined(run({"--all"}));
+  EXPECT_NE(all.find("Values that are not converged"), std::string::npos);
+}
+
+TEST_F(Program, CsvRoundTrips) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  const LevelTable t = expected_table(m);
+  const StringSink out = run({"--csv", "--all"});
+  ASSERT_EQ(out.lines.size(), 1 + t.levels.size() + t.unconverged.size());
+  EXPECT_EQ(out.lines[0], "kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight,partner");
+  for (std::size_t i = 0; i < t.levels.size(); ++i) {
+    const auto f = split(out.lines[1 + i]);
+    const Level& lv = t.levels[i];
+    ASSERT_EQ(f.size(), 10u);
+    EXPECT_EQ(f[0], "level");
+    EXPECT_EQ(std::stoi(f[1]), lv.number);
+    EXPECT_EQ(std::stoi(f[2]), lv.line);
+    EXPECT_EQ(std::stod(f[3]), lv.energy);  // exactly: shortest round-trip form
+    EXPECT_EQ(std::stod(f[4]), lv.above_lowest);
+    EXPECT_EQ(f[5], symmetry_name(lv.symmetry));
+    EXPECT_EQ(std::strtod(f[6].c_str(), nullptr), lv.bound);
+    EXPECT_EQ(std::stoi(f[7]), lv.copies);
+    EXPECT_EQ(std::stod(f[8]), lv.weight);
+    EXPECT_EQ(f[9], lv.partner ? std::to_string(lv.partner) : "");
+  }
+  for (std::size_t i = 0; i < t.unconverged.size(); ++i) {
+    const auto f = split(out.lines[1 + t.levels.size() + i]);
+    ASSERT_EQ(f.size(), 10u);
+    EXPECT_EQ(f[0], "unconverged");
+    EXPECT_EQ(f[1], "");
+    EXPECT_EQ(std::stoi(f[2]), t.unconverged[i].line);
+    EXPECT_EQ(std::stod(f[3]), t.unconverged[i].energy);
+    EXPECT_EQ(std::stod(f[6]), t.unconverged[i].bound);
+  }
+}
+
+TEST_F(Program, JsonRoundTrips) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  const LevelTable t = expected_table(m);
+  const Json j = JsonParser(joined(run({"--json", "--all", "--emax", "29999.5"}))).parse();
+  EXPECT_EQ(j["report"].str(), path("wexla-2.out"));
+  EXPECT_EQ(j["kl"].num(), 16);
+  EXPECT_EQ(j["emax_cm1"].num(), 29999.5);
+  EXPECT_EQ(j["bound_max_cm1"].num(), t.thresholds.bound_max);
+  EXPECT_EQ(j["merge_tol_cm1"].num(), t.thresholds.merge_tol);
+  EXPECT_EQ(j["unconverged_count"].num(), 2);
+  ASSERT_EQ(j["levels"].size(), t.levels.size());
+  for (std::size_t i = 0; i < t.levels.size(); ++i) {
+    const Json& o = j["levels"][i];
+    const Level& lv = t.levels[i];
+    EXPECT_EQ(o["number"].num(), lv.number);
+    EXPECT_EQ(o["line"].num(), lv.line);
+    EXPECT_EQ(o["energy_cm1"].num(), lv.energy);
+    EXPECT_EQ(o["above_lowest_cm1"].num(), lv.above_lowest);
+    EXPECT_EQ(o["symmetry"].str(), symmetry_name(lv.symmetry));
+    EXPECT_EQ(o["bound_cm1"].num(), lv.bound);
+    EXPECT_EQ(o["copies"].num(), lv.copies);
+    EXPECT_EQ(o["weight"].num(), lv.weight);
+    if (lv.partner) EXPECT_EQ(o["partner"].num(), lv.partner);
+    else EXPECT_TRUE(o["partner"].is_null());
+  }
+  ASSERT_EQ(j["unconverged"].size(), 2u);
+  EXPECT_EQ(j["unconverged"][1]["energy_cm1"].num(), t.unconverged[1].energy);
+  // Without --all the list is left out, the count stays.
+  const Json brief = JsonParser(joined(run({"--json"}))).parse();
+  EXPECT_FALSE(brief.has("unconverged"));
+  EXPECT_EQ(brief["unconverged_count"].num(), 2);
+}
+
+TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
+  if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const testing::MirrorProblem p = testing::mirror_problem();
+  write_run(p.matrix, p.matrix);
+  run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")});
+  // Prints the number of elements of each class, after a strict XML parse.
+  const std::string script = path("count.py");
+  testing::write_text(script,
+                      "import sys, xml.etree.ElementTree as ET\n"
+                      "root = ET.parse(sys.argv[1]).getroot()\n"
+                      "assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag\n"
+                      "n = {}\n"
+                      "for e in root.iter():\n"
+                      "    c = e.get('class')\n"
+                      "    if c: n[c] = n.get(c, 0) + 1\n"
+                      "print(' '.join('%s=%d' % kv for kv in sorted(n.items())))\n");
+  const auto counts = [&](const std::string& svg) {
+    const std::string outp = path("counts.txt");
+    EXPECT_EQ(std::system(("python3 " + script + " " + svg + " > " + outp).c_str()), 0) << svg;
+    std::ifstream f(outp);
+    std::string s;
+    std::getline(f, s);
+    return s;
+  };
+  const std::size_t n = p.energies.size();
+  EXPECT_EQ(counts(path("spectrum.svg")), "legend=3 level=" + std::to_string(n));
+  const std::string conv = counts(path("convergence.svg"));
+  EXPECT_NE(conv.find("settled=" + std::to_string(n)), std::string::npos) << conv;
+  EXPECT_NE(conv.find("ritz="), std::string::npos) << conv;
+}
+
+TEST_F(Program, RefusesFilesOfDifferentRuns) {
+  const LanczosMatrix planted = testing::planted_matrix();
+  const LanczosMatrix mirror = testing::mirror_problem().matrix;
+  // ck.dat long enough but of another problem: the energies disagree.
+  write_run(mirror, planted);
+  std::string line = fatal_line([&] { run({}); });
+  EXPECT_NE(line.find("the report and the coefficient file are not from the same run"), std::string::npos) << line;
+  EXPECT_NE(line.find("wexla-2.out: line 3: level 1 at"), std::string::npos) << line;
+  // A report of more steps than ck.dat holds.
+  write_run(planted, mirror);
+  line = fatal_line([&] { run({}); });
+  EXPECT_NE(line.find("ck.dat: holds 16 records, but the report was made with kl = 240"), std::string::npos) << line;
+  // The same run with fewer steps in the report is fine: T_kl is the leading matrix.
+  LanczosMatrix shorter = mirror;
+  shorter.alpha.resize(200);
+  shorter.beta.resize(200);
+  shorter.sk.resize(200);
+  write_run(mirror, shorter);
+  EXPECT_NE(joined(run({})).find(" levels"), std::string::npos);
+}
+
+TEST_F(Program, MissingOrDamagedInputsAreNamed) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  std::filesystem::remove(path("ck.dat"));
+  std::string line = fatal_line([&] { run({}); });
+  EXPECT_NE(line.find(path("ck.dat") + ": cannot open for reading"), std::string::npos) << line;
+  EXPECT_FALSE(std::filesystem::exists(path("ck.dat")));  // only read, never created
+
+  LanczosMatrix bad = m;
+  bad.alpha[4] = std::nan("");
+  testing::write_coefficients(path("ck.dat"), bad);
+  line = fatal_line([&] { run({}); });
+  EXPECT_NE(line.find("record 5 (step 5): a coefficient is not a finite number"), std::string::npos) << line;
+
+  std::filesystem::remove(path("wexla-2.out"));
+  line = fatal_line([&] { run({}); });
+  EXPECT_NE(line.find(path("wexla-2.out") + ": cannot open for reading"), std::string::npos) << line;
+}
+
+TEST_F(Program, NeverWritesAPictureOverAnInput) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  const auto size = std::filesystem::file_size(path("ck.dat"));
+  const std::string line = fatal_line([&] { run({"--svg-convergence", path("ck.dat")}); });
+  EXPECT_NE(line.find("is an input of this run"), std::string::npos) << line;
+  EXPECT_EQ(std::filesystem::file_size(path("ck.dat")), size);
+}
+
+TEST(Options, DefaultsAndValues) {
+  const std::vector<std::string_view> none;
+  const Options d = parse_options(none);
+  EXPECT_EQ(d.report, "wexla-2.out");
+  EXPECT_EQ(d.coefficients, "ck.dat");
+  EXPECT_EQ(d.emax, 30000.0);
+  EXPECT_EQ(d.format, Options::Format::table);
+  const std::vector<std::string_view> args = {"--emax=25000", "--json", "--bound-max", "1e-3", "--a1-min", "-2",
+                                              "--svg-spectrum", "s.svg", "--all"};
+  const Options o = parse_options(args);
+  EXPECT_EQ(o.emax, 25000.0);
+  EXPECT_EQ(o.format, Options::Format::json);
+  EXPECT_EQ(*o.bound_max, 1e-3);
+  EXPECT_EQ(*o.a1_min, -2.0);
+  EXPECT_EQ(o.svg_spectrum, "s.svg");
+  EXPECT_TRUE(o.all);
+  EXPECT_FALSE(o.merge_tol.has_value());
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* message;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"wexla-2.out"}, "unexpected argument \"wexla-2.out\""},
+      {{"--emax"}, "--emax needs a value"},
+      {{"--emax", "abc"}, "--emax: \"abc\" is not a finite number"},
+      {{"--emax", "inf"}, "is not a finite number"},
+      {{"--emax=3e4x"}, "\"3e4x\" is not a finite number"},
+      {{"--bound-max", "-1"}, "--bound-max: expected a bound >= 0"},
+      {{"--samples", "1"}, "--samples: expected 2 to 2000"},
+      {{"--csv", "--json"}, "--csv and --json exclude each other"},
+      {{"--all=yes"}, "--all takes no value"},
+      {{"--a1-min", "-4", "--b2-max", "-3"}, "--b2-max must not exceed --a1-min"},
+      {{"--report", ""}, "--report needs a file name"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = fatal_line([&] { parse_options(c.args); });
+    EXPECT_EQ(line.rfind("command line: ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
+  }
+}
+
+TEST(Options, HelpStatesTheRules) {
+  const std::string h = help_text();
+  for (const char* part : {"--svg-convergence FILE", "bound = |beta(kl)", "log10(w/W) >= a1-min", "pair-gap"}) {
+    EXPECT_NE(h.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace wexla

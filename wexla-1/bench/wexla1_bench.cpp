@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "wexla-1/compact_hamiltonian.h"
 #include "wexla-1/compact_lanczos.h"
@@ -67,13 +68,9 @@ void BM_hphi(benchmark::State& state) {
 }
 BENCHMARK(BM_hphi)->Unit(benchmark::kMicrosecond);
 
-// The kernel alone, as the recursion calls it, per machine-code variant.
-void BM_compact_hphi(benchmark::State& state) {
-  const auto isa = static_cast<KernelIsa>(state.range(0));
-  if (!kernel_supported(isa)) {
-    state.SkipWithError("variant not supported by this processor");
-    return;
-  }
+// The kernel alone, as the recursion calls it, in one machine-code variant
+// (registered in main for the variants this processor runs).
+void BM_compact_hphi(benchmark::State& state, KernelIsa isa) {
   Problem p;
   auto t = std::make_unique<CompactKinetic>();
   auto v = std::make_unique<CompactVector>();
@@ -87,12 +84,6 @@ void BM_compact_hphi(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_compact_hphi)
-    ->ArgName("isa")
-    ->Arg(static_cast<int>(KernelIsa::baseline))
-    ->Arg(static_cast<int>(KernelIsa::avx2))
-    ->Arg(static_cast<int>(KernelIsa::avx512f))
-    ->Unit(benchmark::kMicrosecond);
 
 // One whole step of the recursion's fast path.
 void BM_lanczos_step(benchmark::State& state) {
@@ -130,4 +121,21 @@ BENCHMARK(BM_lanczos_100_steps)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace wexla
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using wexla::KernelIsa;
+  const std::pair<const char*, KernelIsa> variants[] = {
+      {"BM_compact_hphi/baseline", KernelIsa::baseline},
+      {"BM_compact_hphi/avx2", KernelIsa::avx2},
+      {"BM_compact_hphi/avx512f", KernelIsa::avx512f},
+  };
+  for (const auto& [name, isa] : variants) {
+    if (wexla::kernel_supported(isa)) {
+      benchmark::RegisterBenchmark(name, wexla::BM_compact_hphi, isa)->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

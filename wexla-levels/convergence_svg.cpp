@@ -83,10 +83,10 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
   }
   doc.add("<line x1=\"" + svg::px(lx) + "\" y1=\"67\" x2=\"" + svg::px(lx + 22) + "\" y2=\"67\" stroke=\"" +
           symmetry_colour(Symmetry::a1) + "\" stroke-dasharray=\"4 3\"/>");
-  doc.add("<text x=\"" + svg::px(lx + 27) + "\" y=\"71\">A1</text>");
-  doc.add("<line x1=\"" + svg::px(lx + 50) + "\" y1=\"67\" x2=\"" + svg::px(lx + 72) + "\" y2=\"67\" stroke=\"" +
+  doc.add("<text x=\"" + svg::px(lx + 27) + "\" y=\"71\">A1 level</text>");
+  doc.add("<line x1=\"" + svg::px(lx + 92) + "\" y1=\"67\" x2=\"" + svg::px(lx + 114) + "\" y2=\"67\" stroke=\"" +
           symmetry_colour(Symmetry::b2) + "\" stroke-dasharray=\"4 3\"/>");
-  doc.add("<text x=\"" + svg::px(lx + 77) + "\" y=\"71\">B2 level</text>");
+  doc.add("<text x=\"" + svg::px(lx + 119) + "\" y=\"71\">B2 level</text>");
 
   // Frame, ticks and labels.
   doc.add("<rect x=\"" + svg::px(kLeft) + "\" y=\"" + svg::px(kTop) + "\" width=\"" + svg::px(kRight - kLeft) +

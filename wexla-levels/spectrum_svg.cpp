@@ -10,8 +10,10 @@ namespace wexla {
 namespace {
 
 constexpr int kWidth = 1000;
-constexpr int kHeight = 460;
-constexpr double kLeft = 70, kRight = 970, kBase = 380, kTop = 150;
+constexpr int kHeight = 500;
+// A1 sticks rise from the middle line, B2 sticks hang from it, mixed ones cross
+// it: the two members of a near-coincident pair stay visible.
+constexpr double kLeft = 70, kRight = 970, kMid = 265, kReach = 115, kAxis = 420;
 
 template <class... A>
 std::string format(const char* f, A... a) {
@@ -54,7 +56,7 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"48\" fill=\"#444\">" +
-          svg::escape(format("from %s and %s; one stick per level, level numbers above", table.report_name.c_str(),
+          svg::escape(format("from %s and %s; one stick per level: A1 up, B2 down, mixed across; numbers = level numbers", table.report_name.c_str(),
                              table.coefficient_name.c_str())) +
           "</text>");
 
@@ -70,27 +72,41 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
     lx += 30 + 7.0 * static_cast<double>(text.size()) + 24;
   }
 
-  // Axis with ticks.
-  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kBase) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
-          svg::px(kBase) + "\" stroke=\"black\"/>");
+  // Energy axis with ticks, below the sticks; the middle line they start from.
+  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
+          svg::px(kAxis) + "\" stroke=\"black\"/>");
+  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kMid) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
+          svg::px(kMid) + "\" stroke=\"#999\" stroke-width=\"0.8\"/>");
   const auto ticks = svg::linear_ticks(lo, hi, 12);
   const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
   for (const double v : ticks) {
     const double px = x(v);
-    doc.add("<line x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kBase) + "\" x2=\"" + svg::px(px) + "\" y2=\"" +
-            svg::px(kBase + 6) + "\" stroke=\"black\"/>");
-    doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(kBase + 21) + "\" text-anchor=\"middle\">" +
+    doc.add("<line x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(px) + "\" y2=\"" +
+            svg::px(kAxis + 6) + "\" stroke=\"black\"/>");
+    doc.add("<line x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kMid - kReach) + "\" x2=\"" + svg::px(px) +
+            "\" y2=\"" + svg::px(kAxis) + "\" stroke=\"#e4e4e4\" stroke-width=\"0.8\"/>");
+    doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(kAxis + 21) + "\" text-anchor=\"middle\">" +
             svg::tick_label(v, spacing) + "</text>");
   }
-  doc.add("<text x=\"" + svg::px(0.5 * (kLeft + kRight)) + "\" y=\"" + svg::px(kBase + 48) +
+  doc.add("<text x=\"" + svg::px(0.5 * (kLeft + kRight)) + "\" y=\"" + svg::px(kAxis + 48) +
           "\" text-anchor=\"middle\">energy / cm-1</text>");
+  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid - 0.5 * kReach) +
+          "\" text-anchor=\"end\" fill=\"" + symmetry_colour(Symmetry::a1) + "\">A1</text>");
+  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid + 0.5 * kReach + 5) +
+          "\" text-anchor=\"end\" fill=\"" + symmetry_colour(Symmetry::b2) + "\">B2</text>");
 
-  // Sticks, and their numbers in up to three rows where they do not collide.
-  double last_label[3] = {-1e9, -1e9, -1e9};
+  // Sticks, and their numbers in up to three rows (above the A1 sticks, below
+  // the B2 ones) where they do not collide.
+  double last_up[3] = {-1e9, -1e9, -1e9};
+  double last_down[3] = {-1e9, -1e9, -1e9};
   for (const Level& lv : table.levels) {
     const double px = x(lv.energy);
-    doc.add("<line class=\"level\" x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kBase) + "\" x2=\"" + svg::px(px) +
-            "\" y2=\"" + svg::px(kTop) + "\" stroke=\"" + symmetry_colour(lv.symmetry) +
+    const bool up = lv.symmetry != Symmetry::b2;
+    const bool down = lv.symmetry != Symmetry::a1;
+    const double y1 = up ? kMid - kReach : kMid;
+    const double y2 = down ? kMid + kReach : kMid;
+    doc.add("<line class=\"level\" x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(y1) + "\" x2=\"" + svg::px(px) +
+            "\" y2=\"" + svg::px(y2) + "\" stroke=\"" + symmetry_colour(lv.symmetry) +
             "\" stroke-width=\"2\"><title>" +
             svg::escape(format("level %d: %.6f cm-1 (%.6f above level 1), %s, bound %.1e cm-1, %d copies",
                                lv.number, lv.energy, lv.above_lowest, symmetry_name(lv.symmetry), lv.bound,
@@ -98,11 +114,13 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
             "</title></line>");
     const std::string label = std::to_string(lv.number);
     const double half = 3.8 * static_cast<double>(label.size()) + 2;
+    double* last = up ? last_up : last_down;
     for (int row = 0; row < 3; ++row) {
-      if (px - half > last_label[row]) {
-        doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(kTop - 6 - 15 * row) +
-                "\" text-anchor=\"middle\" font-size=\"11\">" + label + "</text>");
-        last_label[row] = px + half;
+      if (px - half > last[row]) {
+        const double ly = up ? kMid - kReach - 6 - 15 * row : kMid + kReach + 15 + 15 * row;
+        doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(ly) + "\" text-anchor=\"middle\" font-size=\"11\">" +
+                label + "</text>");
+        last[row] = px + half;
         break;
       }
     }

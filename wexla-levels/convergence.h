@@ -7,7 +7,7 @@
 // to rounding) come out as one cluster of multiplicity > 1, and near-coincident
 // distinct levels stay apart when they differ by more than tol. Single-threaded;
 // the counts are vectorised across shifts (see sturm.h). For kl = 10000 and 120
-// step counts about 0.1 s (wexla-levels/bench, bench_convergence).
+// step counts about 0.4 s on one core (levels_bench, BM_ConvergenceDiagram).
 #include <span>
 #include <vector>
 

@@ -35,7 +35,7 @@ LanczosMatrix read_lanczos_matrix(const std::string& path, int kl) {
     const auto rec = reader.next();
     if (!rec) {
       io_error(path, "holds " + std::to_string(n - 1) + " records, but the report was made with kl = " +
-                         std::to_string(kl) + ": the two files are not from the same run");
+                         std::to_string(kl) + " (a coefficient file cut short, or not of the same run)");
     }
     if (!std::isfinite(rec->alpha) || !std::isfinite(rec->beta) || !std::isfinite(rec->sk)) {
       io_error(path, "record " + std::to_string(n) + " (step " + std::to_string(rec->k) +

@@ -30,7 +30,7 @@ struct LanczosMatrix {
 // Reads the first kl records of the coefficient file `path` (checked framing, see
 // coefficients/reader.h). Ends the program through io_error, naming the file,
 // when the file does not exist (it is never created here), holds fewer than kl
-// records (then the report and the file cannot be of the same run), or holds a
+// records (cut short, or not of the report's run), or holds a
 // coefficient that is not a finite number. kl >= 1.
 LanczosMatrix read_lanczos_matrix(const std::string& path, int kl);
 

@@ -282,7 +282,7 @@ TEST_F(Program, RefusesFilesOfDifferentRuns) {
   // A report of more steps than ck.dat holds.
   write_run(planted, mirror);
   line = fatal_line([&] { run({}); });
-  EXPECT_NE(line.find("ck.dat: holds 16 records, but the report was made with kl = 240"), std::string::npos) << line;
+  EXPECT_NE(line.find("ck.dat: holds 16 records, but the report was made with kl = 240 (a coefficient file cut short"), std::string::npos) << line;
   // The same run with fewer steps in the report is fine: T_kl is the leading matrix.
   LanczosMatrix shorter = mirror;
   shorter.alpha.resize(200);

@@ -3,14 +3,15 @@
 // written independently of the production routines: raw 1-based arrays, no
 // watch, no shared helpers. The bit-for-bit reference of the tests and the speed
 // baseline of the benchmark.
+#include <algorithm>
 #include <cmath>
 
 namespace wexla::plain {
 
 inline double pythag(double a, double b) {
-  double p = std::fmax(std::fabs(a), std::fabs(b));
+  double p = std::max(std::fabs(a), std::fabs(b));
   if (p == 0.0) return p;
-  double r = std::fmin(std::fabs(a), std::fabs(b)) / p;
+  double r = std::min(std::fabs(a), std::fabs(b)) / p;
   r = r * r;
   for (;;) {
     const double t = 4.0 + r;

@@ -206,6 +206,17 @@ TEST_F(SpectrumRun, ReportThatCannotBeWrittenIsAnInputOutputError) {
   const auto o = run("1\n");
   EXPECT_EQ(o.status, kIoStatus);
   EXPECT_EQ(o.error.rfind(folder.path("wexla-2.out") + ": ", 0), 0u) << o.error;
+  // A full disk is found at the latest when the report is closed.
+  folder.write_records({{1, 0.5, 0.0, 1.0}});
+  std::istringstream in("1\n");
+  std::ostringstream prompt, warnings;
+  try {
+    run_wexla2(*arrays_, in, prompt, warnings, nullptr, {"/dev/full", folder.path("ck.dat")});
+    ADD_FAILURE() << "a report on a full disk was taken for written";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status(), kIoStatus);
+    EXPECT_EQ(f.line().rfind("/dev/full: ", 0), 0u) << f.line();
+  }
 }
 
 TEST_F(SpectrumRun, NonNumbersInTheFileGiveACompleteReportAndWarnings) {

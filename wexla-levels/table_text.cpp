@@ -37,12 +37,14 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
   }
   out.line("");
   const std::size_t nu = table.unconverged.size();
+  const std::size_t nl = table.levels.size();
+  const std::string levels = std::to_string(nl) + (nl == 1 ? " level" : " levels");
   if (nu == 0) {
-    out.line(format(" %zu levels; every value below %.1f cm-1 is converged", table.levels.size(), t.emax));
+    out.line(format(" %s; no value below %.1f cm-1 is unconverged", levels.c_str(), t.emax));
   } else {
-    out.line(format(" %zu levels; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
+    out.line(format(" %s; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
                     "levels%s",
-                    table.levels.size(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
+                    levels.c_str(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
                     all ? "" : " (--all lists them)"));
   }
   if (table.unreadable > 0) {

@@ -5,7 +5,7 @@
 // p starts at max(|a|, |b|) and r at (min/max)^2; each pass multiplies p by
 // 1 + 2s with s = r / (4 + r) and replaces r by (s / (1 + 2s))^2 * r, which
 // converges cubically to p = sqrt(a^2 + b^2). The loop ends when 4 + r rounds
-// to 4, about 2.6 passes on the rotations of a QL sweep; each pass costs two
+// to 4, about 2.4 passes on the rotations of a QL sweep; each pass costs two
 // dependent divisions, which is what bounds the speed of the sweep.
 //
 // pythag(0, 0) = 0. An infinite argument with a finite one gives +inf. A NaN

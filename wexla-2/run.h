@@ -6,7 +6,7 @@
 //     "ck.dat" (created empty if missing).
 //  2. Write the prompt to `prompt`, read kl from `input` (read_kl).
 //     A kl above the capacity 131072 is refused here, before anything is read
-//     from "ck.dat" and before the report is touched: io_error on standard input.
+//     from "ck.dat" and before the report is written: io_error on standard input.
 //  3. Report line 1; load kl records (load_coefficients: " not enough data" and
 //     damaged records end the run there, with line 1 in the report).
 //  4. rst1nx(131072, kl, diag, subdiag, matz = 1, nadd = 1, z): the eigenvalues

@@ -10,44 +10,51 @@ namespace {
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kSafeMin = std::numeric_limits<double>::min();
 
-// Shifts processed side by side: two 4-wide vectors, enough independent division
-// chains to hide the latency of one division. The vectors are the compiler's
-// generic vector types: each lane does exactly the scalar operations (IEEE
-// subtraction and division, the same comparisons), with AVX2 or without.
-using Vec = double __attribute__((vector_size(32)));
-using Mask = long long __attribute__((vector_size(32)));
+// Shifts processed side by side: eight lanes, enough independent division chains
+// to hide the latency of one division. The lanes live in the compiler's generic
+// vectors, as wide as the target's registers (4 doubles with AVX, 2 with SSE2);
+// each lane does exactly the scalar operations (IEEE subtraction and division,
+// the same comparisons), so the counts are those of the plain loop.
+#ifdef __AVX__
 constexpr int kWidth = 4;
-constexpr int kLanes = 2 * kWidth;
+#else
+constexpr int kWidth = 2;
+#endif
+using Vec = double __attribute__((vector_size(8 * kWidth)));
+using Mask = long long __attribute__((vector_size(8 * kWidth)));
+constexpr int kLanes = 8;
+constexpr int kVectors = kLanes / kWidth;
 
 inline double guarded(double q, double pivmin) { return std::fabs(q) < pivmin ? -pivmin : q; }
 
-inline Vec guarded(Vec q, Vec pivmin) {
+// In place, by reference: vectors never cross a function boundary by value, so
+// the calling convention does not depend on the instruction set.
+inline void guard(Vec& q, const Vec& pivmin) {
   const Vec mag = q < 0.0 ? -q : q;
-  return mag < pivmin ? -pivmin : q;
+  q = mag < pivmin ? -pivmin : q;
 }
 
 void counts_block(const double* d, const double* e2, int k, const double* x, int* out, double pivmin) {
-  Vec xa, xb;
-  for (int j = 0; j < kWidth; ++j) {
-    xa[j] = x[j];
-    xb[j] = x[kWidth + j];
-  }
+  Vec xs[kVectors], q[kVectors];
+  Mask c[kVectors];
   const Vec piv = Vec{} + pivmin;
-  Vec qa = guarded(d[0] - xa, piv);
-  Vec qb = guarded(d[0] - xb, piv);
-  Mask ca = -(qa < 0.0);
-  Mask cb = -(qb < 0.0);
+  for (int v = 0; v < kVectors; ++v) {
+    for (int j = 0; j < kWidth; ++j) xs[v][j] = x[kWidth * v + j];
+    q[v] = d[0] - xs[v];
+    guard(q[v], piv);
+    c[v] = -(q[v] < 0.0);
+  }
   for (int i = 1; i < k; ++i) {
     const double di = d[i];
     const double ei = e2[i - 1];
-    qa = guarded((di - xa) - ei / qa, piv);
-    qb = guarded((di - xb) - ei / qb, piv);
-    ca -= qa < 0.0;
-    cb -= qb < 0.0;
+    for (int v = 0; v < kVectors; ++v) {
+      q[v] = (di - xs[v]) - ei / q[v];
+      guard(q[v], piv);
+      c[v] -= q[v] < 0.0;
+    }
   }
-  for (int j = 0; j < kWidth; ++j) {
-    out[j] = static_cast<int>(ca[j]);
-    out[kWidth + j] = static_cast<int>(cb[j]);
+  for (int v = 0; v < kVectors; ++v) {
+    for (int j = 0; j < kWidth; ++j) out[kWidth * v + j] = static_cast<int>(c[v][j]);
   }
 }
 

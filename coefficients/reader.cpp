@@ -9,9 +9,9 @@
 
 namespace wexla {
 
-CoefficientReader::CoefficientReader(std::string name) : name_(std::move(name)) {
+CoefficientReader::CoefficientReader(std::string name, IfMissing if_missing) : name_(std::move(name)) {
   file_ = std::fopen(name_.c_str(), "rb");
-  if (file_ == nullptr && errno == ENOENT) {
+  if (file_ == nullptr && errno == ENOENT && if_missing == IfMissing::create_empty) {
     touch_file(name_);
     file_ = std::fopen(name_.c_str(), "rb");
   }

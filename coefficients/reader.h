@@ -20,9 +20,12 @@ namespace wexla {
 
 class CoefficientReader {
 public:
-  // Opens `name` for reading. A missing file is created empty first, so that it
-  // reads as a file with no records; any other failure to open is an io_error.
-  explicit CoefficientReader(std::string name);
+  enum class IfMissing { create_empty, refuse };
+  // Opens `name` for reading. By default a missing file is created empty first,
+  // so that it reads as a file with no records (wexla-2's behaviour); with
+  // IfMissing::refuse a missing file is an io_error, for readers that must never
+  // write. Any other failure to open is an io_error.
+  explicit CoefficientReader(std::string name, IfMissing if_missing = IfMissing::create_empty);
   ~CoefficientReader();
   CoefficientReader(const CoefficientReader&) = delete;
   CoefficientReader& operator=(const CoefficientReader&) = delete;

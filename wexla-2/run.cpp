@@ -65,7 +65,8 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   if (unsettled + non_finite > 0) {
     warnings << "wexla-2: warning: " << unsettled + non_finite << " of " << kl
              << " level lines are not to be trusted (" << unsettled << " not converged, " << non_finite
-             << " not finite); " << files.coefficients << " may hold damaged coefficients\n";
+             << " not finite)" << (non_finite > 0 ? "; " + files.coefficients + " may hold non-numbers" : std::string())
+             << "\n";
   }
   warnings.flush();
   return 0;

@@ -1,9 +1,6 @@
 #include "wexla-levels/lanczos_matrix.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "coefficients/reader.h"
 #include "common/fatal.h"
@@ -19,18 +16,12 @@ double LanczosMatrix::norm() const {
 }
 
 LanczosMatrix read_lanczos_matrix(const std::string& path, int kl) {
-  // The shared reader creates a missing file empty; this program only reads, so
-  // it looks for the file first.
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    io_error(path, std::string("cannot open for reading: ") + std::strerror(errno));
-  }
   LanczosMatrix m;
   m.alpha.assign(static_cast<std::size_t>(kl), 0.0);
   m.beta.assign(static_cast<std::size_t>(kl), 0.0);
   m.sk.assign(static_cast<std::size_t>(kl), 0.0);
-  CoefficientReader reader(path);
+  // This program only reads: a missing file is an error, never created.
+  CoefficientReader reader(path, CoefficientReader::IfMissing::refuse);
   for (int n = 1; n <= kl; ++n) {
     const auto rec = reader.next();
     if (!rec) {

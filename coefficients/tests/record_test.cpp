@@ -90,6 +90,16 @@ TEST_F(ReaderTest, MissingFileIsCreatedAndReadsEmpty) {
   EXPECT_TRUE(fs::exists(path_));
 }
 
+TEST_F(ReaderTest, ReaderThatMustNotWriteRefusesAMissingFile) {
+  try {
+    CoefficientReader r(path_, CoefficientReader::IfMissing::refuse);
+    FAIL() << "opened a missing file";
+  } catch (const Fatal& f) {
+    EXPECT_NE(f.line().find("No such file"), std::string::npos) << f.line();
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 TEST_F(ReaderTest, LongerPayloadIsSkippedToItsEnd) {
   auto v = bytes_of({1, 1.0, 2.0, 3.0});
   v[0] = 32;

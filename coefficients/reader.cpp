@@ -46,20 +46,22 @@ std::optional<LanczosRecord> CoefficientReader::next() {
   if (length < kPayloadLength) {
     damaged(start, "length word " + std::to_string(length) + ", expected 28 (payload shorter than 28 bytes)");
   }
+  // A file that ends inside the payload is cut short; when the length word is not
+  // 28 as well, the word itself is the likelier damage and is named first.
+  const auto cut_short = [&] {
+    const std::string at = "file ends at byte " + std::to_string(offset_);
+    damaged(start, length == kPayloadLength
+                       ? at + ", inside the payload (the file is cut inside this record)"
+                       : "length word " + std::to_string(length) + ", expected 28 (" + at + ")");
+  };
   std::array<std::byte, kPayloadLength> payload{};
-  if (read_some(payload.data(), payload.size()) < payload.size()) {
-    damaged(start, "length word " + std::to_string(length) + ", expected 28 (file ends at byte " +
-                       std::to_string(offset_) + ")");
-  }
+  if (read_some(payload.data(), payload.size()) < payload.size()) cut_short();
   // Skip payload bytes beyond the fields, reading so that a pipe works as a file.
   for (std::int64_t rest = length - kPayloadLength; rest > 0;) {
     std::array<std::byte, 4096> skip;
     const std::size_t want = rest < 4096 ? static_cast<std::size_t>(rest) : skip.size();
     const std::size_t n = read_some(skip.data(), want);
-    if (n < want) {
-      damaged(start, "length word " + std::to_string(length) + ", expected 28 (file ends at byte " +
-                         std::to_string(offset_) + ")");
-    }
+    if (n < want) cut_short();
     rest -= static_cast<std::int64_t>(n);
   }
   if (read_some(word.data(), 4) < 4) {

@@ -124,7 +124,7 @@ struct DamageCase {
 
 TEST_F(ReaderTest, DamagedFilesNameRecordAndOffset) {
   const DamageCase cases[] = {
-      {"cut inside the payload", 50, -1, 0, "record 2 at byte 36: length word 28, expected 28 (file ends at byte 50)"},
+      {"cut inside the payload", 50, -1, 0, "record 2 at byte 36: file ends at byte 50, inside the payload (the file is cut inside this record)"},
       {"cut inside a length word", 38, -1, 0, "record 2 at byte 36: file ends inside the length word"},
       {"cut before the closing word", 70, -1, 0, "record 2 at byte 36: file ends inside the closing length word"},
       {"short payload", -1, 36, 20, "record 2 at byte 36: length word 20, expected 28 (payload shorter"},

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <memory>
 
 #include "wexla-1/compact_lanczos.h"
 
@@ -11,7 +10,9 @@ namespace wexla {
 LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
                    int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink) {
   if (jmax != 0) return lanczos_plain(t1, t2, jmax, nstep, area, phi0a, sink);
-  const auto work = std::make_unique<CompactLanczos>();
+  // The compact copy lives for the whole run, like the work area it mirrors.
+  static CompactLanczos work_storage;
+  CompactLanczos* const work = &work_storage;
   work->load(t1, t2, area, phi0a);
   LanczosEnd end;
   for (std::int32_t k = 1; k <= nstep; ++k) {

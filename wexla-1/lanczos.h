@@ -43,7 +43,8 @@ struct LanczosEnd {
 // (CompactLanczos), the same bytes as lanczos_plain, and writes slot 0 of phi0,
 // phi1 and phi0a back at the end; any other jmax runs lanczos_plain.
 // Overwrites area.phi0, area.phi1 and phi0a on the slots 0..jmax (jmax <= 7);
-// reads vpot, T1, T2. Allocates its compact work (about 240 kB) once per call.
+// reads vpot, T1, T2. Its compact work (about 240 kB) is static storage that
+// lives for the whole run; the loop allocates nothing. Not reentrant.
 // Cost per step: one Hamiltonian and four passes over the active elements.
 LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
                    int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink);

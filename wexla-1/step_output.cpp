@@ -4,13 +4,12 @@
 
 namespace wexla {
 
-std::string step_line(const LanczosRecord& r) {
-  std::string s = " ";
-  s += int_field(r.k, 5);
-  s += fixed_field(r.alpha, 20, 13);
-  s += fixed_field(r.beta, 20, 13);
-  s += fixed_field(r.sk, 20, 13);
-  return s;
+FieldLine<66> step_fields(const LanczosRecord& r) {
+  FieldLine<66> line;
+  line.blank().i(r.k, 5).f(r.alpha, 20, 13).f(r.beta, 20, 13).f(r.sk, 20, 13);
+  return line;
 }
+
+std::string step_line(const LanczosRecord& r) { return std::string(step_fields(r).view()); }
 
 }  // namespace wexla

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/col_major.h"
+#include "common/format.h"
 #include "common/line_sink.h"
 
 namespace wexla {
@@ -21,6 +22,9 @@ inline constexpr std::string_view kPrompt = "   kl (the Lanczos steps) =?";
 
 std::string kl_line(std::int32_t kl);
 std::string completion_line(std::int32_t kl, std::int32_t ierr);
+// The level line in a fixed buffer (the report's kl lines allocate nothing), and
+// the same text as a string.
+FieldLine<72> level_fields(std::int32_t i, double energy, double z1, double z2, double z3);
 std::string level_line(std::int32_t i, double energy, double z1, double z2, double z3);
 
 // Writes the level lines i = 1..kl: energy(i), then z(i, 1), z(i, 2), z(i, 3).

@@ -1,5 +1,10 @@
 #pragma once
-// Writing side of "ck.dat": one record appended per Lanczos step.
+// Writing side of "ck.dat": one record appended per Lanczos step, in step order.
+//
+// append() writes the 36 bytes of a record (layout in coefficients/record.h),
+// buffered; close() flushes. A write, flush or close that fails (a full disk, a
+// file size limit) ends the program through io_error naming the file, so a run
+// never ends normally with a short file. Allocates nothing per record.
 #include <string>
 
 #include "coefficients/record.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Column-major matrix view with 1-based indices, the storage of every matrix in
 // the system: element (i, j) lies at (i - 1) + ld * (j - 1) from the start.
+// The view does not own its data. Indices are checked against the span only by
+// an assert (debug builds); callers keep 1 <= i <= ld and j within the columns.
 #include <cassert>
 #include <cstddef>
 #include <span>

@@ -1,5 +1,6 @@
 #include "wexla-levels/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -67,7 +68,8 @@ bool parse_real(std::string_view field, double& v) {
     return true;
   }
   if (s.empty() || s.size() > 40) return false;
-  char buf[48];
+  // Each character may gain an 'e' before it: room for twice the field.
+  char buf[2 * 40 + 1];
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -121,7 +123,9 @@ Report parse_report(std::string name, std::string_view text) {
     bad_line(file, 2, "ierr = " + std::to_string(rep.ierr) + ": the eigen step computed nothing (kl too large?)");
   }
 
-  rep.lines.reserve(static_cast<std::size_t>(rep.kl));
+  // kl comes from the file: reserve no more lines than the text can hold.
+  const std::size_t room = text.size() / (kLevelWidth + 1) + 1;
+  rep.lines.reserve(std::min(static_cast<std::size_t>(rep.kl), room));
   for (int i = 1; i <= rep.kl; ++i) {
     const int at = Report::file_line(i);
     if (!lines.next(line, broken)) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "child.h"
+#include "expect_fault.h"
 
 namespace wexla::faults {
 namespace {
@@ -61,18 +62,10 @@ class Wexla1Fault : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wexla1Fault, EndsWithStatus2NamingTheFile) {
   const Case& c = GetParam();
-  const std::string dir = make_temp_dir();
-  c.prepare(dir);
   Fault f;
-  f.dir = dir;
   f.file_size_limit = c.file_size_limit;
   f.remove_dir = c.remove_dir;
-  const Outcome o = run(kProgram, f);
-  EXPECT_FALSE(o.signalled) << "killed by signal " << o.status - 128 << "\n" << o.err;
-  EXPECT_EQ(o.status, 2) << o.err;
-  EXPECT_NE(o.err.find(c.file), std::string::npos) << "message does not name " << c.file << ":\n" << o.err;
-  EXPECT_EQ(o.err.rfind("wexla-1: ", 0), 0u) << o.err;
-  remove_tree(dir);
+  expect_io_fault(kProgram, "wexla-1", c.prepare, f, c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Wexla1Fault, ::testing::ValuesIn(kCases),

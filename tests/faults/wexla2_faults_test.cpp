@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child.h"
+#include "expect_fault.h"
 #include "coefficients/record.h"
 
 namespace wexla::faults {
@@ -86,19 +87,11 @@ class Wexla2Fault : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Wexla2Fault, EndsWithStatus2NamingTheFile) {
   const Case& c = GetParam();
-  const std::string dir = make_temp_dir();
-  c.prepare(dir);
   Fault f;
-  f.dir = dir;
   f.input = c.input;
   f.file_size_limit = c.file_size_limit;
   f.remove_dir = c.remove_dir;
-  const Outcome o = run(kProgram, f);
-  EXPECT_FALSE(o.signalled) << "killed by signal " << o.status - 128 << "\n" << o.err;
-  EXPECT_EQ(o.status, 2) << o.err;
-  EXPECT_NE(o.err.find(c.file), std::string::npos) << "message does not name " << c.file << ":\n" << o.err;
-  EXPECT_EQ(o.err.rfind("wexla-2: ", 0), 0u) << o.err;
-  remove_tree(dir);
+  expect_io_fault(kProgram, "wexla-2", c.prepare, f, c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Wexla2Fault, ::testing::ValuesIn(kCases),

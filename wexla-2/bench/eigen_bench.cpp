@@ -1,5 +1,5 @@
 // Speed of the eigen step of wexla-2 (rst1nx with three carried columns, as the
-// program calls it) for kl = 1000, 5000 and 10000, against a plain transcription
+// program calls it) for kl = 1000, 5000 and 10000, against the plain reference loops
 // of the same algorithm measured in the same run, and of the whole run.
 //
 // The tridiagonal matrix comes from a plain Lanczos recursion (no
@@ -76,7 +76,7 @@ void BM_EigenStep(benchmark::State& state) {
   }
 }
 
-// The same algorithm as a plain transcription: the baseline of the 5 % goal.
+// The same algorithm in plain reference loops: the baseline of the 5 % goal.
 void BM_EigenStepPlain(benchmark::State& state) {
   const int kl = static_cast<int>(state.range(0));
   auto& a = arrays();

@@ -1,5 +1,5 @@
 #pragma once
-// A plain transcription of the carried-row implicit QL sweep and its pythag,
+// Plain reference loops of the carried-row implicit QL sweep and its pythag,
 // written independently of the production routines: raw 1-based arrays, no
 // watch, no shared helpers. The bit-for-bit reference of the tests and the speed
 // baseline of the benchmark.

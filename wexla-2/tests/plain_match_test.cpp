@@ -1,4 +1,4 @@
-// The production sweep gives the same bits as a plain transcription of the
+// The production sweep gives the same bits as the plain reference loops of the
 // algorithm: on a Lanczos matrix of the kind wexla-2 meets, and on a subnormal
 // matrix whose rotations underflow to r = 0 and take the recovery step.
 #include <gtest/gtest.h>

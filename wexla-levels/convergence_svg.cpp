@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "wexla-levels/format_string.h"
+
 #include "wexla-levels/spectrum_svg.h"
 #include "wexla-levels/svg.h"
 
@@ -14,13 +16,6 @@ namespace {
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 constexpr double kLeft = 85, kRight = 900, kTop = 95, kBottom = 630;
-
-template <class... A>
-std::string format(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
 
 struct CopyClass {
   int min_copies;

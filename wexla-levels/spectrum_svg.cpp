@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "wexla-levels/format_string.h"
+
 #include "wexla-levels/svg.h"
 
 namespace wexla {
@@ -14,13 +16,6 @@ constexpr int kHeight = 500;
 // A1 sticks rise from the middle line, B2 sticks hang from it, mixed ones cross
 // it: the two members of a near-coincident pair stay visible.
 constexpr double kLeft = 70, kRight = 970, kMid = 265, kReach = 115, kAxis = 420;
-
-template <class... A>
-std::string format(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
 
 }  // namespace
 

@@ -5,17 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "wexla-levels/format_string.h"
+
 namespace wexla {
-namespace {
-
-template <class... A>
-std::string format(const char* f, A... a) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, f, a...);
-  return buf;
-}
-
-}  // namespace
 
 void write_table(const LevelTable& table, bool all, LineSink& out) {
   const Thresholds& t = table.thresholds;

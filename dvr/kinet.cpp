@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/col_major.h"
+#include "common/portable_math.h"
 
 namespace wexla {
 
@@ -29,11 +30,11 @@ void kinet(int n, double a, double b, int nd, std::span<double> t, std::span<dou
 
   const ColMajorView tm(t, nd);
   for (int i = 1; i <= n; ++i) {
-    const double si = std::sin((i * pi) / big_n);
+    const double si = portable::sin((i * pi) / big_n);
     tm(i, i) = ((diag_head - 1.0 / (si * si)) * pi2) / d;
     for (int j = 1; j < i; ++j) {
-      const double sm = std::sin(((i - j) * pi) / two_n);
-      const double sp = std::sin(((i + j) * pi) / two_n);
+      const double sm = portable::sin(((i - j) * pi) / two_n);
+      const double sp = portable::sin(((i + j) * pi) / two_n);
       const double sign = (i - j) % 2 == 0 ? 1.0 : -1.0;
       const double tij = (((1.0 / (sm * sm) - 1.0 / (sp * sp)) * pi2) * sign) / d;
       tm(i, j) = tij;

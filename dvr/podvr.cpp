@@ -8,6 +8,7 @@
 #include "common/col_major.h"
 #include "common/fatal.h"
 #include "common/format.h"
+#include "common/portable_math.h"
 #include "dvr/kinet.h"
 #include "dvr/tql.h"
 #include "potential/bdata.h"
@@ -69,7 +70,7 @@ void build(Workspace& w, int n, double a, double b, ReferencePotential potential
   for (int i = 1; i <= n; ++i) {
     double sum = 0.0;
     for (int j = 1; j <= n; ++j) {
-      const double s = std::sin(((x(j) - a) * (i * pi)) / len);
+      const double s = portable::sin(((x(j) - a) * (i * pi)) / len);
       tt(i, j) = s;
       sum = sum + s * s;
     }
@@ -128,7 +129,7 @@ void build(Workspace& w, int n, double a, double b, ReferencePotential potential
   // sines sin(l pi (xdvr(q) - a)/L) go into tt (no longer needed) once, rather
   // than once per eigenfunction.
   for (int q = 1; q <= kNo; ++q)
-    for (int l = 1; l <= n; ++l) tt(l, q) = std::sin(((l * pi) * (xdvr(q) - a)) / len);
+    for (int l = 1; l <= n; ++l) tt(l, q) = portable::sin(((l * pi) * (xdvr(q) - a)) / len);
   for (int p = 1; p <= kNo; ++p) {
     double sum = 0.0;
     for (int q = 1; q <= kNo; ++q) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/portable_math.h"
 #include "potential/pots.h"
 
 namespace wexla {
@@ -29,7 +30,7 @@ BondGeometry normal_geometry(double q1, double q2, double q3) {
   const double r1 = std::sqrt(squared_distance(x, 0, 1));
   const double r2 = std::sqrt(squared_distance(x, 0, 2));
   const double rhh = std::sqrt(squared_distance(x, 1, 2));
-  const double theta = std::acos((r1 * r1 + r2 * r2 - rhh * rhh) / (2.0 * r1 * r2));
+  const double theta = portable::acos((r1 * r1 + r2 * r2 - rhh * rhh) / (2.0 * r1 * r2));
   return {r1, r2, theta};
 }
 

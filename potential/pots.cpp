@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/portable_math.h"
+
 namespace wexla {
 
 namespace {
@@ -47,14 +49,14 @@ constexpr double kSwitchPlus = 0.05000000074505806;
 constexpr double kSwitchMinus = 0.10000000149011612;
 constexpr double kHHShift = 1.1900000131130213;       // bohr
 
-double stretch(double r) { return 1.0 - std::exp(-kMorseExp * (kBohrToAngstrom * r - kBondEq)); }
+double stretch(double r) { return 1.0 - portable::exp(-kMorseExp * (kBohrToAngstrom * r - kBondEq)); }
 
 }  // namespace
 
 double pots(double r1, double r2, double theta) {
   const double y1 = stretch(r1);
   const double y2 = stretch(r2);
-  const double ct = std::cos(theta);
+  const double ct = portable::cos(theta);
   const double x = ct + kBendShift;
 
   // Powers of x, each one product more than the previous.
@@ -93,11 +95,11 @@ double pots(double r1, double r2, double theta) {
   const double rr2 = kBohrToAngstrom * std::sqrt(a2 * a2 + b2 * b2 + kMixProduct * r2 * r1 * ct);
   const double splus = (rr1 + rr2) / kSqrt2;
   const double sminus = (rr1 - rr2) / kSqrt2;
-  const double s = (1.0 - std::tanh(kSwitchPlus * (splus * splus))) *
-                   (1.0 - std::tanh(kSwitchMinus * (sminus * sminus)));
+  const double s = (1.0 - portable::tanh(kSwitchPlus * (splus * splus))) *
+                   (1.0 - portable::tanh(kSwitchMinus * (sminus * sminus)));
   const double rhh = std::sqrt(r1 * r1 + r2 * r2 - 2.0 * r1 * r2 * ct);
   const double d = (rhh - kHHShift) * kBohrToAngstrom;
-  const double vhh = 50.0 * std::exp(-22.0 * s * d) + 10.0 * std::exp(-13.5 * s * d);
+  const double vhh = 50.0 * portable::exp(-22.0 * s * d) + 10.0 * portable::exp(-13.5 * s * d);
 
   return (vpoly + vhh) / kCmPerHartree;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/portable_math.h"
 #include "potential/pots.h"
 
 namespace wexla {
@@ -16,11 +17,11 @@ constexpr double kCollinear = 0.999999999999991;
 BondGeometry jacobi(double gpar1, double a, double b, double cs) {
   const double p = gpar1 * a;
   const double q = (1.0 - gpar1) * a;
-  if (b == 0.0 || cs >= kCollinear) return {std::abs(p - b), q + b, std::acos(-1.0)};
-  if (cs <= -kCollinear) return {p + b, std::abs(q - b), std::acos(-1.0)};
+  if (b == 0.0 || cs >= kCollinear) return {std::abs(p - b), q + b, portable::acos(-1.0)};
+  if (cs <= -kCollinear) return {p + b, std::abs(q - b), portable::acos(-1.0)};
   const double d1 = std::sqrt(p * p + b * b - 2.0 * p * b * cs);
   const double d2 = std::sqrt(q * q + b * b + 2.0 * q * b * cs);
-  const double theta = std::acos((d2 * d2 + d1 * d1 - a * a) / (2.0 * d1 * d2));
+  const double theta = portable::acos((d2 * d2 + d1 * d1 - a * a) / (2.0 * d1 * d2));
   return {d1, d2, theta};
 }
 
@@ -33,7 +34,7 @@ BondGeometry general(double gpar1, double gpar2, double a, double b, double cs) 
   const double d1 = std::sqrt(bp * bp + p1 * p1 + 2.0 * p1 * bp * cs) / (1.0 - gpar1);
   const double d2 = std::sqrt(ap * ap + p2 * p2 + 2.0 * p2 * ap * cs) / (1.0 - gpar2);
   const double d3 = std::sqrt(p1 * p1 + p2 * p2 - 2.0 * p1 * p2 * cs);
-  const double theta = std::acos((d2 * d2 + d1 * d1 - d3 * d3) / (2.0 * d1 * d2));
+  const double theta = portable::acos((d2 * d2 + d1 * d1 - d3 * d3) / (2.0 * d1 * d2));
   return {d1, d2, theta};
 }
 
@@ -42,7 +43,7 @@ BondGeometry general(double gpar1, double gpar2, double a, double b, double cs) 
 BondGeometry potv_geometry(double a, double b, double cs) {
   const double gpar1 = mass.gpar1();
   const double gpar2 = mass.gpar2();
-  if (gpar1 == 0.0) return {a, b, std::acos(cs)};
+  if (gpar1 == 0.0) return {a, b, portable::acos(cs)};
   if (gpar2 == 0.0) return jacobi(gpar1, a, b, cs);
   return general(gpar1, gpar2, a, b, cs);
 }

@@ -15,6 +15,9 @@ cmake -S "$top" -B "$top/build-generic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWE
   -DWEXLA_ARCH=x86-64 >/dev/null
 cmake --build "$top/build-generic" -j "$jobs" --target wexla-1
 "$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$top/build-generic/wexla-1/wexla-1"
+echo "== The same bytes when the C library takes the paths of a processor without AVX2 and FMA"
+"$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$top/build-generic/wexla-1/wexla-1" \
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F
 
 if [ -x "$top/.ci/trust.sh" ] || [ -f "$top/.ci/trust.sh" ]; then
   echo "== Sanitizers and fuzzing"

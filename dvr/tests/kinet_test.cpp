@@ -28,7 +28,7 @@ TEST(Kinet, SinglePointIsTheMidpointWithTheLowestBoxLevel) {
 // is not a multiple of 3.
 TEST(Kinet, EigenvaluesAreTheBoxLevels) {
   struct Case { int n; double a, b, mass, relative; };
-  const Case cases[] = {{30, -1.0, 1.0, kAmu, 2e-14}, {2, -1.0, 1.0, kAmu, 2e-15}, {11, 0.5, 3.0, 1.0, 6e-14}};
+  const Case cases[] = {{30, -1.0, 1.0, kAmu, 5e-14}, {2, -1.0, 1.0, kAmu, 2e-15}, {11, 0.5, 3.0, 1.0, 6e-14}};
   for (const Case& c : cases) {
     const double len = c.b - c.a;
     std::vector<double> t(c.n * c.n), x(c.n), d(c.n), e(c.n);

@@ -18,10 +18,14 @@ struct NormalCase {
   double v;          // hartree, 16 significant digits
   double r1, r2;     // bohr, 10 digits
   double angle_deg;  // 9 digits
+  // Relative agreement required of v. Near the reference geometry the shifted
+  // cosine x = cos(theta) + 0.2503... is about 1e-4, so one ulp of the angle or
+  // of its cosine moves v by about 1e-14 relative.
+  double relative = 1e-15;
 };
 
 const NormalCase kNormalCases[] = {
-    {0.0, 0.0, 3.125163451148574e-07, 1.809472373, 1.809471539, 104.550176},
+    {0.0, 0.0, 3.125163451148574e-07, 1.809472373, 1.809471539, 104.550176, 1e-13},
     {0.2, 0.0, 1.342048289602085e-02, 1.665637664, 1.665636833, 104.456357},
     {-0.2, 0.0, 9.281437549186537e-03, 1.953308115, 1.953307280, 104.630178},
     {0.0, 0.2, 1.200974843105689e-02, 1.663174857, 1.955807095, 104.507552},
@@ -31,7 +35,7 @@ const NormalCase kNormalCases[] = {
 TEST(V, ReferenceValuesAndGeometry) {
   for (const auto& c : kNormalCases) {
     SCOPED_TRACE(testing::Message() << "q1 = " << c.q1 << ", q3 = " << c.q3);
-    EXPECT_NEAR(v(c.q1, c.q3), c.v, 1e-15 * c.v);
+    EXPECT_NEAR(v(c.q1, c.q3), c.v, c.relative * c.v);
     const BondGeometry g = normal_geometry(c.q1, 0.0, c.q3);
     EXPECT_NEAR(g.r1, c.r1, 1e-9);
     EXPECT_NEAR(g.r2, c.r2, 1e-9);

@@ -1,3 +1,4 @@
+#include "common/portable_math.h"
 #include "potential/potv.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ TEST_F(Potv, BondCoordinatesWhenGpar1IsZero) {
   EXPECT_NEAR(potv(1.81, 1.81, cs), 2.3642576620762203e-08, 1e-15 * 2.3642576620762203e-08);
   for (const double gpar2 : {0.0, 0.3, 1.0}) {
     select(0.0, gpar2);
-    EXPECT_EQ(potv(1.81, 1.81, cs), pots(1.81, 1.81, std::acos(cs))) << gpar2;
-    EXPECT_EQ(potv(2.0, 1.7, -0.3), pots(2.0, 1.7, std::acos(-0.3))) << gpar2;
+    EXPECT_EQ(potv(1.81, 1.81, cs), pots(1.81, 1.81, portable::acos(cs))) << gpar2;
+    EXPECT_EQ(potv(2.0, 1.7, -0.3), pots(2.0, 1.7, portable::acos(-0.3))) << gpar2;
   }
 }
 

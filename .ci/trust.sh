@@ -26,7 +26,9 @@ elapsed() { echo "   ($((SECONDS - t0)) s so far)"; }
 for tool in cmake ninja g++; do
   command -v "$tool" >/dev/null || fail "missing $tool"
 done
-if ! command -v clang++ >/dev/null || ! echo 'int main(){}' | clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null 2>/dev/null; then
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! command -v clang++ >/dev/null ||
+   ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null 2>/dev/null; then
   say "installing clang and its runtimes"
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null \
     || fail "cannot install clang"

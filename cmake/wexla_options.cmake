@@ -8,7 +8,7 @@ set(WEXLA_ARCH "native" CACHE STRING
     "Value of -march (native, x86-64, ...); empty for the compiler's default")
 option(WEXLA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-add_compile_options(-ffp-contract=off -fno-fast-math)
+add_compile_options(-ffp-contract=off)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
 if(WEXLA_WERROR)
   add_compile_options(-Werror)

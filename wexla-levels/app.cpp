@@ -13,7 +13,7 @@
 #include "wexla-levels/lanczos_matrix.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/report.h"
-#include "wexla-levels/spectrum_svg.h"
+#include "wexla-levels/stick_svg.h"
 #include "wexla-levels/sturm.h"
 #include "wexla-levels/table_text.h"
 

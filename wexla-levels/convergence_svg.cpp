@@ -7,7 +7,7 @@
 
 #include "wexla-levels/format_string.h"
 
-#include "wexla-levels/spectrum_svg.h"
+#include "wexla-levels/stick_svg.h"
 #include "wexla-levels/svg.h"
 
 namespace wexla {

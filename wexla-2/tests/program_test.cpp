@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "wexla-2/report.h"
-#include "wexla-2/tests/spectrum_files.h"
+#include "wexla-2/tests/run_folder.h"
 
 #ifndef WEXLA2_BINARY
 #error "WEXLA2_BINARY must name the built wexla-2"

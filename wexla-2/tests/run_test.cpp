@@ -16,7 +16,7 @@
 #include "wexla-2/report.h"
 #include "wexla-2/rst1nx.h"
 #include "wexla-2/tests/lanczos_like.h"
-#include "wexla-2/tests/spectrum_files.h"
+#include "wexla-2/tests/run_folder.h"
 
 namespace wexla {
 namespace {

@@ -1,4 +1,4 @@
-#include "wexla-levels/spectrum_svg.h"
+#include "wexla-levels/stick_svg.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,15 +1,12 @@
 // The built wexla-2 run as a user runs it: in a fresh folder, kl on standard
 // input; exit status, standard output, error stream and report checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "wexla-2/report.h"
 #include "wexla-2/tests/run_folder.h"
 
@@ -26,24 +23,12 @@ struct Result {
   std::vector<std::string> report;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Result run_program_in(const testing::SpectrumFolder& folder, const std::string& input) {
-  folder.write_bytes("stdin.txt", input);
-  const std::string command = "cd '" + folder.dir().string() + "' && '" WEXLA2_BINARY
-                              "' < stdin.txt > stdout.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(folder.path("stdout.txt"));
-  r.err = slurp(folder.path("stderr.txt"));
-  r.report = folder.lines("wexla-2.out");
-  return r;
+  testing::ChildSetup setup;
+  setup.dir = folder.dir();
+  setup.input = input;
+  const testing::Outcome o = testing::run_child(WEXLA2_BINARY, setup);
+  return {o.signalled ? -1 : o.status, o.out, o.err, folder.lines("wexla-2.out")};
 }
 
 TEST(Program, NormalRunWritesPromptAndReportAndNothingElse) {

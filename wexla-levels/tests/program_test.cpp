@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,13 +15,15 @@
 
 #include "coefficients/writer.h"
 #include "common/line_sink.h"
+#include "tests/support/fatal_line.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"
 #include "wexla-levels/report.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"
-#include "wexla-levels/tests/test_files.h"
 
 namespace wexla {
 namespace {
@@ -144,7 +145,7 @@ protected:
   // The files of a run of the planted problem.
   void write_run(const LanczosMatrix& ck, const LanczosMatrix& report_from) {
     testing::write_coefficients(path("ck.dat"), ck);
-    testing::write_text(path("wexla-2.out"), testing::report_text(report_from, report_from.order()));
+    testing::write_file(path("wexla-2.out"), testing::report_text(report_from, report_from.order()));
   }
   StringSink run(std::vector<std::string> extra) {
     std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
@@ -247,7 +248,7 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
   run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")});
   // Prints the number of elements of each class, after a strict XML parse.
   const std::string script = path("count.py");
-  testing::write_text(script,
+  testing::write_file(script,
                       "import sys, xml.etree.ElementTree as ET\n"
                       "root = ET.parse(sys.argv[1]).getroot()\n"
                       "assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag\n"
@@ -259,10 +260,8 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
   const auto counts = [&](const std::string& svg) {
     const std::string outp = path("counts.txt");
     EXPECT_EQ(std::system(("python3 " + script + " " + svg + " > " + outp).c_str()), 0) << svg;
-    std::ifstream f(outp);
-    std::string s;
-    std::getline(f, s);
-    return s;
+    const std::vector<std::string> lines = testing::read_lines(outp);
+    return lines.empty() ? std::string() : lines[0];
   };
   const std::size_t n = p.energies.size();
   EXPECT_EQ(counts(path("spectrum.svg")), "legend=3 level=" + std::to_string(n));

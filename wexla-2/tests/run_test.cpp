@@ -237,21 +237,29 @@ TEST_F(SpectrumRun, NonNumbersInTheFileGiveACompleteReportAndWarnings) {
   }
 }
 
-// Whatever the payloads hold, the run ends with a report or an error.
+// Whatever the payloads hold, the run ends with a report or an error. Every
+// fifth trial sets the top byte of the step number of record 1 to 0x80: k is
+// then near -2^31, and the run must refuse it before any other record counts.
 TEST_F(SpectrumRun, RandomPayloadsEndWithAReportOrAnError) {
   testing::Lcg rng(2024);
   for (int trial = 0; trial < 20; ++trial) {
+    const bool far_out = trial % 5 == 4;
     std::string bytes;
     for (int r = 0; r < 30; ++r) {
       std::string rec = testing::record_bytes({1 + static_cast<int>(rng.next() * 30), 0, 0, 0});
       for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(rng.next() * 256);
-      if (trial % 5 == 4 && r == 17) rec[4] = static_cast<char>(0x80);  // k far out of range
+      if (far_out && r == 0) rec[7] = static_cast<char>(0x80);  // k = -2^31 + (1..30)
       bytes += rec;
     }
     folder.write_bytes("ck.dat", bytes);
     const auto o = run("30\n");
     EXPECT_TRUE((o.status == 0 && o.report.size() == 32u) || (o.status == kIoStatus && o.report.size() == 1u))
         << "trial " << trial << ": status " << o.status << " " << o.error;
+    if (far_out) {
+      EXPECT_EQ(o.status, kIoStatus) << "trial " << trial;
+      EXPECT_NE(o.error.find("ck.dat: record 1: step number k = -21474836"), std::string::npos)
+          << "trial " << trial << ": " << o.error;
+    }
   }
 }
 

@@ -13,8 +13,8 @@
 // A disagreement ends the program through io_error naming the report, the line
 // and both values: the files are of different runs, or one of them was altered.
 // Cost: about (levels below emax) * 50 + 12 * 64 Sturm counts of order kl.
-#include "wexla-levels/report.h"
-#include "wexla-levels/sturm.h"
+#include "report/reader.h"
+#include "tridiagonal/sturm.h"
 
 namespace wexla {
 

@@ -55,7 +55,7 @@ LevelTable build_level_table(const Report& report, double beta_kl, double norm_c
   order.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ReportLine& r = report.lines[i];
-    bound[i] = std::fabs(beta_kl) * std::fabs(r.z2) * kCm1PerHartree;
+    bound[i] = std::fabs(beta_kl) * std::fabs(r.z2) * kAutocm;
     if (std::isnan(r.energy)) continue;
     if (bound[i] <= t.bound_max) {
       order.push_back(i);

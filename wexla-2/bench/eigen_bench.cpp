@@ -34,7 +34,7 @@ const testing::Tridiagonal& coefficients() {
       auto arrays = std::make_unique<SpectrumArrays>();
       CoefficientReader reader(path);
       load_coefficients(reader, kSteps, arrays->diag, arrays->subdiag,
-                        ColMajorView<double>(std::span<double>(arrays->z), kSpectrumCapacity));
+                        ColMajorView<double>(std::span<double>(arrays->z), kSpectrumCapacity), arrays->record_of);
       testing::Tridiagonal r;
       r.d.assign(arrays->diag.begin(), arrays->diag.begin() + kSteps);
       r.e.assign(arrays->subdiag.begin(), arrays->subdiag.begin() + kSteps);

@@ -21,7 +21,7 @@
 #include "wexla-levels/app.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"
-#include "wexla-levels/report.h"
+#include "report/reader.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"
 
@@ -157,7 +157,7 @@ protected:
   }
   LevelTable expected_table(const LanczosMatrix& m) const {
     const Report r = parse_report("wexla-2.out", testing::report_text(m, m.order()));
-    const double norm = m.norm() * kCm1PerHartree;
+    const double norm = m.norm() * kAutocm;
     return build_level_table(r, m.beta.back(), norm, default_thresholds(norm));
   }
 };

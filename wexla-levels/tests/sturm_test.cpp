@@ -1,4 +1,4 @@
-#include "wexla-levels/sturm.h"
+#include "tridiagonal/sturm.h"
 
 #include "wexla-levels/convergence.h"
 

@@ -1,4 +1,4 @@
-#include "wexla-levels/sturm.h"
+#include "tridiagonal/sturm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,25 +60,49 @@ void counts_block(const double* d, const double* e2, int k, const double* x, int
 
 }  // namespace
 
-SturmMatrix::SturmMatrix(const LanczosMatrix& m) : d_(m.alpha), norm_(m.norm()) {
-  const int n = m.order();
+SturmMatrix::SturmMatrix(const LanczosMatrix& m) : SturmMatrix(m.alpha, m.beta) {}
+
+SturmMatrix::SturmMatrix(std::span<const double> alpha, std::span<const double> beta)
+    : d_(alpha.begin(), alpha.end()) {
+  const int n = static_cast<int>(alpha.size());
+  const auto b = [&](int i) { return static_cast<std::size_t>(i) < beta.size() ? beta[i] : 0.0; };
+  double amax = 0.0;
+  double bmax = 0.0;
+  for (const double a : alpha) amax = std::fmax(amax, std::fabs(a));
+  for (const double x : beta) bmax = std::fmax(bmax, std::fabs(x));
+  norm_ = amax + 2.0 * bmax;
   e2_.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
   double e2max = 0.0;
   for (int i = 0; i + 1 < n; ++i) {
-    e2_[i] = m.beta[i] * m.beta[i];
+    e2_[i] = b(i) * b(i);
     e2max = std::fmax(e2max, e2_[i]);
   }
   pivmin_ = kSafeMin * std::fmax(1.0, e2max);
   double lo = std::numeric_limits<double>::infinity();
   double hi = -lo;
   for (int i = 0; i < n; ++i) {
-    const double r = (i > 0 ? std::fabs(m.beta[i - 1]) : 0.0) + std::fabs(m.beta[i]);
-    lo = std::fmin(lo, m.alpha[i] - r);
-    hi = std::fmax(hi, m.alpha[i] + r);
+    const double r = (i > 0 ? std::fabs(b(i - 1)) : 0.0) + std::fabs(b(i));
+    lo = std::fmin(lo, alpha[i] - r);
+    hi = std::fmax(hi, alpha[i] + r);
   }
   const double margin = 4.0 * kEps * norm_ + 2.0 * pivmin_;
   lower_ = lo - margin;
   upper_ = hi + margin;
+  if (std::isfinite(lower_) && std::isfinite(upper_)) return;
+  // beta(n) so large that the bounds overflow: it couples to no row of any T_k,
+  // so bound without it (a bisection between infinite bounds would give NaN).
+  double inner = 0.0;
+  for (int i = 0; i + 1 < n; ++i) inner = std::fmax(inner, std::fabs(b(i)));
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
+  for (int i = 0; i < n; ++i) {
+    const double r = (i > 0 ? std::fabs(b(i - 1)) : 0.0) + (i + 1 < n ? std::fabs(b(i)) : 0.0);
+    lo = std::fmin(lo, alpha[i] - r);
+    hi = std::fmax(hi, alpha[i] + r);
+  }
+  const double inner_margin = 4.0 * kEps * (amax + 2.0 * inner) + 2.0 * pivmin_;
+  lower_ = lo - inner_margin;
+  upper_ = hi + inner_margin;
 }
 
 int SturmMatrix::count(int k, double x) const {

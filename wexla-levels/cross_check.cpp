@@ -25,7 +25,9 @@ std::string cm1(double x) {
 void check_same_run(const Report& report, const SturmMatrix& matrix, double emax, const std::string& coefficients) {
   const int kl = report.kl;
   const double norm = matrix.norm() * kAutocm;
-  const auto tolerance = [&](double e) { return 1e-6 * std::fabs(e) + 1e4 * kEps * norm; };
+  // The last term is one unit of the report's 12th decimal: a level line cannot
+  // be nearer than its rounding (subnormal or tiny coefficients print as 0).
+  const auto tolerance = [&](double e) { return 1e-6 * std::fabs(e) + 1e4 * kEps * norm + 1e-12; };
   const auto compare = [&](int i, double expected) {
     const ReportLine& r = report.lines[i - 1];
     if (std::isnan(r.energy)) return;

@@ -4,7 +4,7 @@
 
 namespace wexla {
 
-double LanczosMatrix::norm() const {
+double norm_bound(std::span<const double> alpha, std::span<const double> beta) {
   double amax = 0.0;
   double bmax = 0.0;
   for (const double a : alpha) amax = std::fmax(amax, std::fabs(a));

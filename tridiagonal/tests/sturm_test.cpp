@@ -1,7 +1,5 @@
 #include "tridiagonal/sturm.h"
 
-#include "wexla-levels/convergence.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "wexla-levels/tests/synthetic.h"
+#include "tests/support/diagonal_lanczos.h"
 
 namespace wexla {
 namespace {
@@ -34,7 +32,12 @@ LanczosMatrix ghostly_matrix() {
     p.sum_vector.push_back(1.0);
     p.start.push_back(u(g));
   }
-  return testing::plain_lanczos(p, 120);
+  testing::LanczosSteps steps = testing::plain_lanczos_steps(p, 120);
+  LanczosMatrix m;
+  m.alpha = std::move(steps.alpha);
+  m.beta = std::move(steps.beta);
+  m.sk = std::move(steps.sk);
+  return m;
 }
 
 TEST(SturmCounts, VectorisedCountsEqualTheScalarLoopForEveryShift) {
@@ -143,45 +146,6 @@ TEST(SturmMultisection, AgreesWithSingleBisectionOnAGhostlyMatrix) {
   }
   EXPECT_EQ(total, s.count(m.order(), 0.6));
   EXPECT_GT(total, static_cast<int>(cl.size()));  // the recursion did produce copies
-}
-
-}  // namespace
-}  // namespace wexla
-
-namespace wexla {
-namespace {
-
-TEST(ConvergenceDiagram, StepCountsRunFromSmallToKl) {
-  for (const int kl : {1, 3, 40, 10000}) {
-    const std::vector<int> ks = sample_step_counts(kl);
-    ASSERT_FALSE(ks.empty());
-    EXPECT_EQ(ks.front(), std::min(kl, 5));
-    EXPECT_EQ(ks.back(), kl);
-    EXPECT_TRUE(std::is_sorted(ks.begin(), ks.end()));
-    EXPECT_EQ(std::adjacent_find(ks.begin(), ks.end()), ks.end());
-    EXPECT_LE(ks.size(), 121u);
-  }
-  const std::vector<int> ks = sample_step_counts(10000);
-  EXPECT_GE(ks.size(), 100u);
-  // Dense at small k: a sixth of the counts below 1 % of kl.
-  EXPECT_GE(std::count_if(ks.begin(), ks.end(), [](int k) { return k < 100; }), 20);
-}
-
-TEST(ConvergenceDiagram, EachSampleHoldsTheEigenvaluesOfItsLeadingMatrix) {
-  const LanczosMatrix m = ghostly_matrix();
-  const SturmMatrix s(m);
-  const std::vector<int> ks = {5, 30, 120};
-  const auto d = convergence_diagram(s, ks, 0.5, 1e-12);
-  ASSERT_EQ(d.size(), 3u);
-  for (const ConvergenceSample& c : d) {
-    int total = 0;
-    for (const auto& cl : c.clusters) {
-      EXPECT_NEAR(cl.value, s.eigenvalue(c.k, cl.first), 1e-11);
-      EXPECT_LT(cl.value, 0.5);
-      total += cl.multiplicity;
-    }
-    EXPECT_EQ(total, s.count(c.k, 0.5)) << c.k;
-  }
 }
 
 }  // namespace

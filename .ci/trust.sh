@@ -84,10 +84,11 @@ echo "   wexla-2: status 0, 10002 report lines, $((SECONDS - start)) s"
 [ -s "$run/wexla-2.err" ] && { echo "   wexla-2 error stream (warnings):"; sed -n '1,5p' "$run/wexla-2.err"; }
 elapsed
 
-# (c) Fuzz targets with clang, each for a bounded time, in parallel.
+# (c) Fuzz targets with clang, each for a bounded time, in parallel. They need
+# no test framework: the build leaves the tests out.
 say "(c) configure and build the fuzz targets with clang in $fuzz_build"
 CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DWEXLA_FUZZ=ON -DWEXLA_SANITIZE=ON >/dev/null \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DWEXLA_FUZZ=ON -DWEXLA_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null \
   || fail "configure of the fuzz build"
 cmake --build "$fuzz_build" -j "$jobs" --target fuzz_targets >"$fuzz_build.log" 2>&1 \
   || { tail -n 40 "$fuzz_build.log"; fail "fuzz build"; }

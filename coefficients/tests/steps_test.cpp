@@ -8,7 +8,7 @@
 
 #include "coefficients/writer.h"
 #include "tests/support/fatal_line.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temp_dir_test.h"
 
 namespace wexla {
 namespace {

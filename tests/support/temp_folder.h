@@ -2,8 +2,6 @@
 // Temporary folders for the tests: each one fresh, empty and of its own name
 // (mkdtemp under the system temp folder, $TMPDIR), so that tests run in
 // parallel never share a file.
-#include <gtest/gtest.h>
-
 #include <string>
 
 namespace wexla::testing {
@@ -27,16 +25,6 @@ public:
 
 private:
   std::string dir_;
-};
-
-// A test fixture with a fresh folder per test.
-class TempDirTest : public ::testing::Test {
-protected:
-  const std::string& dir() const { return folder_.dir(); }
-  std::string path(const std::string& name) const { return folder_.path(name); }
-
-private:
-  TempFolder folder_;
 };
 
 }  // namespace wexla::testing

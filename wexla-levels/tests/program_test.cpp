@@ -18,7 +18,7 @@
 #include "common/line_sink.h"
 #include "tests/support/fatal_line.h"
 #include "tests/support/files.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"

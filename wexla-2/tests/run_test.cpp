@@ -316,7 +316,8 @@ TEST_F(SpectrumRun, RandomPayloadsEndWithAReportOrAnError) {
     std::string bytes;
     for (int r = 0; r < 30; ++r) {
       std::string rec = testing::record_bytes({1 + static_cast<int>(rng.next() * 30), 0, 0, 0});
-      for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(rng.next() * 256);
+      // Through unsigned char: a double above 127 does not fit a char.
+      for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(static_cast<unsigned char>(rng.next() * 256));
       if (far_out && r == 0) rec[7] = static_cast<char>(0x80);  // k = -2^31 + (1..30)
       bytes += rec;
     }

@@ -36,6 +36,10 @@ public:
   double upper_bound() const { return upper_; }
   // Norm bound max|alpha| + 2 max|beta| (as LanczosMatrix::norm).
   double norm() const { return norm_; }
+  // The pivot floor, DBL_MIN max(1, max beta^2): a count is exact for a matrix
+  // within 2 pivmin() (and a few units of rounding) of T_k, so no bisection
+  // resolves eigenvalues closer than that (entries near underflow).
+  double pivmin() const { return pivmin_; }
 
   // Number of eigenvalues of T_k below x (1 <= k <= order()). Cost: k divisions.
   int count(int k, double x) const;

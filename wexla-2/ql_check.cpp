@@ -46,7 +46,8 @@ std::string unconverged_summary(const SturmMatrix& matrix, std::span<const doubl
   }
   if (flagged.empty()) return "";
   const int count = static_cast<int>(flagged.size());
-  const double tol = kQlCheckTolerance * std::numeric_limits<double>::epsilon() * matrix.norm();
+  // Counts cannot resolve below their pivot floor (entries near underflow).
+  const double tol = kQlCheckTolerance * std::numeric_limits<double>::epsilon() * matrix.norm() + 4.0 * matrix.pivmin();
   const bool checkable = std::isfinite(tol) && std::isfinite(matrix.lower_bound()) && std::isfinite(matrix.upper_bound());
   const int checked = checkable ? std::min(count, kQlCheckMax) : 0;
 

@@ -7,7 +7,9 @@
 // converged levels and usually right. Each is checked against the same matrix
 // T_kl by Sturm counts (tridiagonal/sturm.h): the value theta is a true
 // eigenvalue to within tol when count(theta - tol) < count(theta + tol), with
-//   tol = 1e4 eps ||T||   (||T|| = max|alpha| + 2 max|beta(1..kl-1)|),
+//   tol = 1e4 eps ||T|| + 4 pivmin   (||T|| = max|alpha| + 2 max|beta(1..kl-1)|,
+//   pivmin the counts' pivot floor, about 2.2e-308: it matters only for entries
+//   near underflow, which the counts cannot resolve),
 // 4.0e-06 cm-1 for the water run: far below anything the report's users read,
 // far above the rounding of either method (the values of that run lie within
 // 20 eps ||T||, 7e-9 cm-1, of an eigenvalue). For the first

@@ -133,5 +133,24 @@ TEST(QlCheck, LongListsAndUncountableMatrices) {
   EXPECT_EQ(h.find("nan"), std::string::npos) << h;
 }
 
+// Entries near underflow: the counts cannot resolve below their pivot floor,
+// so values within it of the spectrum are good, not wrong.
+TEST(QlCheck, SubnormalMatricesAreJudgedAtTheResolutionOfTheCounts) {
+  const std::vector<double> alpha(10, 1e-310), beta(9, 1e-310);
+  const SturmMatrix t(alpha, beta);
+  for (const double value : {0.0, 1e-310, -1e-310, 3e-310}) {
+    const std::vector<double> values(10, value);
+    bool all[10];
+    for (bool& f : all) f = true;
+    const std::string line = unconverged_summary(t, values, std::span<const bool>(all, 10), "r");
+    EXPECT_NE(line.find("so these lines hold good values"), std::string::npos) << value << ": " << line;
+  }
+  // A value far outside the spectrum is still wrong.
+  const std::vector<double> far = {1e-300, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const bool first[10] = {true};
+  EXPECT_NE(unconverged_summary(t, far, std::span<const bool>(first, 10), "r").find("1 of them is wrong"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace wexla

@@ -63,15 +63,6 @@ LevelTable build_level_table(const Report& report, double beta_kl, double norm_c
       table.unconverged.push_back({r.index, r.energy, bound[i]});
     }
   }
-  // An unreadable energy (asterisks: |E| >= 1e6 cm-1) matters only where it
-  // could lie below emax: before the last readable line below emax.
-  int last_below = 0;
-  for (const ReportLine& r : report.lines) {
-    if (r.energy < t.emax) last_below = r.index;
-  }
-  for (const ReportLine& r : report.lines) {
-    if (r.index < last_below && std::isnan(r.energy)) ++table.unreadable;
-  }
   // Best converged first; stable, so equal bounds keep the report's order.
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bound[a] < bound[b]; });
 

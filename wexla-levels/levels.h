@@ -92,7 +92,6 @@ struct LevelTable {
   double weight_scale = 0;     // W
   std::vector<Level> levels;             // below emax, ascending
   std::vector<Unconverged> unconverged;  // values below emax that are not converged
-  int unreadable = 0;  // lines below emax whose energy could not be read (left out)
 };
 
 // Builds the table. `beta_kl` is beta(kl) in hartree, `norm_cm1` the matrix norm

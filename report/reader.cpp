@@ -224,7 +224,7 @@ Report parse(std::string name, LineSource& lines) {
     if (!std::isfinite(r.energy)) {
       const std::string_view e = field_of(line, layout::kEnergy);
       bad_line(file, at, columns(layout::kEnergy) + ": the energy cannot be read: " + quoted_excerpt(trim(e)) +
-                             (all_asterisks(trim(e)) ? " (a value too wide for F20.12, |E| >= 1e7 cm-1)"
+                             (all_asterisks(trim(e)) ? " (a value too wide for F20.12: 1e7 cm-1 or more, -1e6 or less)"
                                                      : " is not a finite number"));
     }
     if (!trim(line.substr(static_cast<std::size_t>(layout::kLevelWidth))).empty()) {

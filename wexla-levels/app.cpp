@@ -6,15 +6,15 @@
 
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "report/reader.h"
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/convergence_svg.h"
 #include "wexla-levels/cross_check.h"
 #include "wexla-levels/export.h"
-#include "wexla-levels/read_matrix.h"
 #include "wexla-levels/levels.h"
-#include "report/reader.h"
+#include "wexla-levels/read_matrix.h"
 #include "wexla-levels/stick_svg.h"
-#include "tridiagonal/sturm.h"
 #include "wexla-levels/table_text.h"
 
 namespace wexla {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child.h"
 #include "report/writer.h"
+#include "tests/support/child.h"
 #include "wexla-2/prompt.h"
 #include "wexla-2/tests/run_folder.h"
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/levels.h"
-#include "tridiagonal/sturm.h"
 #include "wexla-levels/tests/synthetic.h"
 
 namespace {

@@ -16,13 +16,13 @@
 
 #include "coefficients/writer.h"
 #include "common/line_sink.h"
+#include "report/reader.h"
 #include "tests/support/fatal_line.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"
-#include "report/reader.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"
 

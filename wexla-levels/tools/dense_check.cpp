@@ -32,11 +32,11 @@
 #include "dvr/podvr.h"
 #include "potential/bdata.h"
 #include "potential/poth2o.h"
-#include "wexla-levels/cross_check.h"
-#include "wexla-levels/read_matrix.h"
-#include "wexla-levels/levels.h"
 #include "report/reader.h"
 #include "tridiagonal/sturm.h"
+#include "wexla-levels/cross_check.h"
+#include "wexla-levels/levels.h"
+#include "wexla-levels/read_matrix.h"
 
 namespace {
 

@@ -79,7 +79,8 @@ SturmMatrix::SturmMatrix(std::span<const double> alpha, std::span<const double> 
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
     for (int i = 0; i < n; ++i) {
-      const double r = (i > 0 ? std::fabs(b(i - 1)) : 0.0) + (static_cast<std::size_t>(i) < rows ? std::fabs(b(i)) : 0.0);
+      const double below = i > 0 ? std::fabs(b(i - 1)) : 0.0;
+      const double r = below + (static_cast<std::size_t>(i) < rows ? std::fabs(b(i)) : 0.0);
       lo = std::fmin(lo, alpha[i] - r);
       hi = std::fmax(hi, alpha[i] + r);
     }

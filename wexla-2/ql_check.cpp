@@ -30,6 +30,7 @@ double distance_to_eigenvalue(const SturmMatrix& t, double theta) {
 
 std::string line_list(const std::vector<int>& lines, int total) {
   std::string out;
+  out.reserve(12 * lines.size() + 32);
   for (std::size_t j = 0; j < lines.size(); ++j) out += (j > 0 ? ", " : "") + std::to_string(lines[j]);
   if (total > static_cast<int>(lines.size())) out += " and " + std::to_string(total - lines.size()) + " more";
   return out;
@@ -41,14 +42,17 @@ std::string unconverged_summary(const SturmMatrix& matrix, std::span<const doubl
                                 std::span<const bool> unconverged, std::string_view report) {
   const int n = static_cast<int>(eigenvalues.size());
   std::vector<int> flagged;
+  flagged.reserve(eigenvalues.size());
   for (int i = 1; i <= n; ++i) {
     if (unconverged[i - 1] && std::isfinite(eigenvalues[i - 1])) flagged.push_back(i);
   }
   if (flagged.empty()) return "";
   const int count = static_cast<int>(flagged.size());
   // Counts cannot resolve below their pivot floor (entries near underflow).
-  const double tol = kQlCheckTolerance * std::numeric_limits<double>::epsilon() * matrix.norm() + 4.0 * matrix.pivmin();
-  const bool checkable = std::isfinite(tol) && std::isfinite(matrix.lower_bound()) && std::isfinite(matrix.upper_bound());
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double tol = kQlCheckTolerance * eps * matrix.norm() + 4.0 * matrix.pivmin();
+  const bool checkable =
+      std::isfinite(tol) && std::isfinite(matrix.lower_bound()) && std::isfinite(matrix.upper_bound());
   const int checked = checkable ? std::min(count, kQlCheckMax) : 0;
 
   // Two shifts per value, counted side by side.
@@ -61,8 +65,11 @@ std::string unconverged_summary(const SturmMatrix& matrix, std::span<const doubl
   }
   if (checked > 0) matrix.counts(n, shifts, counts);
 
+  // Storage for the listed lines taken once (about 30 characters each).
   std::string listed;
+  listed.reserve(32 * kQlCheckListed + 32);
   std::vector<int> wrong;
+  wrong.reserve(kQlCheckListed);
   int wrong_count = 0;
   for (int j = 0; j < count; ++j) {
     const int line = flagged[j];
@@ -82,8 +89,9 @@ std::string unconverged_summary(const SturmMatrix& matrix, std::span<const doubl
   const std::string tol_text = short_number(tol * kAutocm) + " cm-1";
   const bool all_good = checked == count && wrong_count == 0;
   std::string out = all_good ? "wexla-2: " : "wexla-2: warning: ";
-  out += std::to_string(count) + " of " + std::to_string(n) + " eigenvalues did not converge in 30 QL iterations, at level line" +
-         (count > 1 ? "s " : " ") + listed + " of " + std::string(report) + ": ";
+  out += std::to_string(count) + " of " + std::to_string(n) +
+         " eigenvalues did not converge in 30 QL iterations, at level line" + (count > 1 ? "s " : " ") + listed +
+         " of " + std::string(report) + ": ";
   if (!checkable) {
     return out + "not checked, the Lanczos matrix holds numbers that are not finite or too large to count with";
   }

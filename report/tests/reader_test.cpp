@@ -90,7 +90,8 @@ TEST(ReportParse, RejectsDamagedReportsNamingTheLine) {
       {"kl above any report", [] { return header(131073); }, "line 1: kl = 131073 is above 131072"},
       {"endless line", [] { return std::string(100000, '\0'); },
        "line 1: longer than 256 characters, not a line of a report (it starts "
-       "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"...)"},
+       "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"...)"},
       {"long level line", [&] { return header(1) + l1 + std::string(300, ' ') + "\n"; },
        "line 3: longer than 256 characters"},
       {"binary line 1", [] { return std::string("\x7f" "ELF\x02\x01\"\\ kl=\n"); },

@@ -93,7 +93,7 @@ CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWith
 cmake --build "$fuzz_build" -j "$jobs" --target fuzz_targets >"$fuzz_build.log" 2>&1 \
   || { tail -n 40 "$fuzz_build.log"; fail "fuzz build"; }
 targets=()
-for t in ckdat kl; do
+for t in ckdat kl report; do
   [ -x "$fuzz_build/fuzz/${t}_fuzz" ] || fail "fuzz target ${t}_fuzz was not built"
   targets+=("$t")
 done

@@ -1,5 +1,6 @@
 #include "common/fatal.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@ void io_error(std::string_view file, std::string_view what) {
 }
 
 int run_program(std::string_view program, const std::function<int()>& body) {
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return body();
   } catch (const Fatal& f) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace wexla::faults {
 
@@ -45,6 +46,9 @@ Outcome run(const std::string& program, const Fault& fault) {
   const std::string out_path = capture + "/stdout";
   const std::string err_path = capture + "/stderr";
   write_file(in_path, fault.input);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : fault.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -58,11 +62,13 @@ Outcome run(const std::string& program, const Fault& fault) {
     if (chdir(fault.dir.c_str()) != 0) _exit(123);
     if (fault.remove_dir && rmdir(fault.dir.c_str()) != 0) _exit(124);
     if (fault.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      // The default action (end the process) is what a user's shell passes on:
+      // the program itself must turn the signal into a write error.
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit lim{static_cast<rlim_t>(fault.file_size_limit), static_cast<rlim_t>(fault.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(126);
   }
   int ws = 0;

@@ -6,6 +6,7 @@
 // output and error stream are captured in files outside the working folder, so
 // that a fault in the folder cannot hide the message.
 #include <string>
+#include <vector>
 
 namespace wexla::faults {
 
@@ -14,8 +15,11 @@ struct Fault {
   std::string dir;
   // What the child reads on standard input.
   std::string input;
-  // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ is ignored in the child, so
-  // a write past the limit fails with EFBIG the way a full disk fails a write.
+  // The child's arguments after the program name.
+  std::vector<std::string> args = {};
+  // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ keeps its default action
+  // (end the process) in the child, as under a user's shell; a program must
+  // ignore it itself so that the write fails with EFBIG and is reported.
   long file_size_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;

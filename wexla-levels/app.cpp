@@ -6,6 +6,7 @@
 
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "common/version.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/convergence_svg.h"
 #include "wexla-levels/cross_check.h"
@@ -40,6 +41,10 @@ int run_levels(const Options& o, LineSink& out) {
   if (o.help) {
     std::istringstream text(help_text());
     for (std::string line; std::getline(text, line);) out.line(line);
+    return 0;
+  }
+  if (o.version) {
+    out.line("wexla-levels " + std::string(kVersion));
     return 0;
   }
   if (!o.svg_spectrum.empty()) refuse_overwrite(o.svg_spectrum, o);

@@ -9,6 +9,7 @@
 #include "common/col_major.h"
 #include "common/fatal.h"
 #include "common/format.h"
+#include "common/output_file.h"
 #include "wexla-2/load_coefficients.h"
 #include "wexla-2/read_kl.h"
 #include "wexla-2/report.h"
@@ -21,6 +22,10 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
                QlProgress* progress, const SpectrumFiles& files) {
   ReportFile report(files.report);
   CoefficientReader coefficients(files.coefficients);
+  if (same_regular_file(files.report, files.coefficients)) {
+    io_error(files.report, "is the coefficient file " + files.coefficients +
+                               " (a link or another name for it); the report is never written over it");
+  }
 
   prompt << kPrompt << '\n' << std::flush;
   const std::int32_t kl = read_kl(input, "standard input");

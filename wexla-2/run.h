@@ -3,7 +3,8 @@
 // in "wexla-2.out".
 //
 //  1. Open the report (created if missing; replaced when line 1 is written) and
-//     "ck.dat" (created empty if missing).
+//     "ck.dat" (created empty if missing). A report that is the coefficient
+//     file itself (a link to it) is refused: io_error naming the report.
 //  2. Write the prompt to `prompt`, read kl from `input` (read_kl).
 //     A kl above the capacity 131072 is refused here, before anything is read
 //     from "ck.dat" and before the report is written: io_error on standard input.

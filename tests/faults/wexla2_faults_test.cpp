@@ -39,6 +39,13 @@ struct Case {
   long file_size_limit = -1;
   bool remove_dir = false;
   const char* file;  // what the message must name
+  // Checks of what the run left in the folder.
+  std::function<void(const std::string& dir)> left = {};
+};
+
+// ck.dat must still hold the n records the case wrote.
+const auto ckdat_kept = [](int n) {
+  return [n](const std::string& d) { EXPECT_EQ(read_file(d + "/ck.dat"), records(n)); };
 };
 
 const auto with_records = [](int n) {
@@ -81,6 +88,19 @@ const Case kCases[] = {
     // 200 level lines of 72 characters do not fit in 4 KiB.
     {"report_over_size_limit", with_records(200), "200\n", 4096, false, "wexla-2.out"},
     {"input_empty", with_records(3), "", -1, false, "standard input"},
+    // The report would overwrite the coefficients it is made from.
+    {"report_links_to_ckdat",
+     [](const std::string& d) {
+       with_records(3)(d);
+       link("ck.dat", d + "/wexla-2.out");
+     },
+     "3\n", -1, false, "wexla-2.out: is the coefficient file ck.dat", ckdat_kept(3)},
+    {"report_hard_link_of_ckdat",
+     [](const std::string& d) {
+       with_records(3)(d);
+       ASSERT_EQ(::link((d + "/ck.dat").c_str(), (d + "/wexla-2.out").c_str()), 0);
+     },
+     "3\n", -1, false, "wexla-2.out: is the coefficient file ck.dat", ckdat_kept(3)},
 };
 
 class Wexla2Fault : public ::testing::TestWithParam<Case> {};
@@ -91,7 +111,7 @@ TEST_P(Wexla2Fault, EndsWithStatus2NamingTheFile) {
   f.input = c.input;
   f.file_size_limit = c.file_size_limit;
   f.remove_dir = c.remove_dir;
-  expect_io_fault(kProgram, "wexla-2", c.prepare, f, c.file);
+  expect_io_fault(kProgram, "wexla-2", c.prepare, f, c.file, c.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Wexla2Fault, ::testing::ValuesIn(kCases),

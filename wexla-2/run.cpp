@@ -15,6 +15,7 @@
 #include "wexla-2/report.h"
 #include "wexla-2/report_file.h"
 #include "wexla-2/rst1nx.h"
+#include "wexla-2/tiny_matrix.h"
 
 namespace wexla {
 
@@ -42,7 +43,11 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   const QlWatch watch{arrays.unconverged, progress};
   const int matz = 1;
   const int nadd = 1;
+  // A matrix of tiny entries is diagonalised scaled up by an exact power of two
+  // (the factor is 1 for every sound run) and its eigenvalues scaled back.
+  const int scale = scale_up_tiny(kl, arrays.diag, arrays.subdiag);
   const std::int32_t ierr = rst1nx(kSpectrumCapacity, kl, arrays.diag, arrays.subdiag, matz, nadd, z, watch);
+  scale_down(kl, arrays.diag, scale);
   report.line(completion_line(kl, ierr));
 
   for (std::int32_t i = 1; i <= kl; ++i) arrays.diag[i - 1] = arrays.diag[i - 1] * kAutocm;

@@ -12,7 +12,9 @@
 //     damaged records end the run there, with line 1 in the report).
 //  4. rst1nx(131072, kl, diag, subdiag, matz = 1, nadd = 1, z): the eigenvalues
 //     with the first and last eigenvector components and the projection of the
-//     sk vector. For kl < 1 nothing is computed and ierr is 0.
+//     sk vector. For kl < 1 nothing is computed and ierr is 0. A matrix whose
+//     entries are all below 2^-500 is scaled up by an exact power of two for
+//     the sweep and its eigenvalues scaled back (tiny_matrix.h).
 //  5. Report line 2 (kl, ierr); eigenvalues times 219474.64 cm-1 per hartree;
 //     one level line per eigenvalue.
 //  6. For each eigenvalue that did not converge in 30 iterations, and for each

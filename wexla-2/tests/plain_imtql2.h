@@ -13,6 +13,7 @@ inline double pythag(double a, double b) {
   if (p == 0.0) return p;
   double r = std::min(std::fabs(a), std::fabs(b)) / p;
   r = r * r;
+  if (std::isnan(r)) return r;  // a NaN argument or inf / inf: the loop would never end
   for (;;) {
     const double t = 4.0 + r;
     if (t == 4.0) return p;

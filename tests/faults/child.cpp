@@ -54,11 +54,17 @@ Outcome run(const std::string& program, const Fault& fault) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // Child: only async-signal-safe calls until exec.
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = open(fault.input_path.empty() ? in_path.c_str() : fault.input_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(122);
+    close(in);
+    close(out);
+    close(err);
+    if (fault.input_closed) close(0);
+    if (fault.output_closed) close(1);
+    alarm(fault.seconds);  // stays set across exec
     if (chdir(fault.dir.c_str()) != 0) _exit(123);
     if (fault.remove_dir && rmdir(fault.dir.c_str()) != 0) _exit(124);
     if (fault.file_size_limit >= 0) {

@@ -17,6 +17,13 @@ struct Fault {
   std::string input;
   // The child's arguments after the program name.
   std::vector<std::string> args = {};
+  // Standard input from this path (a directory, /dev/zero, ...) instead of `input`.
+  std::string input_path = {};
+  // Standard input, or standard output, closed in the child.
+  bool input_closed = false;
+  bool output_closed = false;
+  // The child is killed (SIGALRM) after this many seconds: a hang fails the test.
+  unsigned seconds = 60;
   // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ keeps its default action
   // (end the process) in the child, as under a user's shell; a program must
   // ignore it itself so that the write fails with EFBIG and is reported.

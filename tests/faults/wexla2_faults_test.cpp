@@ -41,7 +41,13 @@ struct Case {
   const char* file;  // what the message must name
   // Checks of what the run left in the folder.
   std::function<void(const std::string& dir)> left = {};
+  // Standard input from this path instead of `input`, or closed.
+  const char* input_path = nullptr;
+  bool input_closed = false;
 };
+
+// The run ended before it opened its report.
+const auto no_report = [](const std::string& d) { EXPECT_FALSE(std::filesystem::exists(d + "/wexla-2.out")); };
 
 // ck.dat must still hold the n records the case wrote.
 const auto ckdat_kept = [](int n) {
@@ -95,6 +101,11 @@ const Case kCases[] = {
        link("ck.dat", d + "/wexla-2.out");
      },
      "3\n", -1, false, "wexla-2.out: is the coefficient file ck.dat", ckdat_kept(3)},
+    // Standard input that cannot hold kl is named as such, before any file is opened.
+    {"input_closed", with_records(3), "", -1, false, "standard input: is closed", no_report, nullptr, true},
+    {"input_is_directory", with_records(3), "", -1, false, "standard input: is a directory", no_report, "/"},
+    // An endless stream of bytes is refused after a few hundred of them.
+    {"input_endless_zeros", with_records(3), "", -1, false, "standard input: read \"\\x00", {}, "/dev/zero"},
     {"report_hard_link_of_ckdat",
      [](const std::string& d) {
        with_records(3)(d);
@@ -111,6 +122,8 @@ TEST_P(Wexla2Fault, EndsWithStatus2NamingTheFile) {
   f.input = c.input;
   f.file_size_limit = c.file_size_limit;
   f.remove_dir = c.remove_dir;
+  if (c.input_path != nullptr) f.input_path = c.input_path;
+  f.input_closed = c.input_closed;
   expect_io_fault(kProgram, "wexla-2", c.prepare, f, c.file, c.left);
 }
 
@@ -129,6 +142,23 @@ TEST(Wexla2Control, CompleteRunEndsWithStatus0) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   const std::string report = read_file(dir + "/wexla-2.out");
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
+  remove_tree(dir);
+}
+
+// With standard output closed the report would take its number, and the prompt
+// written there would land in the report.
+TEST(Wexla2ClosedOutput, ReportHoldsOnlyItsLines) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/ck.dat", records(3));
+  Fault f;
+  f.dir = dir;
+  f.input = "3\n";
+  f.output_closed = true;
+  const Outcome o = run(kProgram, f);
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string report = read_file(dir + "/wexla-2.out");
+  EXPECT_EQ(report.rfind("   kl=           3\n", 0), 0u) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
   remove_tree(dir);
 }

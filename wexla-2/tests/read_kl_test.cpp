@@ -1,6 +1,8 @@
 #include "wexla-2/read_kl.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -60,6 +62,10 @@ TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
       {std::string("1\0002\n", 4), "read \"1\\x002\""},
       {"\xff\xfe\n", "read \"\\xFF\\xFE\""},
       {std::string(100, '9') + "x", "read \"" + std::string(40, '9') + "...\""},
+      // Input that cannot end in a kl is refused after a bounded read.
+      {std::string(300, '7'), "an item of more than 256 characters"},
+      {std::string(300, '\0'), "read \"\\x00\\x00"},
+      {std::string(70000, ' ') + "5\n", "no number in the first 65536 characters"},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
@@ -73,6 +79,32 @@ TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
       EXPECT_NE(f.line().find("expected kl"), std::string::npos) << f.line();
     }
   }
+}
+
+// A standard input that cannot hold any text is named for what it is.
+TEST(ReadKl, ClosedOrDirectoryInputIsNamed) {
+  const int dir = ::open("/", O_RDONLY);
+  ASSERT_GE(dir, 0);
+  const int closed = ::dup(dir);
+  ASSERT_GE(closed, 0);
+  ::close(closed);
+  const struct {
+    int fd;
+    const char* message;
+  } cases[] = {{dir, "standard input: is a directory; expected kl"}, {closed, "standard input: is closed; expected kl"}};
+  for (const auto& c : cases) {
+    try {
+      check_input_fd(c.fd);
+      ADD_FAILURE() << c.message;
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.status(), kIoStatus);
+      EXPECT_EQ(f.line().rfind(c.message, 0), 0u) << f.line();
+    }
+  }
+  ::close(dir);
+  const int file = ::open("/dev/null", O_RDONLY);
+  EXPECT_NO_THROW(check_input_fd(file));
+  ::close(file);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // wexla-2 under faults of "ck.dat", its report and its input: every one must
 // end the run with status 2 and a message naming the file, never status 0.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,29 @@ struct Case {
   // Standard input from this path instead of `input`, or closed.
   const char* input_path = nullptr;
   bool input_closed = false;
+};
+
+// ck.dat as a FIFO fed by a child process: `head`, then zero bytes without end
+// (the child ends when the reader goes away). The child is reaped by `reap_feeder`.
+pid_t feeder = -1;
+void endless_fifo(const std::string& path, const std::string& head) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  feeder = fork();
+  ASSERT_GE(feeder, 0);
+  if (feeder == 0) {
+    alarm(60);
+    const int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    if (write(fd, head.data(), head.size()) < 0) _exit(1);
+    static const char zeros[65536] = {};
+    while (write(fd, zeros, sizeof zeros) > 0) {
+    }
+    _exit(0);
+  }
+}
+const auto reap_feeder = [](const std::string&) {
+  if (feeder > 0) waitpid(feeder, nullptr, 0);
+  feeder = -1;
 };
 
 // The run ended before it opened its report.
@@ -106,6 +132,10 @@ const Case kCases[] = {
     {"input_is_directory", with_records(3), "", -1, false, "standard input: is a directory", no_report, "/"},
     // An endless stream of bytes is refused after a few hundred of them.
     {"input_endless_zeros", with_records(3), "", -1, false, "standard input: read \"\\x00", {}, "/dev/zero"},
+    // A stream whose first length word is absurd is not read on for 2 GiB.
+    {"ckdat_endless_stream_after_huge_length_word",
+     [](const std::string& d) { endless_fifo(d + "/ck.dat", std::string("\xff\xff\xff\x7f", 4)); }, "3\n", -1,
+     false, "ck.dat: record 1 at byte 0: length word 2147483647, expected 28 (longer than any record", reap_feeder},
     {"report_hard_link_of_ckdat",
      [](const std::string& d) {
        with_records(3)(d);

@@ -72,6 +72,25 @@ const auto reap_feeder = [](const std::string&) {
   feeder = -1;
 };
 
+// The report as a FIFO read by a child process into got.txt until its end.
+void fifo_reader(const std::string& d) {
+  write_file(d + "/ck.dat", records(3));
+  ASSERT_EQ(mkfifo((d + "/wexla-2.out").c_str(), 0644), 0);
+  feeder = fork();
+  ASSERT_GE(feeder, 0);
+  if (feeder == 0) {
+    alarm(60);
+    const int in = open((d + "/wexla-2.out").c_str(), O_RDONLY);
+    const int out = open((d + "/got.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) _exit(1);
+    char buf[4096];
+    for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;) {
+      if (write(out, buf, static_cast<std::size_t>(n)) != n) _exit(1);
+    }
+    _exit(0);
+  }
+}
+
 // The run ended before it opened its report.
 const auto no_report = [](const std::string& d) { EXPECT_FALSE(std::filesystem::exists(d + "/wexla-2.out")); };
 
@@ -178,6 +197,25 @@ TEST(Wexla2Control, CompleteRunEndsWithStatus0) {
 
 // With standard output closed the report would take its number, and the prompt
 // written there would land in the report.
+// A report that is a FIFO is opened once: a reader sees the whole report.
+// Opened twice, the reader met the end of the file at the first close, and the
+// report was lost with status 0 (or the second open waited for a reader forever).
+TEST(Wexla2ReportFifo, ReaderGetsTheWholeReport) {
+  const std::string dir = make_temp_dir();
+  fifo_reader(dir);
+  Fault f;
+  f.dir = dir;
+  f.input = "3\n";
+  f.seconds = 20;
+  const Outcome o = run(kProgram, f);
+  reap_feeder(dir);
+  EXPECT_FALSE(o.signalled) << "killed by signal " << o.status - 128;
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string got = read_file(dir + "/got.txt");
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 5) << got;
+  remove_tree(dir);
+}
+
 TEST(Wexla2ClosedOutput, ReportHoldsOnlyItsLines) {
   const std::string dir = make_temp_dir();
   write_file(dir + "/ck.dat", records(3));

@@ -49,17 +49,17 @@ void check_input_fd(int fd, std::string_view source) {
 std::int32_t read_kl(std::istream& in, std::string_view source) {
   using traits = std::istream::traits_type;
   int c = traits::eof();
-  std::size_t blanks = 0;
-  do {
+  for (std::size_t blanks = 0;; ++blanks) {
     c = in.get();
     if (c == traits::eof()) {
       io_error(source, std::string("end of input before any number; ") + kExpected);
     }
-    if (++blanks > kMostBlanks) {
-      io_error(source, "no number in the first " + std::to_string(kMostBlanks) +
-                           " characters, only blanks and line breaks (an endless input?); " + kExpected);
+    if (!blank(c)) break;
+    if (blanks == kMostBlanks) {
+      io_error(source, "more than " + std::to_string(kMostBlanks) +
+                           " blanks and line breaks before any number (an endless input?); " + kExpected);
     }
-  } while (blank(c));
+  }
   if (c == ',' || c == '/') {
     std::string shown;
     show(shown, c);

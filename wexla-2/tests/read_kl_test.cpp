@@ -30,6 +30,9 @@ TEST(ReadKl, TakesTheFirstWholeNumberOfTheInput) {
       {"0\n", 0, ""},
       {"000000000000000000000000000000017\n", 17, ""},
       {"2147483647\n", 2147483647, ""},
+      // The longest item and the most blanks before it that are read.
+      {std::string(255, '0') + "9 x", 9, "x"},
+      {std::string(65536, '\n') + "8", 8, ""},
       {"-2147483648\n", -2147483647 - 1, ""},
   };
   for (const auto& c : cases) {
@@ -65,7 +68,7 @@ TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
       // Input that cannot end in a kl is refused after a bounded read.
       {std::string(300, '7'), "an item of more than 256 characters"},
       {std::string(300, '\0'), "read \"\\x00\\x00"},
-      {std::string(70000, ' ') + "5\n", "no number in the first 65536 characters"},
+      {std::string(65537, ' ') + "5\n", "more than 65536 blanks and line breaks before any number"},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);

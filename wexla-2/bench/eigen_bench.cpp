@@ -94,6 +94,19 @@ void BM_EigenStepPlain(benchmark::State& state) {
   }
 }
 
+// Times whole runs of wexla-2 with kl read from standard input, each on fresh
+// arrays (their reset is not timed).
+void time_runs(benchmark::State& state, int kl, const SpectrumFiles& files) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    arrays() = SpectrumArrays{};
+    std::istringstream in(std::to_string(kl) + "\n");
+    std::ostringstream prompt, warnings;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run_wexla2(arrays(), in, prompt, warnings, nullptr, files));
+  }
+}
+
 // The whole run of wexla-2: prompt, records from a "ck.dat", eigen step, report.
 void BM_Wexla2Run(benchmark::State& state) {
   const int kl = static_cast<int>(state.range(0));
@@ -105,14 +118,7 @@ void BM_Wexla2Run(benchmark::State& state) {
     for (int k = 1; k <= kl; ++k) w.append({k, t.d[k - 1], k < kSteps ? t.e[k] : 0.0, t.w[k - 1]});
     w.close();
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    arrays() = SpectrumArrays{};
-    std::istringstream in(std::to_string(kl) + "\n");
-    std::ostringstream prompt, warnings;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(run_wexla2(arrays(), in, prompt, warnings, nullptr, files));
-  }
+  time_runs(state, kl, files);
 }
 
 // The whole run on coefficients no sound run gives, all alike for kl = 10000:
@@ -127,14 +133,7 @@ void BM_Wexla2ExtremeRun(benchmark::State& state) {
     for (int k = 1; k <= kSteps; ++k) w.append({k, v, v, v});
     w.close();
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    arrays() = SpectrumArrays{};
-    std::istringstream in(std::to_string(kSteps) + "\n");
-    std::ostringstream prompt, warnings;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(run_wexla2(arrays(), in, prompt, warnings, nullptr, files));
-  }
+  time_runs(state, kSteps, files);
 }
 
 BENCHMARK(BM_EigenStep)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,60 @@
+#pragma once
+// The J = 0 Hamiltonian of Basis3d (basis3d.h) on one symmetry block.
+//
+// apply(in, out): out = H in for block vectors. Evaluated on the full grid
+// restricted to the pairs i >= j: with psi = unpack(in),
+//   a(i,j,k) = sum_{i'} T_R(i,i') psi(i',j,k)     (i' ascending, from 0.0)
+//   b(i,j,k) = sum_{j'} T_R(j,j') psi(i,j',k)     (j' ascending)
+//   c(i,j,k) = sum_{k'} T_x(k,k') psi(i,j,k')     (k' ascending)
+//   f = ((a + b) + (g_i + g_j) c) + V(i,j,k) psi(i,j,k)
+// and out = pack(f). Because psi has the block's symmetry exactly, a(i,j) is
+// +-b(j,i) bit for bit and f(j,i) = +-f(i,j); the fast path uses that and
+// computes b for every (i,j), each sum in the order above, vectorised across k
+// and split over the threads by a fixed partition of whole outputs: the result
+// is the same bits for any number of threads and equal bit for bit to
+// apply_plain, the full-grid loops kept as the reference.
+//
+// Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
+// once by the constructor; apply allocates nothing. One apply at a time per
+// object; the A1 and B2 operators are independent objects.
+// Cost of one apply: 2 nr^3 nx + nr(nr +- 1) nx^2 flops plus a few per grid
+// point (flops_per_apply()).
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/block_operator.h"
+#include "wexla-3d/symmetry.h"
+#include "wexla-3d/thread_team.h"
+
+namespace wexla {
+
+class BlockHamiltonian final : public BlockOperator {
+public:
+  // threads >= 1; the basis must outlive the operator.
+  BlockHamiltonian(const Basis3d& basis, Block block, int threads);
+  ~BlockHamiltonian() override;
+
+  int dim() const override { return basis_.dim(block_); }
+  void apply(std::span<const double> in, std::span<double> out) override;
+
+  // The same action by plain full-grid loops on one thread: the reference of
+  // the tests. Allocates its own work grids.
+  void apply_plain(std::span<const double> in, std::span<double> out) const;
+
+  Block block() const { return block_; }
+  int threads() const { return team_->size(); }
+  const Basis3d& basis() const { return basis_; }
+  // Multiplications and additions of one apply, padding excluded.
+  double flops_per_apply() const;
+
+private:
+  struct Kernel;
+  const Basis3d& basis_;
+  Block block_;
+  std::unique_ptr<ThreadTeam> team_;
+  std::unique_ptr<Kernel> kernel_;
+};
+
+}  // namespace wexla

@@ -1,0 +1,278 @@
+#include "wexla-3d/block_hamiltonian.h"
+
+#include <algorithm>
+#include <cassert>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "wexla-3d/simd.h"
+
+namespace wexla {
+
+using simd::kLanes;
+using simd::Vec;
+
+namespace {
+
+constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
+constexpr int kRows = 4;     // outputs per register block sharing each loaded row
+constexpr int kChunk = 4;    // vectors of the angular index per register block
+
+// Even split of [0, count) into `parts` ranges: part t gets [lo, hi).
+void share(int count, int parts, int t, int& lo, int& hi) {
+  lo = static_cast<int>(static_cast<long long>(count) * t / parts);
+  hi = static_cast<int>(static_cast<long long>(count) * (t + 1) / parts);
+}
+
+// The register block of both contractions: for r < R and v < C,
+//   out[r][v] = sum_{s = 0..n-1} coef[r][s * coef_stride] * rows[s * row_stride + v],
+// each sum started from 0.0 and taken in ascending s: R outputs share every
+// loaded row, and each lane of a vector is an independent output.
+// (rows, out in doubles: vector v of a row starts at v * kLanes.)
+template <int R, int C>
+void block_sum(int n, const double* const* coef, std::ptrdiff_t coef_stride, const double* rows,
+               std::ptrdiff_t row_stride, double* const* out) {
+  Vec acc[R][C];
+  for (int r = 0; r < R; ++r)
+    for (int v = 0; v < C; ++v) acc[r][v] = Vec{};
+  for (int s = 0; s < n; ++s) {
+    const double* row = rows + s * row_stride;
+    Vec x[C];
+    for (int v = 0; v < C; ++v) x[v] = simd::load(row + v * kLanes);
+    for (int r = 0; r < R; ++r) {
+      const double c = coef[r][s * coef_stride];
+      for (int v = 0; v < C; ++v) acc[r][v] = acc[r][v] + c * x[v];
+    }
+  }
+  for (int r = 0; r < R; ++r)
+    for (int v = 0; v < C; ++v) simd::store(out[r] + v * kLanes, acc[r][v]);
+}
+
+using BlockSum = void (*)(int, const double* const*, std::ptrdiff_t, const double*, std::ptrdiff_t, double* const*);
+
+// Zeroed storage of n doubles whose start is aligned to 64 bytes (a cache line).
+class AlignedDoubles {
+public:
+  void assign(std::size_t n) {
+    storage_.assign(n + 8, 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    data_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(double);
+  }
+  double* data() { return data_; }
+  const double* data() const { return data_; }
+  double& operator[](std::size_t i) { return data_[i]; }
+  double operator[](std::size_t i) const { return data_[i]; }
+
+private:
+  std::vector<double> storage_;
+  double* data_ = nullptr;
+};
+
+template <int R, int... C>
+constexpr std::array<BlockSum, sizeof...(C)> row_of_kernels(std::integer_sequence<int, C...>) {
+  return {&block_sum<R, C + 1>...};
+}
+
+// kernels[R - 1][C - 1] = block_sum<R, C>.
+template <int... R>
+constexpr std::array<std::array<BlockSum, kChunk>, sizeof...(R)> kernel_table(std::integer_sequence<int, R...>) {
+  return {row_of_kernels<R + 1>(std::make_integer_sequence<int, kChunk>{})...};
+}
+
+constexpr auto kKernels = kernel_table(std::make_integer_sequence<int, kRows>{});
+
+}  // namespace
+
+// Padded work storage of the fast path: the angular index runs over nxp >= nx
+// values (whole vectors); the padding lanes are zero in every input and their
+// results are never read.
+struct BlockHamiltonian::Kernel {
+  int nr = 0, nx = 0, nxp = 0, nv = 0, npairs = 0;
+  bool symmetric = true;
+  std::vector<double> t_r;        // nr x nr, column-major
+  AlignedDoubles t_x;             // column k' of T_x at k' * nxp
+  AlignedDoubles v;               // potential on the pairs, at pair * nxp
+  std::vector<double> g_sum;      // g_i + g_j per pair
+  std::vector<int> first, second; // (i, j) of each pair
+  AlignedDoubles psi;             // the input on the full grid, (i, j) at cell(i, j)
+  AlignedDoubles b;               // sum_{j'} T_R(j,j') psi(i,j',.) for every (i, j)
+  AlignedDoubles c;               // sum_{k'} T_x(.,k') psi(i,j,k') at pair * nxp
+  // Register blocks of the angular index: (first vector, vectors).
+  std::vector<std::pair<int, int>> chunks;
+
+  std::size_t cell(int i, int j) const { return (static_cast<std::size_t>(i) * nr + j) * nxp; }
+  std::size_t slot(int pair) const { return static_cast<std::size_t>(pair) * nxp; }
+};
+
+BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
+    : basis_(basis), block_(block), team_(std::make_unique<ThreadTeam>(threads)),
+      kernel_(std::make_unique<Kernel>()) {
+  Kernel& k = *kernel_;
+  k.nr = basis.nr();
+  k.nx = basis.nx();
+  k.nv = (k.nx + kLanes - 1) / kLanes;
+  k.nxp = k.nv * kLanes;
+  k.npairs = basis.pairs(block);
+  k.symmetric = block == Block::a1;
+  k.t_r.assign(basis.t_r().begin(), basis.t_r().end());
+
+  k.t_x.assign(static_cast<std::size_t>(k.nx) * k.nxp);
+  for (int kp = 0; kp < k.nx; ++kp)
+    for (int kk = 0; kk < k.nx; ++kk) k.t_x[static_cast<std::size_t>(kp) * k.nxp + kk] = basis.t_x()[kk + k.nx * kp];
+
+  k.v.assign(static_cast<std::size_t>(k.npairs) * k.nxp);
+  for (int i = 0; i < k.nr; ++i) {
+    for (int j = 0; j < (k.symmetric ? i + 1 : i); ++j) {
+      const int p = static_cast<int>(k.first.size());
+      k.first.push_back(i);
+      k.second.push_back(j);
+      k.g_sum.push_back(basis.g()[i] + basis.g()[j]);
+      for (int kk = 0; kk < k.nx; ++kk)
+        k.v[k.slot(p) + kk] = basis.v()[(static_cast<std::size_t>(i) * k.nr + j) * k.nx + kk];
+    }
+  }
+  assert(static_cast<int>(k.first.size()) == k.npairs);
+
+  k.psi.assign(static_cast<std::size_t>(k.nr) * k.nr * k.nxp);
+  k.b.assign(static_cast<std::size_t>(k.nr) * k.nr * k.nxp);
+  k.c.assign(static_cast<std::size_t>(k.npairs) * k.nxp);
+
+  // Balanced chunks of at most kChunk vectors (5 -> 3 + 2, not 4 + 1).
+  const int nchunks = (k.nv + kChunk - 1) / kChunk;
+  for (int q = 0, start = 0; q < nchunks; ++q) {
+    const int width = (k.nv - start) / (nchunks - q) + ((k.nv - start) % (nchunks - q) != 0 ? 1 : 0);
+    k.chunks.emplace_back(start, width);
+    start += width;
+  }
+}
+
+BlockHamiltonian::~BlockHamiltonian() = default;
+
+void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) {
+  assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
+  Kernel& k = *kernel_;
+  const int parts = team_->size();
+  const int nr = k.nr, nx = k.nx;
+  const double sign = k.symmetric ? 1.0 : -1.0;
+
+  // 1. The input on the full grid (Basis3d::unpack with padded rows); the
+  //    diagonal of an antisymmetric block and the padding lanes stay zero.
+  auto unpack = [&](int t) {
+    int lo, hi;
+    share(k.npairs, parts, t, lo, hi);
+    for (int p = lo; p < hi; ++p) {
+      const int i = k.first[p], j = k.second[p];
+      const double* from = in.data() + static_cast<std::size_t>(p) * nx;
+      double* ij = k.psi.data() + k.cell(i, j);
+      if (i == j) {
+        for (int kk = 0; kk < nx; ++kk) ij[kk] = from[kk];
+      } else {
+        double* ji = k.psi.data() + k.cell(j, i);
+        for (int kk = 0; kk < nx; ++kk) {
+          const double h = from[kk] * kInvSqrt2;
+          ij[kk] = h;
+          ji[kk] = sign * h;
+        }
+      }
+    }
+  };
+  team_->run(unpack);
+
+  // 2. b(i, j, .) for every (i, j): for each i the product T_R psi(i, ., .),
+  //    in blocks of kRows values of j; c on the pairs, in blocks of kRows pairs.
+  const int row_blocks = (nr + kRows - 1) / kRows;
+  const int pair_blocks = (k.npairs + kRows - 1) / kRows;
+  auto contract = [&](int t) {
+    int lo, hi;
+    share(nr * row_blocks, parts, t, lo, hi);
+    const double* coef[kRows];
+    double* to[kRows];
+    for (int item = lo; item < hi; ++item) {
+      // Coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
+      const int i = item / row_blocks;
+      const int j0 = (item % row_blocks) * kRows;
+      const int rows = std::min(kRows, nr - j0);
+      for (const auto& [v0, width] : k.chunks) {
+        for (int r = 0; r < rows; ++r) {
+          coef[r] = k.t_r.data() + (j0 + r);
+          to[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
+        }
+        kKernels[rows - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, to);
+      }
+    }
+    share(pair_blocks, parts, t, lo, hi);
+    for (int item = lo; item < hi; ++item) {
+      // Coefficients psi(i, j, k') of each pair, rows the columns of T_x.
+      const int p0 = item * kRows;
+      const int rows = std::min(kRows, k.npairs - p0);
+      for (const auto& [v0, width] : k.chunks) {
+        for (int r = 0; r < rows; ++r) {
+          const int p = p0 + r;
+          coef[r] = k.psi.data() + k.cell(k.first[p], k.second[p]);
+          to[r] = k.c.data() + k.slot(p) + v0 * kLanes;
+        }
+        kKernels[rows - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, to);
+      }
+    }
+  };
+  team_->run(contract);
+
+  // 3. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
+  //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
+  auto combine = [&](int t) {
+    int lo, hi;
+    share(k.npairs, parts, t, lo, hi);
+    for (int p = lo; p < hi; ++p) {
+      const int i = k.first[p], j = k.second[p];
+      const double* bji = k.b.data() + k.cell(j, i);
+      const double* bij = k.b.data() + k.cell(i, j);
+      const double* cc = k.c.data() + k.slot(p);
+      const double* vv = k.v.data() + k.slot(p);
+      const double* ps = k.psi.data() + k.cell(i, j);
+      const double gs = k.g_sum[p];
+      double* to = out.data() + static_cast<std::size_t>(p) * nx;
+      for (int kk = 0; kk < nx; ++kk) {
+        const double a = k.symmetric ? bji[kk] : 0.0 - bji[kk];
+        const double f = ((a + bij[kk]) + gs * cc[kk]) + vv[kk] * ps[kk];
+        to[kk] = i == j ? f : (f + f) * kInvSqrt2;
+      }
+    }
+  };
+  team_->run(combine);
+}
+
+void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {
+  const int nr = basis_.nr(), nx = basis_.nx();
+  const auto t_r = basis_.t_r(), t_x = basis_.t_x(), g = basis_.g(), v = basis_.v();
+  std::vector<double> psi(static_cast<std::size_t>(basis_.full_dim()));
+  std::vector<double> f(psi.size());
+  basis_.unpack(block_, in, psi);
+  auto at = [nr, nx](int i, int j, int k) { return (static_cast<std::size_t>(i) * nr + j) * nx + k; };
+  for (int i = 0; i < nr; ++i) {
+    for (int j = 0; j < nr; ++j) {
+      for (int k = 0; k < nx; ++k) {
+        double a = 0.0;
+        for (int ip = 0; ip < nr; ++ip) a = a + t_r[i + nr * ip] * psi[at(ip, j, k)];
+        double b = 0.0;
+        for (int jp = 0; jp < nr; ++jp) b = b + t_r[j + nr * jp] * psi[at(i, jp, k)];
+        double c = 0.0;
+        for (int kp = 0; kp < nx; ++kp) c = c + t_x[k + nx * kp] * psi[at(i, j, kp)];
+        f[at(i, j, k)] = ((a + b) + (g[i] + g[j]) * c) + v[at(i, j, k)] * psi[at(i, j, k)];
+      }
+    }
+  }
+  basis_.pack(block_, f, out);
+}
+
+double BlockHamiltonian::flops_per_apply() const {
+  const double nr = basis_.nr(), nx = basis_.nx(), pairs = basis_.pairs(block_);
+  const double off_diagonal = block_ == Block::a1 ? pairs - nr : pairs;
+  const double radial = 2.0 * nr * nr * nr * nx;
+  const double angular = 2.0 * pairs * nx * nx;
+  const double combine = pairs * (5.0 * nx + 1.0) + off_diagonal * 2.0 * nx + (block_ == Block::b2 ? pairs * nx : 0.0);
+  return radial + angular + combine;
+}
+
+}  // namespace wexla

@@ -8,6 +8,7 @@
 
 #include "dvr/tql.h"
 #include "potential/bdata.h"
+#include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_operator.h"
 
 namespace wexla::test {
@@ -64,6 +65,25 @@ inline std::vector<double> eigenvalues(std::vector<double>& a, int n) {
   std::vector<double> d(n), e(n);
   tql(n, n, a, d, e);
   return d;
+}
+
+// The full-grid Hamiltonian as a dense column-major matrix, element by element
+// from its definition, independent of the contractions and of the block layout.
+inline std::vector<double> dense_full_grid(const Basis3d& b) {
+  const int nr = b.nr(), nx = b.nx(), n = b.full_dim();
+  std::vector<double> h(static_cast<std::size_t>(n) * n, 0.0);
+  auto at = [&](int i, int j, int k) { return (i * nr + j) * nx + k; };
+  auto element = [&](int p, int q) -> double& { return h[static_cast<std::size_t>(q) * n + p]; };
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nr; ++j)
+      for (int k = 0; k < nx; ++k) {
+        const int p = at(i, j, k);
+        for (int ip = 0; ip < nr; ++ip) element(p, at(ip, j, k)) += b.t_r()[i + nr * ip];
+        for (int jp = 0; jp < nr; ++jp) element(p, at(i, jp, k)) += b.t_r()[j + nr * jp];
+        for (int kp = 0; kp < nx; ++kp) element(p, at(i, j, kp)) += (b.g()[i] + b.g()[j]) * b.t_x()[k + nx * kp];
+        element(p, p) += b.v()[p];
+      }
+  return h;
 }
 
 }  // namespace wexla::test

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "angular/gsleg.h"
+#include "common/portable_math.h"
+#include "dvr/tql.h"
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/potential3d.h"
 #include "wexla-3d/radial_grid.h"
@@ -72,30 +76,11 @@ TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
   }
 }
 
-// The full-grid Hamiltonian as a dense matrix, element by element from its
-// definition, independent of the contractions and of the block layout.
-std::vector<double> dense_full_grid(const Basis3d& b) {
-  const int nr = b.nr(), nx = b.nx(), n = b.full_dim();
-  std::vector<double> h(static_cast<std::size_t>(n) * n, 0.0);
-  auto at = [&](int i, int j, int k) { return (i * nr + j) * nx + k; };
-  auto element = [&](int p, int q) -> double& { return h[static_cast<std::size_t>(q) * n + p]; };
-  for (int i = 0; i < nr; ++i)
-    for (int j = 0; j < nr; ++j)
-      for (int k = 0; k < nx; ++k) {
-        const int p = at(i, j, k);
-        for (int ip = 0; ip < nr; ++ip) element(p, at(ip, j, k)) += b.t_r()[i + nr * ip];
-        for (int jp = 0; jp < nr; ++jp) element(p, at(i, jp, k)) += b.t_r()[j + nr * jp];
-        for (int kp = 0; kp < nx; ++kp) element(p, at(i, j, kp)) += (b.g()[i] + b.g()[j]) * b.t_x()[k + nx * kp];
-        element(p, p) += b.v()[p];
-      }
-  return h;
-}
-
 TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
   const Shape shapes[] = {{"square", 4, 4}, {"odd", 5, 3}};
   for (const Shape& s : shapes) {
     const Basis3d basis = small_basis(s.nr, s.nx, 0.3);
-    const std::vector<double> h = dense_full_grid(basis);
+    const std::vector<double> h = test::dense_full_grid(basis);
     const int n = basis.full_dim();
     for (Block block : {Block::a1, Block::b2}) {
       BlockHamiltonian op(basis, block, 3);
@@ -139,6 +124,59 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
   EXPECT_LT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
   EXPECT_GT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
   EXPECT_LT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
+}
+
+// With a potential that does not depend on the angle, H splits by the angular
+// momentum l; for l = 0 it is h (x) 1 + 1 (x) h with h the one-dimensional
+// radial Hamiltonian, so the l = 0 levels are e_a + e_b (a >= b in A1, a > b in
+// B2) and every other level has l > 0. The l = 0 weight of a level is the
+// squared projection of its angular part on the l = 0 function.
+TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
+  complete_constants_once();
+  const int nr = 12, nx = 5;
+  const auto morse = [](double r) {
+    const double y = 1.0 - portable::exp(-1.1 * (r - 1.8));
+    return 0.19 * y * y;
+  };
+  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
+  const Basis3d basis(radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+
+  // Radial levels e_a of h = T_R + diag(m(r_i)).
+  std::vector<double> h1 = radial.kinetic;
+  for (int i = 0; i < nr; ++i) h1[i * (nr + 1)] += morse(radial.points[i]);
+  const std::vector<double> e = test::eigenvalues(h1, nr);
+
+  // The l = 0 row of the angular transformation.
+  std::vector<double> xs(nx), tx(nx * nx), u(nx * nx);
+  int count = nx;
+  gsleg(nx, count, xs, tx, 0, u);
+
+  for (Block block : {Block::a1, Block::b2}) {
+    std::vector<double> sums;
+    for (int a = 0; a < nr; ++a)
+      for (int b = 0; b < (block == Block::a1 ? a + 1 : a); ++b) sums.push_back(e[a] + e[b]);
+    std::sort(sums.begin(), sums.end());
+
+    BlockHamiltonian h(basis, block, 2);
+    std::vector<double> vectors = test::dense_matrix(h);
+    const int n = h.dim();
+    std::vector<double> levels(n), work(n);
+    tql(n, n, vectors, levels, work);
+    std::vector<double> l0_levels;
+    for (int c = 0; c < n; ++c) {
+      double weight = 0.0;
+      for (int pair = 0; pair < basis.pairs(block); ++pair) {
+        double projection = 0.0;
+        for (int k = 0; k < nx; ++k) projection += u[k * nx] * vectors[static_cast<std::size_t>(c) * n + pair * nx + k];
+        weight += projection * projection;
+      }
+      EXPECT_TRUE(weight < 1e-8 || weight > 1.0 - 1e-8) << block_name(block) << " level " << c << " weight " << weight;
+      if (weight > 0.5) l0_levels.push_back(levels[c]);
+    }
+    ASSERT_EQ(l0_levels.size(), sums.size()) << block_name(block);
+    for (std::size_t q = 0; q < sums.size(); ++q)
+      EXPECT_NEAR(l0_levels[q], sums[q], 1e-12 * (1.0 + std::abs(sums[q]))) << block_name(block) << " " << q;
+  }
 }
 
 }  // namespace

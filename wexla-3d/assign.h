@@ -8,19 +8,28 @@
 //   s = (R1 + R2)/sqrt(2)   symmetric stretch, bohr
 //   theta = acos(x)         the Radau angle (bend), rad
 //   a = (R1 - R2)/sqrt(2)   antisymmetric stretch, bohr
-// spread <(q - <q>)^2>. For a near-harmonic mode it grows as (v + 1/2), so with
-// the ground level (the lowest A1) as reference
-//   n = (spread / spread_ground - 1) / 2
-// is close to v. The fundamentals calibrate the slope of each mode: 010 is the
-// lowest A1 level above the ground, 001 the lowest B2 level, 100 the lowest A1
-// level whose bend estimate is below 1/2 and whose s estimate is nearest 1 among
-// the A1 levels up to 010's energy times 2.6; then n = (spread - spread_0) /
-// (spread_1 - spread_0) per mode (the harmonic form where a fundamental is
-// missing). v = the nearest integer of n, v3 made to the block's parity (even
-// for A1, odd for B2) by choosing the nearer integer of that parity.
-// A label is uncertain when an estimate is more than `kLabelTolerance` from the
-// integer chosen, or when two levels of one symmetry get the same label (both
-// are marked). Labels never change v3's parity: v3 is odd exactly for B2.
+// spread <(q - <q>)^2>. For a near-harmonic mode the spread grows as (v + 1/2):
+// its excess over the ground level's (the lowest A1) counts quanta.
+//   1. Bend: d = spread_theta - ground's, n2 solves c1 n + c2 n^2 = d, with c1
+//      the excess of 010 (the lowest A1 level with a harmonic bend estimate
+//      (spread/ground - 1)/2 within 1/2 of 1 and stretch estimates below 1/2)
+//      and c2 from 020 (the lowest A1 level with n2 = d/c1 within 1/2 of 2,
+//      stretch below 1/2): c2 = (d_020 - 2 c1)/4. v2 = nearest integer of n2.
+//   2. Stretch quanta N = v1 + v3: the same with the sum of the s and a
+//      spreads (invariant under the local-mode mixing of the two O-H bonds),
+//      c1 the mean excess of 100 and 001 (the lowest A1 and lowest B2 levels
+//      with a harmonic s, resp. a, estimate within 1/2 of 1, bend below 1/2),
+//      c2 the mean (d - 2 c1)/4 of the levels with d/c1 within 1/2 of 2 and
+//      bend below 1/2. Where a calibration level is missing: the harmonic
+//      slope 2 spread_ground (c1) and c2 = 0.
+//   3. v1 and v3: the levels of one block with the same N and v2 form a
+//      stretch polyad; in ascending energy they take v3 = p, p + 2, ... (p = 0
+//      for A1, 1 for B2) and v1 = N - v3, the order of water's stretch
+//      polyads (200 < 101 < 002, 300 < 201 < 102 < 003).
+// A label is uncertain when n2 or the estimate of N lies more than
+// kLabelTolerance from its integer, when a polyad has more levels than labels
+// (v3 > N), when a B2 level has N = 0, or when two levels share a label.
+// v3 is odd exactly for B2 levels, whatever the estimates.
 #include <span>
 #include <vector>
 
@@ -51,7 +60,8 @@ struct LabelInput {
 struct Label {
   int v1 = 0, v2 = 0, v3 = 0;
   bool uncertain = true;
-  double n1 = 0, n2 = 0, n3 = 0;  // the estimates the rule rounded
+  double n2 = 0;        // bend quanta, the estimate v2 rounds
+  double n_stretch = 0; // stretch quanta v1 + v3, the estimate N rounds
 };
 
 // One label per input, in the same order (the rule above).

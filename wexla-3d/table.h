@@ -8,6 +8,7 @@
 //   closing line: the steps and matrix-vector products of each block, and
 //     the elapsed time
 #include <array>
+#include <string>
 #include <vector>
 
 #include "common/line_sink.h"
@@ -44,5 +45,8 @@ struct Table3d {
 };
 
 void write_table(const Table3d& table, LineSink& out);
+
+// "v1 v2 v3", with " ?" behind an uncertain label.
+std::string label_text(const Label& label);
 
 }  // namespace wexla

@@ -1,0 +1,85 @@
+#pragma once
+// The levels of both symmetry blocks by the plain Lanczos recursion.
+//
+// Order of work: the A1 block first (it holds the lowest level), then B2 with
+// the limit fixed by A1: limit = lowest + limit_cm1. Each block runs the
+// three-term recursion (lanczos3d.h) from its own start vector
+// (start_vector3d.h) and checks its tridiagonal matrix T_k every check_every
+// steps and at the cap (level_rules.h):
+//   - the Ritz values of T_k below the limit with their residual bounds
+//     |beta_k s_i(k)|;
+//   - converged values (bound <= bound_max) merged into levels, copies counted;
+//     unconverged values are not levels;
+//   - the block stops when the check is complete: no level is missing and none
+//     is spurious (the rule is stated in level_rules.h).
+// A block that reaches max_steps without a complete check reports the levels it
+// has with converged = false in its BlockRun.
+// Then, per block, the eigenvector of every reported level: a second pass of
+// the recursion from the same start vector reproduces the Lanczos vectors bit
+// for bit and accumulates sum_k s_i(k) q_k (ritz_vectors.h).
+//
+// Deterministic: the same operators and settings give the same bits, whatever
+// the number of threads inside the operators (the recursion's sums are serial
+// and in a fixed order); only the seconds depend on the machine.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "wexla-3d/block_operator.h"
+#include "wexla-3d/symmetry.h"
+
+namespace wexla {
+
+struct SolverSettings {
+  double limit_cm1 = 12000.0;    // report levels up to this above the lowest, cm-1
+  int max_steps = 20000;         // step cap per block
+  double bound_max_cm1 = 1e-3;   // a Ritz value is converged when its bound is <= this, cm-1
+  int check_every = 100;         // steps between checks
+  double merge_tol_cm1 = 1e-4;   // copies closer than this (plus their bounds) are one level, cm-1
+  std::uint64_t seed_a1 = 1;     // start-vector seeds
+  std::uint64_t seed_b2 = 2;
+  bool vectors = true;           // compute the eigenvectors (second pass)
+};
+
+struct Level3d {
+  Block block = Block::a1;
+  double energy = 0;           // hartree
+  double bound = 0;            // residual bound, hartree
+  int copies = 0;              // converged Ritz values merged into this level
+  std::vector<double> vector;  // normalised block vector (empty when not asked for)
+};
+
+struct BlockRun {
+  Block block = Block::a1;
+  int steps = 0;               // Lanczos steps of the first pass
+  int matvecs = 0;             // operator applications, both passes
+  bool converged = false;      // the last check was complete
+  double seconds = 0;          // wall time of the block, both passes
+  double check_seconds = 0;    // of which in the checks
+  int checks = 0;
+  int levels = 0;              // levels reported for this block
+};
+
+struct Spectrum3d {
+  std::vector<Level3d> levels;  // ascending energy, both blocks, below the limit
+  std::array<BlockRun, 2> runs; // A1, B2
+  double lowest = 0;            // hartree
+  double limit = 0;             // hartree
+  bool converged() const { return runs[0].converged && runs[1].converged; }
+};
+
+struct SolverProgress {
+  Block block = Block::a1;
+  int step = 0;
+  int converged_levels = 0;  // at the last check
+  double seconds = 0;        // since the start of solve_spectrum
+};
+
+// Preconditions: a1.dim() >= 1, b2.dim() >= 0 (an empty block reports
+// nothing), limit_cm1 >= 0, max_steps >= 1, check_every >= 1, bound_max_cm1 > 0.
+// `progress` (if set) is called after every check and at the end of each pass.
+Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSettings& settings,
+                          const std::function<void(const SolverProgress&)>& progress = {});
+
+}  // namespace wexla

@@ -90,7 +90,10 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   for (std::size_t i = 0; i < n; ++i) {
     if (levels[i].block == Block::a1 && (!ground || levels[i].energy < levels[*ground].energy)) ground = i;
   }
-  if (!ground) return labels;  // nothing to compare with: all uncertain
+  if (!ground) {  // nothing to compare with: all uncertain
+    for (std::size_t i = 0; i < n; ++i) labels[i].v3 = levels[i].block == Block::b2 ? 1 : 0;
+    return labels;
+  }
   const ModeSpreads g = levels[*ground].spreads;
   const double g_stretch = g.s + g.a;
   const auto bend_excess = [&](std::size_t i) { return levels[i].spreads.bend - g.bend; };
@@ -128,8 +131,10 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   int overtones = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double nb = bend_excess(i) / bend.c1, ns = stretch_excess(i) / stretch.c1;
-    if (levels[i].block == Block::a1 && near(nb, 2) && ns < 0.5 && lower(o2, i)) o2 = i;
-    if (near(ns, 2) && nb < 0.5) {
+    const bool bend_overtone = std::fabs(nb - 2.0) <= kLabelTolerance && ns < 0.5;
+    const bool stretch_overtone = std::fabs(ns - 2.0) <= kLabelTolerance && nb < 0.5;
+    if (levels[i].block == Block::a1 && bend_overtone && lower(o2, i)) o2 = i;
+    if (stretch_overtone) {
       overtone_sum = overtone_sum + (stretch_excess(i) - 2.0 * stretch.c1) / 4.0;
       ++overtones;
     }
@@ -163,14 +168,14 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     std::stable_sort(members.begin(), members.end(),
                      [&](std::size_t x, std::size_t y) { return levels[x].energy < levels[y].energy; });
     const int p = levels[i].block == Block::b2 ? 1 : 0;
+    // More levels than the polyad holds (or a B2 level without a stretch
+    // quantum): the rule cannot tell which is which, every member is uncertain.
+    const bool overfull = p + 2 * (static_cast<int>(members.size()) - 1) > total[i];
     for (std::size_t m = 0; m < members.size(); ++m) {
       Label& l = labels[members[m]];
       l.v3 = p + 2 * static_cast<int>(m);
-      l.v1 = total[i] - l.v3;
-      if (l.v1 < 0) {  // more levels than the polyad holds, or a B2 level without stretch quanta
-        l.v1 = 0;
-        l.uncertain = true;
-      }
+      l.v1 = std::max(total[i] - l.v3, 0);
+      l.uncertain = l.uncertain || overfull;
     }
   }
   // Two levels with one label: the rule does not tell them apart.

@@ -13,22 +13,24 @@
 //   1. Bend: d = spread_theta - ground's, n2 solves c1 n + c2 n^2 = d, with c1
 //      the excess of 010 (the lowest A1 level with a harmonic bend estimate
 //      (spread/ground - 1)/2 within 1/2 of 1 and stretch estimates below 1/2)
-//      and c2 from 020 (the lowest A1 level with n2 = d/c1 within 1/2 of 2,
-//      stretch below 1/2): c2 = (d_020 - 2 c1)/4. v2 = nearest integer of n2.
+//      and c2 from 020 (the lowest A1 level with n2 = d/c1 within
+//      kLabelTolerance of 2, stretch below 1/2): c2 = (d_020 - 2 c1)/4.
+//      v2 = nearest integer of n2.
 //   2. Stretch quanta N = v1 + v3: the same with the sum of the s and a
 //      spreads (invariant under the local-mode mixing of the two O-H bonds),
 //      c1 the mean excess of 100 and 001 (the lowest A1 and lowest B2 levels
 //      with a harmonic s, resp. a, estimate within 1/2 of 1, bend below 1/2),
-//      c2 the mean (d - 2 c1)/4 of the levels with d/c1 within 1/2 of 2 and
-//      bend below 1/2. Where a calibration level is missing: the harmonic
+//      c2 the mean (d - 2 c1)/4 of the levels with d/c1 within
+//      kLabelTolerance of 2 and bend below 1/2. Where a calibration level is missing: the harmonic
 //      slope 2 spread_ground (c1) and c2 = 0.
 //   3. v1 and v3: the levels of one block with the same N and v2 form a
 //      stretch polyad; in ascending energy they take v3 = p, p + 2, ... (p = 0
 //      for A1, 1 for B2) and v1 = N - v3, the order of water's stretch
 //      polyads (200 < 101 < 002, 300 < 201 < 102 < 003).
 // A label is uncertain when n2 or the estimate of N lies more than
-// kLabelTolerance from its integer, when a polyad has more levels than labels
-// (v3 > N), when a B2 level has N = 0, or when two levels share a label.
+// kLabelTolerance from its integer, and every label of a polyad with more
+// levels than labels (v3 would exceed N: two levels would share a label; a B2
+// level with N = 0 is one) is uncertain. Without an A1 level every label is.
 // v3 is odd exactly for B2 levels, whatever the estimates.
 #include <span>
 #include <vector>

@@ -255,10 +255,10 @@ How the table is made:
            4, ... (A1) or 1, 3, ... (B2), v1 = N - v3, the order of water's stretch
            levels (200 < 101 < 002). So v3 is odd exactly for B2 levels.
   uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when an
-           estimate lies more than 0.35 from its integer, when a polyad holds
-           more levels than labels, when a B2 level has no stretch quantum, or
-           when two levels of one block get the same label. The label is then
-           the rule's best guess; v1 v2 v3 are never changed to mark it.
+           estimate lies more than 0.35 from its integer, and for every level of
+           a polyad that holds more levels than labels (two levels would share
+           one; a B2 level without a stretch quantum is such a case). The label
+           is then the rule's best guess; v1 v2 v3 are never changed to mark it.
 
 Bad options (an unknown option, a malformed number, a grid size below 2 or above
 its capacity, a radial range with R below 0 or empty, a negative limit) end the

@@ -17,8 +17,11 @@ using simd::Vec;
 namespace {
 
 constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
-constexpr int kRows = 4;     // outputs per register block sharing each loaded row
-constexpr int kChunk = 4;    // vectors of the angular index per register block
+// A register block: kRows outputs sharing each loaded row, kChunk vectors of
+// the angular index each; kRows * kChunk accumulators plus the row fit in the
+// vector registers (32 with AVX-512, 16 otherwise).
+constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
+constexpr int kChunk = 3;
 
 // Even split of [0, count) into `parts` ranges: part t gets [lo, hi).
 void share(int count, int parts, int t, int& lo, int& hi) {
@@ -40,7 +43,12 @@ void block_sum(int n, const double* const* coef, std::ptrdiff_t coef_stride, con
   for (int s = 0; s < n; ++s) {
     const double* row = rows + s * row_stride;
     Vec x[C];
-    for (int v = 0; v < C; ++v) x[v] = simd::load(row + v * kLanes);
+    for (int v = 0; v < C; ++v) {
+      x[v] = simd::load(row + v * kLanes);
+#if defined(__x86_64__)
+      asm("" : "+v"(x[v]));  // one load per vector, kept in a register for all R outputs
+#endif
+    }
     for (int r = 0; r < R; ++r) {
       const double c = coef[r][s * coef_stride];
       for (int v = 0; v < C; ++v) acc[r][v] = acc[r][v] + c * x[v];
@@ -233,10 +241,19 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       const double* ps = k.psi.data() + k.cell(i, j);
       const double gs = k.g_sum[p];
       double* to = out.data() + static_cast<std::size_t>(p) * nx;
-      for (int kk = 0; kk < nx; ++kk) {
-        const double a = k.symmetric ? bji[kk] : 0.0 - bji[kk];
-        const double f = ((a + bij[kk]) + gs * cc[kk]) + vv[kk] * ps[kk];
-        to[kk] = i == j ? f : (f + f) * kInvSqrt2;
+      for (int v = 0; v < k.nv; ++v) {
+        const int at = v * kLanes;
+        // a = b(j,i) for A1, 0 - b(j,i) for B2 (the same bits as the sum of
+        // the negated terms), without a branch per lane.
+        const Vec bm = simd::load(bji + at);
+        const Vec a = k.symmetric ? bm : (Vec{} + 0.0) - bm;
+        Vec f = ((a + simd::load(bij + at)) + gs * simd::load(cc + at)) + simd::load(vv + at) * simd::load(ps + at);
+        if (i != j) f = (f + f) * kInvSqrt2;
+        if (at + kLanes <= nx) {
+          simd::store(to + at, f);
+        } else {
+          for (int l = 0; at + l < nx; ++l) to[at + l] = f[l];
+        }
       }
     }
   };

@@ -62,6 +62,9 @@ struct LevelCheck {
 void ritz_values_below(std::span<const double> alpha, std::span<const double> beta, int k, double top,
                        std::vector<double>& values);
 
+// The smallest eigenvalue of T_k, by Sturm bisection.
+double lowest_ritz_value(std::span<const double> alpha, std::span<const double> beta, int k);
+
 // The levels below `limit` of the Ritz values `values` (any order) with their
 // bounds, and rule (a). `values` should hold every Ritz value whose interval
 // reaches below the limit.

@@ -35,22 +35,30 @@ private:
 };
 
 // The Ritz vectors y_i = sum_{k=1..K} s_i(k) q_k of a second pass of the
-// recursion. Each element is accumulated in ascending k: y_i(p) += s_i(k) q_k(p),
-// one step after the other, so the result is that of the plain double loop bit
-// for bit, however the work is blocked.
+// recursion. Each element is accumulated in ascending k: y_i(p) = y_i(p) +
+// s_i(k) q_k(p), one step after the other, so the result is that of the plain
+// double loop bit for bit. The vectors q_k are buffered (16 at a time) and
+// added tile by tile, so that a tile of y_i stays in cache over 16 steps.
+// Storage (count + 16) dim + 16 count values, allocated by the constructor.
 class RitzAccumulator {
 public:
   // `count` vectors of length `dim`, zeroed.
   RitzAccumulator(int count, int dim);
-  // Adds coefficient[i] * q to y_i for every i; coefficient.size() == count().
+  // Adds coefficient[i] * q to y_i for every i (possibly later, in order);
+  // q.size() == dim, coefficient.size() == count().
   void add(std::span<const double> q, std::span<const double> coefficient);
   int count() const { return count_; }
-  std::span<double> vector(int i) { return {y_.data() + static_cast<std::size_t>(i) * dim_, static_cast<std::size_t>(dim_)}; }
+  // y_i, with everything added so far.
+  std::span<double> vector(int i);
 
 private:
+  void flush();
   int count_ = 0;
   int dim_ = 0;
-  std::vector<double> y_;
+  int buffered_ = 0;
+  std::vector<double> y_;  // count x dim
+  std::vector<double> q_;  // buffered vectors
+  std::vector<double> c_;  // their coefficients, count per vector
 };
 
 // Normalises y (squared norm summed serially in ascending order) and gives it

@@ -37,6 +37,7 @@ struct SolverSettings {
   double bound_max_cm1 = 1e-3;   // a Ritz value is converged when its bound is <= this, cm-1
   int check_every = 100;         // steps between checks
   double merge_tol_cm1 = 1e-4;   // copies closer than this (plus their bounds) are one level, cm-1
+  double margin_cm1 = 500.0;     // Ritz values up to this above the limit are examined, cm-1
   std::uint64_t seed_a1 = 1;     // start-vector seeds
   std::uint64_t seed_b2 = 2;
   bool vectors = true;           // compute the eigenvectors (second pass)

@@ -1,0 +1,164 @@
+#include "wexla-3d/ritz.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "wexla-3d/start_vector3d.h"
+
+namespace wexla {
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+constexpr std::uint64_t kInverseIterationSeed = 0x5eed1e55ULL;
+constexpr int kSolves = 3;
+// Lanczos vectors buffered before they are added to the Ritz vectors; columns
+// of outputs treated together.
+constexpr int kBuffered = 16;
+constexpr std::size_t kTile = 256;
+
+double dot(std::span<const double> a, std::span<const double> b, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += a[i] * b[i];
+  return s;
+}
+
+void scale_to_unit(std::span<double> x, int n) {
+  const double norm = std::sqrt(dot(x, x, n));
+  for (int i = 0; i < n; ++i) x[i] /= norm;
+}
+
+}  // namespace
+
+TridiagonalVectors::TridiagonalVectors(int capacity)
+    : start_(static_cast<std::size_t>(std::max(capacity, 1))),
+      d_(start_.size()),
+      du_(start_.size()),
+      du2_(start_.size()),
+      dl_(start_.size()),
+      swapped_(start_.size()) {
+  start_vector(kInverseIterationSeed, start_);
+}
+
+void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<const double> beta, int k,
+                                     double theta, std::span<double> s,
+                                     std::span<const std::span<const double>> against) {
+  assert(k >= 1 && k <= static_cast<int>(start_.size()) && s.size() >= static_cast<std::size_t>(k));
+  double norm = 0.0;
+  for (int i = 0; i < k; ++i) {
+    const double off = (i > 0 ? std::fabs(beta[i - 1]) : 0.0) + (i + 1 < k ? std::fabs(beta[i]) : 0.0);
+    norm = std::fmax(norm, std::fabs(alpha[i]) + off);
+  }
+  const double tiny = kEps * std::fmax(norm, std::numeric_limits<double>::min());
+  auto guard = [tiny](double p) { return std::fabs(p) < tiny ? (p < 0.0 ? -tiny : tiny) : p; };
+
+  // LU with partial pivoting of T - theta I; row i holds dl(i-1), d(i), du(i).
+  for (int i = 0; i < k; ++i) d_[i] = alpha[i] - theta;
+  for (int i = 0; i + 1 < k; ++i) {
+    du_[i] = beta[i];
+    dl_[i] = beta[i];
+    du2_[i] = 0.0;
+  }
+  for (int i = 0; i + 1 < k; ++i) {
+    if (std::fabs(d_[i]) >= std::fabs(dl_[i])) {
+      swapped_[i] = 0;
+      d_[i] = guard(d_[i]);
+      const double fact = dl_[i] / d_[i];
+      dl_[i] = fact;
+      d_[i + 1] = d_[i + 1] - fact * du_[i];
+    } else {
+      swapped_[i] = 1;
+      const double fact = d_[i] / dl_[i];
+      d_[i] = dl_[i];
+      dl_[i] = fact;
+      const double temp = du_[i];
+      du_[i] = d_[i + 1];
+      d_[i + 1] = temp - fact * d_[i + 1];
+      if (i + 2 < k) {
+        du2_[i] = du_[i + 1];
+        du_[i + 1] = -fact * du_[i + 1];
+      }
+    }
+  }
+  d_[k - 1] = guard(d_[k - 1]);
+
+  for (int i = 0; i < k; ++i) s[i] = start_[i];
+  for (int solve = 0; solve < kSolves; ++solve) {
+    for (int i = 0; i + 1 < k; ++i) {
+      if (swapped_[i] == 0) {
+        s[i + 1] = s[i + 1] - dl_[i] * s[i];
+      } else {
+        const double temp = s[i];
+        s[i] = s[i + 1];
+        s[i + 1] = temp - dl_[i] * s[i];
+      }
+    }
+    s[k - 1] = s[k - 1] / d_[k - 1];
+    if (k >= 2) s[k - 2] = (s[k - 2] - du_[k - 2] * s[k - 1]) / d_[k - 2];
+    for (int i = k - 3; i >= 0; --i) s[i] = ((s[i] - du_[i] * s[i + 1]) - du2_[i] * s[i + 2]) / d_[i];
+    // The solution can be as large as 1 / (eps ||T||): scale it down before the
+    // squares are summed.
+    double big = 0.0;
+    for (int i = 0; i < k; ++i) big = std::fmax(big, std::fabs(s[i]));
+    for (int i = 0; i < k; ++i) s[i] /= big;
+    for (const std::span<const double> v : against) {
+      const double c = dot(s, v, k);
+      for (int i = 0; i < k; ++i) s[i] = s[i] - c * v[i];
+    }
+    scale_to_unit(s, k);
+  }
+}
+
+RitzAccumulator::RitzAccumulator(int count, int dim)
+    : count_(count),
+      dim_(dim),
+      y_(static_cast<std::size_t>(count) * static_cast<std::size_t>(dim), 0.0),
+      q_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(dim)),
+      c_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(count)) {}
+
+void RitzAccumulator::add(std::span<const double> q, std::span<const double> coefficient) {
+  assert(q.size() == static_cast<std::size_t>(dim_) && coefficient.size() == static_cast<std::size_t>(count_));
+  std::copy(q.begin(), q.end(), q_.begin() + static_cast<std::ptrdiff_t>(buffered_) * dim_);
+  std::copy(coefficient.begin(), coefficient.end(), c_.begin() + static_cast<std::ptrdiff_t>(buffered_) * count_);
+  ++buffered_;
+  if (buffered_ == kBuffered) flush();
+}
+
+void RitzAccumulator::flush() {
+  const std::size_t n = static_cast<std::size_t>(dim_);
+  for (int i = 0; i < count_; ++i) {
+    double* y = y_.data() + static_cast<std::size_t>(i) * n;
+    for (std::size_t p0 = 0; p0 < n; p0 += kTile) {
+      const std::size_t p1 = std::min(n, p0 + kTile);
+      // Step after step, in the order the vectors came: each y(p) receives its
+      // terms in ascending k.
+      for (int b = 0; b < buffered_; ++b) {
+        const double c = c_[static_cast<std::size_t>(b) * static_cast<std::size_t>(count_) + i];
+        const double* q = q_.data() + static_cast<std::size_t>(b) * n;
+        for (std::size_t p = p0; p < p1; ++p) y[p] = y[p] + c * q[p];
+      }
+    }
+  }
+  buffered_ = 0;
+}
+
+std::span<double> RitzAccumulator::vector(int i) {
+  if (buffered_ > 0) flush();
+  return {y_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dim_), static_cast<std::size_t>(dim_)};
+}
+
+void normalise_with_sign(std::span<double> y) {
+  const int n = static_cast<int>(y.size());
+  if (n == 0) return;
+  int top = 0;
+  for (int i = 1; i < n; ++i) {
+    if (std::fabs(y[i]) > std::fabs(y[top])) top = i;
+  }
+  const double norm = std::sqrt(dot(y, y, n));
+  if (norm == 0.0) return;
+  const double scale = y[top] < 0.0 ? -norm : norm;
+  for (double& v : y) v /= scale;
+}
+
+}  // namespace wexla

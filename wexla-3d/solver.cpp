@@ -1,0 +1,206 @@
+#include "wexla-3d/solver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+
+#include "wexla-3d/lanczos3d.h"
+#include "wexla-3d/level_rules.h"
+#include "wexla-3d/ritz.h"
+#include "wexla-3d/start_vector3d.h"
+
+namespace wexla {
+namespace {
+
+constexpr double kCm1 = 219474.64;  // cm-1 per hartree
+// Eigenvectors of T_k kept for orthogonalisation inside one unsplit cluster.
+constexpr int kClusterVectors = 8;
+
+using Clock = std::chrono::steady_clock;
+using Progress = std::function<void(const SolverProgress&)>;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// One block: the first pass with its checks, then the second pass. All storage
+// is allocated by the constructor but for the check's own work (level_rules)
+// and the coefficients and vectors of the levels found.
+class BlockSolver {
+public:
+  BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
+              const Progress& progress, Clock::time_point t0)
+      : block_(block), settings_(settings), progress_(progress), t0_(t0), q1_(at(op.dim())),
+        rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
+        cluster_(at(kClusterVectors) * at(settings.max_steps)) {
+    start_vector(seed, q1_);
+    rules_.bound_max = settings.bound_max_cm1 / kCm1;
+    rules_.merge_tol = settings.merge_tol_cm1 / kCm1;
+    values_.reserve(at(settings.max_steps));
+    ritz_.reserve(at(settings.max_steps));
+    run_.block = block;
+  }
+
+  // The recursion up to a complete check or the cap. follow_lowest (A1): the
+  // limit is the lowest Ritz value + limit_cm1 at each check; else `limit`.
+  void first_pass(bool follow_lowest, double limit) {
+    const Clock::time_point start = Clock::now();
+    rec_.start(q1_);
+    int previous = -1;
+    for (;;) {
+      rec_.step();
+      const int k = rec_.steps();
+      const bool last = k == settings_.max_steps || rec_.exhausted();
+      if (k % settings_.check_every != 0 && !last) continue;
+      const Clock::time_point c0 = Clock::now();
+      if (follow_lowest) {
+        lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
+        limit = lowest_ + settings_.limit_cm1 / kCm1;
+      }
+      limit_ = limit;
+      top_ = limit + settings_.margin_cm1 / kCm1;
+      ritz_pairs(nullptr);
+      check_ = find_levels(ritz_, limit_, rules_);
+      const bool complete = rec_.exhausted() ? check_.unexplained == 0 : check_complete(check_, previous);
+      previous = static_cast<int>(check_.levels.size());
+      run_.check_seconds += since(c0);
+      ++run_.checks;
+      if (progress_) progress_({block_, k, previous, since(t0_)});
+      if (complete || last) {
+        run_.converged = complete;
+        break;
+      }
+    }
+    run_.steps = rec_.steps();
+    run_.matvecs = rec_.matvecs();
+    run_.levels = static_cast<int>(check_.levels.size());
+    run_.seconds += since(start);
+  }
+
+  // The levels of the last check with their Ritz vectors (second pass).
+  std::vector<Level3d> levels(bool vectors) {
+    const Clock::time_point start = Clock::now();
+    const std::vector<FoundLevel>& found = check_.levels;
+    const int count = static_cast<int>(found.size());
+    std::vector<Level3d> out(at(count));
+    for (int l = 0; l < count; ++l) {
+      out[at(l)].block = block_;
+      out[at(l)].energy = found[at(l)].energy;
+      out[at(l)].bound = found[at(l)].bound;
+      out[at(l)].copies = found[at(l)].copies;
+    }
+    if (!vectors || count == 0) return out;
+    const int big_k = rec_.steps();
+    // coef[k * count + l] = s_l(k): the eigenvector of T_K of level l's
+    // representative, recomputed exactly as at the last check.
+    std::vector<double> coef(at(big_k) * at(count));
+    std::vector<int> level_of(ritz_.size(), -1);
+    for (int l = 0; l < count; ++l) level_of[at(found[at(l)].representative)] = l;
+    ritz_pairs([&](std::size_t i, std::span<const double> s) {
+      const int l = level_of[i];
+      if (l < 0) return;
+      for (int k = 0; k < big_k; ++k) coef[at(k) * at(count) + at(l)] = s[at(k)];
+    });
+    RitzAccumulator acc(count, rec_.dim());
+    std::vector<double> beta(rec_.beta().begin(), rec_.beta().end());
+    rec_.start(q1_);
+    for (int k = 0; k < big_k; ++k) {
+      acc.add(rec_.current(), std::span<const double>(coef.data() + at(k) * at(count), at(count)));
+      if (k + 1 < big_k) rec_.step();
+    }
+    // The second pass repeats the first bit for bit (a fault of the operator
+    // otherwise).
+    assert(std::equal(rec_.beta().begin(), rec_.beta().end(), beta.begin()));
+    for (int l = 0; l < count; ++l) {
+      const std::span<double> y = acc.vector(l);
+      normalise_with_sign(y);
+      out[at(l)].vector.assign(y.begin(), y.end());
+    }
+    run_.matvecs = rec_.matvecs();
+    run_.seconds += since(start);
+    if (progress_) progress_({block_, big_k, count, since(t0_)});
+    return out;
+  }
+
+  const BlockRun& run() const { return run_; }
+  double lowest() const { return lowest_; }
+  double limit() const { return limit_; }
+
+private:
+  // The Ritz values of T_k below top_ with their bounds into ritz_; `sink(i, s)`
+  // (when given) receives value i's eigenvector of T_k.
+  void ritz_pairs(const std::function<void(std::size_t, std::span<const double>)>& sink) {
+    const int k = rec_.steps();
+    const std::span<const double> alpha = rec_.alpha();
+    const std::span<const double> beta = rec_.beta();
+    const double beta_k = std::fabs(beta[at(k - 1)]);
+    ritz_values_below(alpha, beta, k, top_, values_);
+    ritz_.clear();
+    int members = 0;  // earlier members of the current unsplit cluster
+    std::span<const double> against[kClusterVectors];
+    const std::size_t stride = s_.size();
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      const double theta = values_[i];
+      if (i == 0 || theta != values_[i - 1]) members = 0;
+      const int kept = std::min(members, kClusterVectors);
+      for (int j = 0; j < kept; ++j) against[j] = {cluster_.data() + at(j) * stride, at(k)};
+      const std::span<double> s(s_.data(), at(k));
+      tv_.eigenvector(alpha, beta, k, theta, s, std::span<const std::span<const double>>(against, at(kept)));
+      if (members < kClusterVectors) std::copy(s.begin(), s.end(), cluster_.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
+      ++members;
+      ritz_.push_back({theta, beta_k * std::fabs(s[at(k - 1)])});
+      if (sink) sink(i, s);
+    }
+  }
+
+  Block block_;
+  const SolverSettings& settings_;
+  const Progress& progress_;
+  Clock::time_point t0_;
+  std::vector<double> q1_;
+  LanczosRecursion rec_;
+  TridiagonalVectors tv_;
+  std::vector<double> s_;        // eigenvector of T_k of the value in hand
+  std::vector<double> cluster_;  // those of the first members of an unsplit cluster
+  std::vector<double> values_;
+  std::vector<RitzValue> ritz_;
+  LevelRules rules_;
+  LevelCheck check_;
+  BlockRun run_;
+  double lowest_ = 0;
+  double limit_ = 0;
+  double top_ = 0;
+};
+
+}  // namespace
+
+Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSettings& settings,
+                          const Progress& progress) {
+  assert(a1.dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 && settings.bound_max_cm1 > 0.0);
+  const Clock::time_point t0 = Clock::now();
+  Spectrum3d sp;
+  {
+    BlockSolver a(a1, Block::a1, settings.seed_a1, settings, progress, t0);
+    a.first_pass(true, 0.0);
+    sp.lowest = a.lowest();
+    sp.limit = a.limit();
+    sp.levels = a.levels(settings.vectors);
+    sp.runs[0] = a.run();
+    if (!sp.levels.empty()) sp.lowest = sp.levels.front().energy;
+  }
+  sp.runs[1].block = Block::b2;
+  sp.runs[1].converged = true;
+  if (b2.dim() >= 1) {
+    BlockSolver b(b2, Block::b2, settings.seed_b2, settings, progress, t0);
+    b.first_pass(false, sp.limit);
+    std::vector<Level3d> lv = b.levels(settings.vectors);
+    sp.runs[1] = b.run();
+    for (Level3d& l : lv) sp.levels.push_back(std::move(l));
+  }
+  std::stable_sort(sp.levels.begin(), sp.levels.end(),
+                   [](const Level3d& x, const Level3d& y) { return x.energy < y.energy; });
+  return sp;
+}
+
+}  // namespace wexla

@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A grid small enough for a quick run; its lowest levels are water's lowest.
-const std::vector<std::string> kSmallGrid = {"--nr", "10", "--nr-primitive", "60", "--nx", "16", "--limit", "8000"};
+const std::vector<std::string> kSmallGrid = {"--nr",    "10", "--nr-primitive", "60", "--nx",
+                                             "16",      "--limit", "8000", "--threads", "1"};
 
 struct Result {
   int status = -1;
@@ -38,8 +39,15 @@ std::string read_file(const fs::path& p) {
 
 std::string shell_quoted(const std::string& s) {
   std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+  for (const char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  q += '\'';
+  return q;
 }
 
 class Program : public ::testing::Test {
@@ -55,7 +63,10 @@ protected:
 
   Result run(const std::vector<std::string>& args) const {
     std::string cmd = "cd " + shell_quoted(dir_.string()) + " && " + shell_quoted(WEXLA3D_PROGRAM);
-    for (const std::string& a : args) cmd += " " + shell_quoted(a);
+    for (const std::string& a : args) {
+      cmd += ' ';
+      cmd += shell_quoted(a);
+    }
     cmd += " >stdout.txt 2>stderr.txt </dev/null";
     const int raw = std::system(cmd.c_str());
     Result r;

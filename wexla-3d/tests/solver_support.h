@@ -1,6 +1,7 @@
 #pragma once
 // Operators with a known spectrum for the solver's tests.
 #include <cmath>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -60,7 +61,7 @@ inline std::vector<double> vibrational_spectrum(const std::vector<double>& low_c
   // Scramble by a fixed stride coprime to the size.
   std::vector<double> out(v.size());
   std::size_t stride = 7;
-  while (v.size() % stride == 0) ++stride;
+  while (std::gcd(stride, v.size()) != 1) ++stride;
   for (std::size_t i = 0; i < v.size(); ++i) out[(i * stride) % v.size()] = v[i];
   return out;
 }

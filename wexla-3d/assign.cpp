@@ -142,20 +142,80 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   if (o2) bend.c2 = (bend_excess(*o2) - 2.0 * bend.c1) / 4.0;
   if (overtones > 0) stretch.c2 = overtone_sum / overtones;
 
-  // Bend quanta and stretch quanta of every level.
+  // Stretch quanta of every level; a B2 level has at least one.
   std::vector<int> total(n);
   for (std::size_t i = 0; i < n; ++i) {
     Label& l = labels[i];
-    l.n2 = bend.quanta(bend_excess(i));
     l.n_stretch = stretch.quanta(stretch_excess(i));
-    l.v2 = nearest(l.n2);
     total[i] = nearest(l.n_stretch);
-    l.uncertain = std::fabs(l.n2 - l.v2) > kLabelTolerance || std::fabs(l.n_stretch - total[i]) > kLabelTolerance;
+    l.uncertain = std::fabs(l.n_stretch - total[i]) > kLabelTolerance;
+    if (levels[i].block == Block::b2 && total[i] == 0) {
+      total[i] = 1;
+      l.uncertain = true;
+    }
   }
-  // Stretch polyads: same block, N and v2; v3 = p, p + 2, ... in ascending energy.
-  std::vector<bool> done(n, false);
+  // The pure bend progression (A1, N = 0) in ascending energy: v2 = 0, 1, 2, ...
+  // While its bend excess grows, it calibrates the bend estimate of every level
+  // (piecewise linear between its members, the last step extended).
   std::vector<std::size_t> members;
   members.reserve(n);
+  const auto collect = [&](Block block, int stretch_quanta) {
+    members.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (levels[i].block == block && total[i] == stretch_quanta) members.push_back(i);
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [&](std::size_t x, std::size_t y) { return levels[x].energy < levels[y].energy; });
+  };
+  collect(Block::a1, 0);
+  std::vector<double> ladder;  // bend excess of 000, 010, 020, ... while it grows
+  ladder.reserve(members.size());
+  for (const std::size_t i : members) {
+    const double d = bend_excess(i);
+    if (!ladder.empty() && !(d > ladder.back())) break;
+    ladder.push_back(d);
+  }
+  const auto bend_quanta = [&](double d) {
+    if (ladder.size() < 3) return bend.quanta(d);
+    std::size_t k = 1;
+    while (k + 1 < ladder.size() && d > ladder[k]) ++k;
+    return static_cast<double>(k - 1) + (d - ladder[k - 1]) / (ladder[k] - ladder[k - 1]);
+  };
+  for (std::size_t i = 0; i < n; ++i) labels[i].n2 = bend_quanta(bend_excess(i));
+
+  // Where a block and N admit one stretch state (A1 with N = 0 or 1, B2 with
+  // N = 1 or 2) its levels form one bend progression: v2 = 0, 1, 2, ... in
+  // ascending energy, v3 = the block's parity, v1 = N - v3.
+  std::vector<bool> done(n, false);
+  int top = 0;
+  for (std::size_t i = 0; i < n; ++i) top = std::max(top, total[i]);
+  for (const Block block : {Block::a1, Block::b2}) {
+    const int p = block == Block::b2 ? 1 : 0;
+    for (int quanta = p; quanta <= top; ++quanta) {
+      if ((quanta - p) / 2 + 1 != 1) continue;  // more than one stretch state
+      collect(block, quanta);
+      double largest = 0;
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        Label& l = labels[members[m]];
+        l.v2 = static_cast<int>(m);
+        l.v3 = p;
+        l.v1 = quanta - p;
+        done[members[m]] = true;
+        // A member whose angle spreads no further than one below it is not
+        // the next bend level it is counted as.
+        const double d = bend_excess(members[m]);
+        if (m > 0 && !(d > largest)) l.uncertain = true;
+        largest = m == 0 ? d : std::max(largest, d);
+      }
+    }
+  }
+  // The other levels: v2 from the bend estimate; the levels of one block with
+  // the same N and v2 form a stretch polyad, v3 = p, p + 2, ... in ascending energy.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (done[i]) continue;
+    labels[i].v2 = nearest(labels[i].n2);
+    labels[i].uncertain = labels[i].uncertain || std::fabs(labels[i].n2 - labels[i].v2) > kLabelTolerance;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (done[i]) continue;
     members.clear();
@@ -168,8 +228,8 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     std::stable_sort(members.begin(), members.end(),
                      [&](std::size_t x, std::size_t y) { return levels[x].energy < levels[y].energy; });
     const int p = levels[i].block == Block::b2 ? 1 : 0;
-    // More levels than the polyad holds (or a B2 level without a stretch
-    // quantum): the rule cannot tell which is which, every member is uncertain.
+    // More levels than the polyad holds: the rule cannot tell which is which,
+    // every member is uncertain.
     const bool overfull = p + 2 * (static_cast<int>(members.size()) - 1) > total[i];
     for (std::size_t m = 0; m < members.size(); ++m) {
       Label& l = labels[members[m]];

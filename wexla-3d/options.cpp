@@ -246,19 +246,26 @@ How the table is made:
            s = (R1 + R2)/sqrt(2), the antisymmetric stretch a = (R1 - R2)/sqrt(2)
            and the Radau angle theta = acos(x), over the grid. For a near-harmonic
            mode the spread grows as (v + 1/2): its excess over the ground level's
-           counts quanta, calibrated on the fundamentals (010, 100, 001) and the
-           first overtones (020 and the two-quantum stretch levels) as
-           c1 v + c2 v^2. This gives the bend quanta v2 and the stretch quanta
-           N = v1 + v3 (from the sum of the s and a spreads, which the mixing of
-           the two O-H bonds leaves alone). The levels of one block with the same
-           N and v2 form a stretch polyad: in ascending energy they take v3 = 0, 2,
-           4, ... (A1) or 1, 3, ... (B2), v1 = N - v3, the order of water's stretch
-           levels (200 < 101 < 002). So v3 is odd exactly for B2 levels.
-  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when an
-           estimate lies more than 0.35 from its integer, and for every level of
-           a polyad that holds more levels than labels (two levels would share
-           one; a B2 level without a stretch quantum is such a case). The label
-           is then the rule's best guess; v1 v2 v3 are never changed to mark it.
+           counts quanta.
+           1. The stretch quanta N = v1 + v3 from the sum of the s and a spreads
+              (which the mixing of the two O-H bonds leaves alone), calibrated
+              as c1 N + c2 N^2 on the fundamentals 100, 001 and the two-quantum
+              stretch levels. A B2 level has N >= 1.
+           2. Where a block and N admit one stretch state (0v0, 1v0 in A1; 0v1,
+              1v1 in B2) the levels in ascending energy are a bend progression:
+              v2 = 0, 1, 2, ... (uncertain where the angle's spread does not
+              grow along it)
+           3. Otherwise v2 is the bend estimate (the angle's spread read on the
+              pure bend progression 0v0) rounded; the levels of one block with
+              the same N and v2 form a stretch polyad, and in ascending energy
+              they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2), v1 = N - v3: the
+              order of water's stretch levels (200 < 101 < 002). So v3 is odd
+              exactly for B2 levels.
+  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when the
+           estimate of N (or of v2 in step 3) lies more than 0.35 from its
+           integer, and for every level of a stretch polyad that holds more
+           levels than labels (two levels would share one). The label is then
+           the rule's best guess; v1 v2 v3 are never changed to mark it.
 
 Bad options (an unknown option, a malformed number, a grid size below 2 or above
 its capacity, a radial range with R below 0 or empty, a negative limit) end the

@@ -73,6 +73,7 @@ struct Synthetic {
   double energy;
   double mix = 0;       // fraction of an s quantum moved to a (or back when negative)
   double bend_as = -1;  // when >= 0: the bend spread of this many quanta in place of v2's
+  double stretch_shift = 0;  // stretch quanta added to the s spread
 };
 
 constexpr double kGs = 0.0160, kGb = 0.0233, kGa = 0.0157;
@@ -87,6 +88,7 @@ LabelInput input_of(const Synthetic& l) {
   double s = kGs * (1 + 2 * l.v1) + extra * (n > 0 ? double(l.v1) / n : 0);
   double a = kGa * (1 + 2 * l.v3) + extra * (n > 0 ? double(l.v3) / n : 0);
   s -= l.mix * 2 * kGs;
+  s += l.stretch_shift * 2 * kGs;
   a += l.mix * 2 * kGa;
   return {block, l.energy, {s, bend, a}};
 }
@@ -133,19 +135,25 @@ struct Undecided {
 
 TEST(AssignLabels, MarkWhatTheRuleDoesNotDecide) {
   const std::vector<Undecided> cases = {
-      // Half-way between one and two bend quanta.
-      {"estimate between integers",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {0, 1, 0, 2400, 0, 1.5}},
-       {false, false, false, false, true}},
-      // Two A1 levels with the same bend and stretch spreads: one label for two,
-      // the rule cannot tell which is which.
-      {"two levels with one label",
+      // A two-quantum stretch level half-way between one and two bend quanta.
+      {"bend estimate between integers",
+       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {0, 2, 0, 3151.6}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9},
+        {2, 0, 0, 7201.5, 0.3}, {1, 0, 1, 7249.8}, {0, 0, 2, 7445.1, -0.25}, {2, 1, 0, 8761.6, 0.3, 1.5}},
+       {false, false, false, false, false, false, false, false, true}},
+      // A second A1 level with the spreads of 010 above it: not the next bend level.
+      {"bend progression that does not spread",
        {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {0, 1, 0, 1700}},
-       {false, true, false, false, true}},
-      // Two A1 levels in the one-quantum stretch polyad, which holds one.
-      {"polyad overfull",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {1, 0, 0, 3900}},
-       {false, false, true, false, true}},
+       {false, false, false, false, true}},
+      // Two A1 levels of the two-quantum bend, one-quantum stretch polyad,
+      // which holds 120 only (002-like spreads in its place would make it 102).
+      {"stretch polyad overfull",
+       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {0, 2, 0, 3151.6}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9},
+        {2, 0, 0, 7201.5}, {1, 0, 1, 7249.8}, {0, 0, 2, 7445.1}, {2, 0, 0, 7500}},
+       {false, false, false, false, false, true, false, true, true}},
+      // A two-quantum stretch level between one and three quanta.
+      {"stretch estimate between integers",
+       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {2, 0, 0, 7201.5, 0, -1, 0.5}},
+       {false, false, false, false, true}},
   };
   for (const Undecided& c : cases) {
     SCOPED_TRACE(c.name);

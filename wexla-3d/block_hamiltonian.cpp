@@ -23,10 +23,12 @@ constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
 constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
 constexpr int kChunk = 3;
 
-// Even split of [0, count) into `parts` ranges: part t gets [lo, hi).
-void share(int count, int parts, int t, int& lo, int& hi) {
-  lo = static_cast<int>(static_cast<long long>(count) * t / parts);
-  hi = static_cast<int>(static_cast<long long>(count) * (t + 1) / parts);
+constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the unpack and combine steps
+
+// Piece `piece` of [0, count) in pieces of `size`: [lo, hi).
+void piece_range(int count, int size, int piece, int& lo, int& hi) {
+  lo = piece * size;
+  hi = std::min(count, lo + size);
 }
 
 // The register block of both contractions: for r < R and v < C,
@@ -161,15 +163,15 @@ BlockHamiltonian::~BlockHamiltonian() = default;
 void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) {
   assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
   Kernel& k = *kernel_;
-  const int parts = team_->size();
   const int nr = k.nr, nx = k.nx;
+  const int pair_pieces = (k.npairs + kPairsPerPiece - 1) / kPairsPerPiece;
   const double sign = k.symmetric ? 1.0 : -1.0;
 
   // 1. The input on the full grid (Basis3d::unpack with padded rows); the
   //    diagonal of an antisymmetric block and the padding lanes stay zero.
-  auto unpack = [&](int t) {
+  auto unpack = [&](int piece) {
     int lo, hi;
-    share(k.npairs, parts, t, lo, hi);
+    piece_range(k.npairs, kPairsPerPiece, piece, lo, hi);
     for (int p = lo; p < hi; ++p) {
       const int i = k.first[p], j = k.second[p];
       const double* from = in.data() + static_cast<std::size_t>(p) * nx;
@@ -186,18 +188,19 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       }
     }
   };
-  team_->run(unpack);
+  team_->run(unpack, pair_pieces);
 
   // 2. b(i, j, .) for every (i, j): for each i the product T_R psi(i, ., .),
   //    in blocks of kRows values of j; c on the pairs, in blocks of kRows pairs.
+  //    One piece of work per block.
   const int row_blocks = (nr + kRows - 1) / kRows;
+  const int radial_pieces = nr * row_blocks;
   const int pair_blocks = (k.npairs + kRows - 1) / kRows;
-  auto contract = [&](int t) {
-    int lo, hi;
-    share(nr * row_blocks, parts, t, lo, hi);
+  auto contract = [&](int piece) {
     const double* coef[kRows];
     double* to[kRows];
-    for (int item = lo; item < hi; ++item) {
+    if (piece < radial_pieces) {
+      const int item = piece;
       // Coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
       const int i = item / row_blocks;
       const int j0 = (item % row_blocks) * kRows;
@@ -209,9 +212,8 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
         }
         kKernels[rows - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, to);
       }
-    }
-    share(pair_blocks, parts, t, lo, hi);
-    for (int item = lo; item < hi; ++item) {
+    } else {
+      const int item = piece - radial_pieces;
       // Coefficients psi(i, j, k') of each pair, rows the columns of T_x.
       const int p0 = item * kRows;
       const int rows = std::min(kRows, k.npairs - p0);
@@ -225,13 +227,13 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       }
     }
   };
-  team_->run(contract);
+  team_->run(contract, radial_pieces + pair_blocks);
 
   // 3. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
   //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
-  auto combine = [&](int t) {
+  auto combine = [&](int piece) {
     int lo, hi;
-    share(k.npairs, parts, t, lo, hi);
+    piece_range(k.npairs, kPairsPerPiece, piece, lo, hi);
     for (int p = lo; p < hi; ++p) {
       const int i = k.first[p], j = k.second[p];
       const double* bji = k.b.data() + k.cell(j, i);
@@ -257,7 +259,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       }
     }
   };
-  team_->run(combine);
+  team_->run(combine, pair_pieces);
 }
 
 void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {

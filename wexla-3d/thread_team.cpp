@@ -1,6 +1,8 @@
 #include "wexla-3d/thread_team.h"
 
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -11,35 +13,60 @@
 
 namespace wexla {
 namespace {
-// Polls before a worker goes to sleep: long enough to bridge the gap between
-// the phases of one operator application and between consecutive ones.
-constexpr int kSpinPolls = 1 << 15;
+
+// An idle worker first polls with a pause (a few microseconds: the gap between
+// the phases of one operator application), then polls yielding its core to any
+// other runnable thread (up to kYieldTime: the gap between two applications in
+// a recursion), then sleeps until the next run. Yielding keeps the wake-up
+// cheap on an idle machine without taking a busy machine's cores from the
+// threads that have work, the calling thread's serial work included.
+constexpr int kSpinPolls = 1 << 8;
+constexpr auto kYieldTime = std::chrono::microseconds(500);
+
+constexpr std::uint64_t generation_of(std::uint64_t ticket) { return ticket >> 32; }
+constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }
+constexpr int next_of(std::uint64_t ticket) { return static_cast<int>(ticket & 0xffff); }
+
 }  // namespace
 
 ThreadTeam::ThreadTeam(int threads) : size_(std::max(threads, 1)) {
   workers_.reserve(static_cast<std::size_t>(size_ - 1));
-  for (int t = 1; t < size_; ++t) workers_.emplace_back([this, t] { work(t); });
+  for (int t = 1; t < size_; ++t) workers_.emplace_back([this] { work(); });
 }
 
 ThreadTeam::~ThreadTeam() {
   stopping_.store(true, std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  ticket_.store((generation_ + 1) << 32, std::memory_order_release);
+  ticket_.notify_all();
   for (std::thread& w : workers_) w.join();
 }
 
-void ThreadTeam::run_raw(RawTask task, void* context) {
-  if (size_ == 1) {
-    task(context, 0);
+void ThreadTeam::take_pieces(std::uint64_t generation) {
+  std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+  while (generation_of(ticket) == generation && next_of(ticket) < count_of(ticket)) {
+    if (ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      // The run cannot end, nor its task change, before this piece is done.
+      task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), next_of(ticket));
+      done_.fetch_add(1, std::memory_order_release);
+      ticket = ticket_.load(std::memory_order_acquire);
+    }
+  }
+}
+
+void ThreadTeam::run_raw(RawTask task, void* context, int count) {
+  assert(count >= 0 && count < 0x10000);
+  if (size_ == 1 || count <= 1) {
+    for (int piece = 0; piece < count; ++piece) task(context, piece);
     return;
   }
-  task_ = task;
-  context_ = context;
-  remaining_.store(size_ - 1, std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
-  task(context, 0);
-  for (int polls = 0; remaining_.load(std::memory_order_acquire) != 0; ++polls) {
+  task_.store(task, std::memory_order_relaxed);
+  context_.store(context, std::memory_order_relaxed);
+  done_.store(0, std::memory_order_relaxed);
+  generation_ = generation_ + 1;
+  ticket_.store((generation_ << 32) | (static_cast<std::uint64_t>(count) << 16), std::memory_order_release);
+  ticket_.notify_all();
+  take_pieces(generation_);
+  for (int polls = 0; done_.load(std::memory_order_acquire) != count; ++polls) {
     if (polls < kSpinPolls)
       WEXLA_PAUSE();
     else
@@ -47,22 +74,28 @@ void ThreadTeam::run_raw(RawTask task, void* context) {
   }
 }
 
-void ThreadTeam::work(int t) {
-  std::uint64_t seen = 0;
+void ThreadTeam::work() {
+  std::uint64_t seen = 0;  // the last generation this worker took part in
   for (;;) {
-    std::uint64_t now = generation_.load(std::memory_order_acquire);
-    for (int polls = 0; now == seen && polls < kSpinPolls; ++polls) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+    for (int polls = 0; generation_of(ticket) == seen && polls < kSpinPolls; ++polls) {
       WEXLA_PAUSE();
-      now = generation_.load(std::memory_order_acquire);
+      ticket = ticket_.load(std::memory_order_acquire);
     }
-    if (now == seen) {
-      generation_.wait(seen, std::memory_order_acquire);
-      now = generation_.load(std::memory_order_acquire);
+    if (generation_of(ticket) == seen) {
+      const auto until = std::chrono::steady_clock::now() + kYieldTime;
+      while (generation_of(ticket) == seen && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+        ticket = ticket_.load(std::memory_order_acquire);
+      }
     }
-    seen = now;
+    while (generation_of(ticket) == seen) {
+      ticket_.wait(ticket, std::memory_order_acquire);
+      ticket = ticket_.load(std::memory_order_acquire);
+    }
     if (stopping_.load(std::memory_order_relaxed)) return;
-    task_(context_, t);
-    remaining_.fetch_sub(1, std::memory_order_release);
+    seen = generation_of(ticket);
+    take_pieces(seen);
   }
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// A small persistent team of threads for fork-join loops.
+// A small persistent team of threads for fork-join loops over independent
+// pieces of work.
 //
-// ThreadTeam(n) starts n - 1 worker threads once; run(task) calls task(t) for
-// t = 0 .. n-1, t = 0 on the calling thread, and returns when every call has
-// returned. Nothing is allocated per run. Idle workers spin briefly, then sleep
-// until the next run. One run at a time (not reentrant); the team must outlive
-// no task. Which thread does what is the task's business: give each t a fixed
-// share of independent outputs and the results do not depend on n.
+// ThreadTeam(n) starts n - 1 worker threads once. run(task, count) calls
+// task(c) exactly once for every c in [0, count), on the calling thread and the
+// workers, and returns when every call has returned. Pieces are handed out one
+// at a time from a shared counter, so a thread that the system has descheduled
+// holds up no more than the piece it is working on. Which thread runs which
+// piece is not fixed; give each piece a fixed set of whole outputs (every sum
+// of an output inside one piece, in its own order) and the results are the
+// same bits for any team size. Nothing is allocated per run; idle workers spin
+// briefly, then sleep until the next run. One run at a time (not reentrant);
+// count < 65536.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -24,20 +29,25 @@ public:
   int size() const { return size_; }
 
   template <class Task>
-  void run(Task& task) {
-    run_raw([](void* context, int t) { (*static_cast<Task*>(context))(t); }, &task);
+  void run(Task& task, int count) {
+    run_raw([](void* context, int piece) { (*static_cast<Task*>(context))(piece); }, &task, count);
   }
 
 private:
   using RawTask = void (*)(void*, int);
-  void run_raw(RawTask task, void* context);
-  void work(int t);
+  void run_raw(RawTask task, void* context, int count);
+  // Takes pieces of the run `generation` until none is left.
+  void take_pieces(std::uint64_t generation);
+  void work();
 
   int size_;
-  RawTask task_ = nullptr;
-  void* context_ = nullptr;
-  std::atomic<std::uint64_t> generation_{0};
-  std::atomic<int> remaining_{0};
+  std::uint64_t generation_ = 0;  // of the last run; written by the calling thread only
+  // generation (32 bits) | count (16 bits) | next piece (16 bits): one word, so
+  // a piece is taken only while its run is current.
+  std::atomic<std::uint64_t> ticket_{0};
+  std::atomic<int> done_{0};
+  std::atomic<RawTask> task_{nullptr};
+  std::atomic<void*> context_{nullptr};
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };

@@ -70,9 +70,9 @@ double measured_peak(int threads) {
   ThreadTeam team(threads);
   std::vector<double> sink(threads);
   auto task = [&](int t) { sink[t] = peak_kernel(kRounds); };
-  team.run(task);  // warm up the cores
+  team.run(task, threads);  // warm up the cores
   const auto start = std::chrono::steady_clock::now();
-  team.run(task);
+  team.run(task, threads);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   benchmark::DoNotOptimize(sink.data());
   const double flops = static_cast<double>(threads) * kRounds * kChains * 2.0 * kLanes;

@@ -13,6 +13,7 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/potential3d.h"
 #include "wexla-3d/radial_grid.h"
+#include "wexla-3d/thread_team.h"
 #include "wexla-3d/tests/basis_support.h"
 
 namespace wexla {
@@ -124,6 +125,21 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
   EXPECT_LT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
   EXPECT_GT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
   EXPECT_LT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
+}
+
+// Every piece of every run exactly once, for team sizes around the piece counts
+// and many runs in a row (a lost, repeated or late piece shows in the counts).
+TEST(ThreadTeam, RunsEveryPieceExactlyOnce) {
+  for (int threads : {1, 2, 3, 7}) {
+    ThreadTeam team(threads);
+    for (int count : {0, 1, 2, 3, 7, 8, 100}) {
+      std::vector<int> calls(count, 0);
+      auto task = [&](int piece) { ++calls[piece]; };
+      for (int run = 0; run < 300; ++run) team.run(task, count);
+      for (int piece = 0; piece < count; ++piece)
+        EXPECT_EQ(calls[piece], 300) << "threads " << threads << " count " << count << " piece " << piece;
+    }
+  }
 }
 
 // With a potential that does not depend on the angle, H splits by the angular

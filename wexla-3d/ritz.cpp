@@ -17,6 +17,7 @@ constexpr int kSolves = 3;
 // of outputs treated together.
 constexpr int kBuffered = 16;
 constexpr std::size_t kTile = 256;
+constexpr std::size_t kLanes = 8;
 
 double dot(std::span<const double> a, std::span<const double> b, int n) {
   double s = 0.0;
@@ -127,16 +128,32 @@ void RitzAccumulator::add(std::span<const double> q, std::span<const double> coe
 
 void RitzAccumulator::flush() {
   const std::size_t n = static_cast<std::size_t>(dim_);
-  for (int i = 0; i < count_; ++i) {
-    double* y = y_.data() + static_cast<std::size_t>(i) * n;
-    for (std::size_t p0 = 0; p0 < n; p0 += kTile) {
-      const std::size_t p1 = std::min(n, p0 + kTile);
-      // Step after step, in the order the vectors came: each y(p) receives its
-      // terms in ascending k.
-      for (int b = 0; b < buffered_; ++b) {
-        const double c = c_[static_cast<std::size_t>(b) * static_cast<std::size_t>(count_) + i];
-        const double* q = q_.data() + static_cast<std::size_t>(b) * n;
-        for (std::size_t p = p0; p < p1; ++p) y[p] = y[p] + c * q[p];
+  const std::size_t count = static_cast<std::size_t>(count_);
+  const int nb = buffered_;
+  // A tile of every buffered vector stays in cache while it is added to the
+  // tile of each y_i; eight outputs at a time are held in registers over all
+  // buffered steps. Each y(p) receives its terms one after the other in the
+  // order the vectors came (ascending k): the sums of the plain loop.
+  for (std::size_t p0 = 0; p0 < n; p0 += kTile) {
+    const std::size_t p1 = std::min(n, p0 + kTile);
+    for (std::size_t i = 0; i < count; ++i) {
+      double* y = y_.data() + i * n;
+      const double* c = c_.data() + i;  // c[b * count]: coefficient of vector b
+      std::size_t p = p0;
+      for (; p + kLanes <= p1; p += kLanes) {
+        double acc[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) acc[j] = y[p + j];
+        for (int b = 0; b < nb; ++b) {
+          const double cb = c[static_cast<std::size_t>(b) * count];
+          const double* q = q_.data() + static_cast<std::size_t>(b) * n + p;
+          for (std::size_t j = 0; j < kLanes; ++j) acc[j] = acc[j] + cb * q[j];
+        }
+        for (std::size_t j = 0; j < kLanes; ++j) y[p + j] = acc[j];
+      }
+      for (; p < p1; ++p) {
+        double acc = y[p];
+        for (int b = 0; b < nb; ++b) acc = acc + c[static_cast<std::size_t>(b) * count] * q_[static_cast<std::size_t>(b) * n + p];
+        y[p] = acc;
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/level_rules.h"
@@ -24,9 +25,9 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// One block: the first pass with its checks, then the second pass. All storage
-// is allocated by the constructor but for the check's own work (level_rules)
-// and the coefficients and vectors of the levels found.
+// One block: the first pass with its checks, then the Ritz vectors. All
+// storage is allocated by the constructor but for the check's own work
+// (level_rules) and the coefficients and vectors of the levels found.
 class BlockSolver {
 public:
   BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
@@ -35,6 +36,12 @@ public:
         rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
         cluster_(at(kClusterVectors) * at(settings.max_steps)) {
     start_vector(seed, q1_);
+    if (settings.vectors && settings.store_mb > 0 && op.dim() > 0) {
+      const double fits = static_cast<double>(settings.store_mb) * 1048576.0 / (8.0 * op.dim());
+      stored_capacity_ = static_cast<int>(std::min<double>(settings.max_steps, fits));
+      // Not value-initialised: only the pages of the vectors kept are touched.
+      stored_.reset(new double[at(stored_capacity_) * at(op.dim())]);
+    }
     rules_.bound_max = settings.bound_max_cm1 / kCm1;
     rules_.merge_tol = settings.merge_tol_cm1 / kCm1;
     values_.reserve(at(settings.max_steps));
@@ -48,7 +55,11 @@ public:
     const Clock::time_point start = Clock::now();
     rec_.start(q1_);
     int previous = -1;
+    const std::size_t n = at(rec_.dim());
     for (;;) {
+      if (rec_.steps() < stored_capacity_) {
+        std::copy(rec_.current().begin(), rec_.current().end(), stored_.get() + at(rec_.steps()) * n);
+      }
       rec_.step();
       const int k = rec_.steps();
       const bool last = k == settings_.max_steps || rec_.exhausted();
@@ -103,15 +114,24 @@ public:
       for (int k = 0; k < big_k; ++k) coef[at(k) * at(count) + at(l)] = s[at(k)];
     });
     RitzAccumulator acc(count, rec_.dim());
-    std::vector<double> beta(rec_.beta().begin(), rec_.beta().end());
-    rec_.start(q1_);
-    for (int k = 0; k < big_k; ++k) {
-      acc.add(rec_.current(), std::span<const double>(coef.data() + at(k) * at(count), at(count)));
-      if (k + 1 < big_k) rec_.step();
+    const std::size_t n = at(rec_.dim());
+    if (big_k <= stored_capacity_) {
+      for (int k = 0; k < big_k; ++k) {
+        acc.add(std::span<const double>(stored_.get() + at(k) * n, n),
+                std::span<const double>(coef.data() + at(k) * at(count), at(count)));
+      }
+    } else {
+      run_.second_pass = true;
+      std::vector<double> beta(rec_.beta().begin(), rec_.beta().end());
+      rec_.start(q1_);
+      for (int k = 0; k < big_k; ++k) {
+        acc.add(rec_.current(), std::span<const double>(coef.data() + at(k) * at(count), at(count)));
+        if (k + 1 < big_k) rec_.step();
+      }
+      // The second pass repeats the first bit for bit (a fault of the operator
+      // otherwise).
+      assert(std::equal(rec_.beta().begin(), rec_.beta().end(), beta.begin()));
     }
-    // The second pass repeats the first bit for bit (a fault of the operator
-    // otherwise).
-    assert(std::equal(rec_.beta().begin(), rec_.beta().end(), beta.begin()));
     for (int l = 0; l < count; ++l) {
       const std::span<double> y = acc.vector(l);
       normalise_with_sign(y);
@@ -159,6 +179,8 @@ private:
   const Progress& progress_;
   Clock::time_point t0_;
   std::vector<double> q1_;
+  std::unique_ptr<double[]> stored_;  // q_1, q_2, ... of the first pass
+  int stored_capacity_ = 0;
   LanczosRecursion rec_;
   TridiagonalVectors tv_;
   std::vector<double> s_;        // eigenvector of T_k of the value in hand

@@ -14,9 +14,11 @@
 //     is spurious (the rule is stated in level_rules.h).
 // A block that reaches max_steps without a complete check reports the levels it
 // has with converged = false in its BlockRun.
-// Then, per block, the eigenvector of every reported level: a second pass of
-// the recursion from the same start vector reproduces the Lanczos vectors bit
-// for bit and accumulates sum_k s_i(k) q_k (ritz_vectors.h).
+// Then, per block, the eigenvector of every reported level, sum_k s_i(k) q_k
+// with s_i the eigenvector of T_K (ritz.h): from the Lanczos vectors kept
+// during the first pass when K dim doubles fit in store_mb megabytes, else by a
+// second pass of the recursion from the same start vector, which reproduces
+// them bit for bit (the two ways give the same bits).
 //
 // Deterministic: the same operators and settings give the same bits, whatever
 // the number of threads inside the operators (the recursion's sums are serial
@@ -35,12 +37,13 @@ struct SolverSettings {
   double limit_cm1 = 12000.0;    // report levels up to this above the lowest, cm-1
   int max_steps = 20000;         // step cap per block
   double bound_max_cm1 = 1e-3;   // a Ritz value is converged when its bound is <= this, cm-1
-  int check_every = 100;         // steps between checks
+  int check_every = 50;          // steps between checks
   double merge_tol_cm1 = 1e-4;   // copies closer than this (plus their bounds) are one level, cm-1
   double margin_cm1 = 500.0;     // Ritz values up to this above the limit are examined, cm-1
   std::uint64_t seed_a1 = 1;     // start-vector seeds
   std::uint64_t seed_b2 = 2;
-  bool vectors = true;           // compute the eigenvectors (second pass)
+  bool vectors = true;           // compute the eigenvectors
+  int store_mb = 512;            // memory for the kept Lanczos vectors of a block (0: second pass)
 };
 
 struct Level3d {
@@ -55,6 +58,7 @@ struct BlockRun {
   Block block = Block::a1;
   int steps = 0;               // Lanczos steps of the first pass
   int matvecs = 0;             // operator applications, both passes
+  bool second_pass = false;    // the vectors came from a second pass (not kept)
   bool converged = false;      // the last check was complete
   double seconds = 0;          // wall time of the block, both passes
   double check_seconds = 0;    // of which in the checks

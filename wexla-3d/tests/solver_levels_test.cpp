@@ -217,24 +217,35 @@ TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   // What is reported is converged all the same.
   for (const Level3d& lv : sp.levels) EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
   ASSERT_GT(sp.runs[1].levels, 0);
-  EXPECT_EQ(sp.runs[1].matvecs, 2 * 410 - 1);  // both passes
+  EXPECT_EQ(sp.runs[1].matvecs, 410);  // vectors kept: no second pass
 }
 
-TEST(SolveSpectrum, SameBitsOnEveryRun) {
+TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   const SpectrumCase c = spectrum_cases()[1];
   test::DiagonalOperator a1 = block_of(c.a1, 800);
   test::DiagonalOperator b2 = block_of(c.b2, 700);
-  SolverSettings s;
-  s.limit_cm1 = c.limit_cm1;
-  const Spectrum3d x = solve_spectrum(a1, b2, s);
-  const Spectrum3d y = solve_spectrum(a1, b2, s);
-  ASSERT_EQ(x.levels.size(), y.levels.size());
-  for (std::size_t l = 0; l < x.levels.size(); ++l) {
-    EXPECT_TRUE(same_bits(std::span<const double>(&x.levels[l].energy, 1), std::span<const double>(&y.levels[l].energy, 1)));
-    EXPECT_TRUE(same_bits(x.levels[l].vector, y.levels[l].vector));
+  SolverSettings kept;
+  kept.limit_cm1 = c.limit_cm1;
+  SolverSettings second = kept;
+  second.store_mb = 0;
+  const Spectrum3d x = solve_spectrum(a1, b2, kept);
+  const Spectrum3d y = solve_spectrum(a1, b2, kept);
+  const Spectrum3d z = solve_spectrum(a1, b2, second);
+  for (const Spectrum3d* other : {&y, &z}) {
+    ASSERT_EQ(x.levels.size(), other->levels.size());
+    for (std::size_t l = 0; l < x.levels.size(); ++l) {
+      EXPECT_TRUE(same_bits(std::span<const double>(&x.levels[l].energy, 1),
+                            std::span<const double>(&other->levels[l].energy, 1)));
+      EXPECT_TRUE(same_bits(x.levels[l].vector, other->levels[l].vector)) << l;
+    }
+    for (int b = 0; b < 2; ++b) EXPECT_EQ(x.runs[b].steps, other->runs[b].steps);
   }
-  EXPECT_EQ(x.runs[0].steps, y.runs[0].steps);
-  EXPECT_EQ(x.runs[1].steps, y.runs[1].steps);
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_FALSE(x.runs[b].second_pass);
+    EXPECT_EQ(x.runs[b].matvecs, x.runs[b].steps);
+    EXPECT_TRUE(z.runs[b].second_pass);
+    EXPECT_EQ(z.runs[b].matvecs, 2 * z.runs[b].steps - 1);
+  }
 }
 
 TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {

@@ -35,12 +35,12 @@ inline constexpr int kMaxAngular = 120;           // angular points
 
 // Everything that defines the grid; hartree and bohr.
 struct BasisParameters {
-  int nr_primitive = 160;  // sine points in (r_min, r_max), nr <= nr_primitive <= kMaxRadialPrimitive
-  double r_min = 0.9;      // 0 <= r_min < r_max
-  double r_max = 4.5;
-  int nr = 30;             // optimized radial points, 2 <= nr <= kMaxRadial
-  int nx = 40;             // angular points, 2 <= nx <= kMaxAngular
-  double ceiling = 0.5;    // cap of the potential, hartree
+  int nr_primitive = 120;  // sine points in (r_min, r_max), nr <= nr_primitive <= kMaxRadialPrimitive
+  double r_min = 1.0;      // 0 <= r_min < r_max
+  double r_max = 3.8;
+  int nr = 26;             // optimized radial points, 2 <= nr <= kMaxRadial
+  int nx = 30;             // angular points, 2 <= nx <= kMaxAngular
+  double ceiling = 1.0;    // cap of the potential, hartree
 };
 
 class Basis3d {

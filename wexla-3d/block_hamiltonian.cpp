@@ -23,7 +23,7 @@ constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
 constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
 constexpr int kChunk = 3;
 
-constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the unpack and combine steps
+constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the combine step
 
 // Piece `piece` of [0, count) in pieces of `size`: [lo, hi).
 void piece_range(int count, int size, int piece, int& lo, int& hi) {
@@ -114,6 +114,10 @@ struct BlockHamiltonian::Kernel {
 
   std::size_t cell(int i, int j) const { return (static_cast<std::size_t>(i) * nr + j) * nxp; }
   std::size_t slot(int pair) const { return static_cast<std::size_t>(pair) * nxp; }
+  // The pair index of (i, j), i >= j (i > j in an antisymmetric block).
+  std::size_t pair_of(int i, int j) const {
+    return symmetric ? static_cast<std::size_t>(i) * (i + 1) / 2 + j : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
+  }
 };
 
 BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
@@ -167,69 +171,63 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
   const int pair_pieces = (k.npairs + kPairsPerPiece - 1) / kPairsPerPiece;
   const double sign = k.symmetric ? 1.0 : -1.0;
 
-  // 1. The input on the full grid (Basis3d::unpack with padded rows); the
-  //    diagonal of an antisymmetric block and the padding lanes stay zero.
-  auto unpack = [&](int piece) {
-    int lo, hi;
-    piece_range(k.npairs, kPairsPerPiece, piece, lo, hi);
-    for (int p = lo; p < hi; ++p) {
-      const int i = k.first[p], j = k.second[p];
-      const double* from = in.data() + static_cast<std::size_t>(p) * nx;
-      double* ij = k.psi.data() + k.cell(i, j);
+  // 1. One piece of work per radial index i, the longest (largest i) first:
+  //    psi(i, ., .), the input on row i of the full grid (Basis3d::unpack with
+  //    padded rows; the diagonal of an antisymmetric block and the padding
+  //    lanes stay zero); then from it b(i, j, .) for every j (T_R psi(i, ., .),
+  //    in blocks of kRows values of j) and c(i, j, .) for the pairs j <= i (in
+  //    blocks of kRows pairs). Each piece writes only row i.
+  const int row_blocks = (nr + kRows - 1) / kRows;
+  auto rows = [&](int piece) {
+    const int i = nr - 1 - piece;
+    for (int j = 0; j < nr; ++j) {
+      const bool lower = i >= j;
+      if (i == j && !k.symmetric) continue;
+      const std::size_t p = k.pair_of(lower ? i : j, lower ? j : i);
+      const double* from = in.data() + p * nx;
+      double* to = k.psi.data() + k.cell(i, j);
       if (i == j) {
-        for (int kk = 0; kk < nx; ++kk) ij[kk] = from[kk];
+        for (int kk = 0; kk < nx; ++kk) to[kk] = from[kk];
+      } else if (lower) {
+        for (int kk = 0; kk < nx; ++kk) to[kk] = from[kk] * kInvSqrt2;
       } else {
-        double* ji = k.psi.data() + k.cell(j, i);
         for (int kk = 0; kk < nx; ++kk) {
           const double h = from[kk] * kInvSqrt2;
-          ij[kk] = h;
-          ji[kk] = sign * h;
+          to[kk] = sign * h;
         }
       }
     }
-  };
-  team_->run(unpack, pair_pieces);
-
-  // 2. b(i, j, .) for every (i, j): for each i the product T_R psi(i, ., .),
-  //    in blocks of kRows values of j; c on the pairs, in blocks of kRows pairs.
-  //    One piece of work per block.
-  const int row_blocks = (nr + kRows - 1) / kRows;
-  const int radial_pieces = nr * row_blocks;
-  const int pair_blocks = (k.npairs + kRows - 1) / kRows;
-  auto contract = [&](int piece) {
     const double* coef[kRows];
-    double* to[kRows];
-    if (piece < radial_pieces) {
-      const int item = piece;
-      // Coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
-      const int i = item / row_blocks;
-      const int j0 = (item % row_blocks) * kRows;
-      const int rows = std::min(kRows, nr - j0);
+    double* out_rows[kRows];
+    // b: coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
+    for (int block = 0; block < row_blocks; ++block) {
+      const int j0 = block * kRows;
+      const int count = std::min(kRows, nr - j0);
       for (const auto& [v0, width] : k.chunks) {
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < count; ++r) {
           coef[r] = k.t_r.data() + (j0 + r);
-          to[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
+          out_rows[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
         }
-        kKernels[rows - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, to);
+        kKernels[count - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, out_rows);
       }
-    } else {
-      const int item = piece - radial_pieces;
-      // Coefficients psi(i, j, k') of each pair, rows the columns of T_x.
-      const int p0 = item * kRows;
-      const int rows = std::min(kRows, k.npairs - p0);
+    }
+    // c: coefficients psi(i, j, k') of each pair, rows the columns of T_x.
+    const int first_pair = static_cast<int>(k.pair_of(i, 0));
+    const int pairs_in_row = k.symmetric ? i + 1 : i;
+    for (int q0 = 0; q0 < pairs_in_row; q0 += kRows) {
+      const int count = std::min(kRows, pairs_in_row - q0);
       for (const auto& [v0, width] : k.chunks) {
-        for (int r = 0; r < rows; ++r) {
-          const int p = p0 + r;
-          coef[r] = k.psi.data() + k.cell(k.first[p], k.second[p]);
-          to[r] = k.c.data() + k.slot(p) + v0 * kLanes;
+        for (int r = 0; r < count; ++r) {
+          coef[r] = k.psi.data() + k.cell(i, q0 + r);
+          out_rows[r] = k.c.data() + k.slot(first_pair + q0 + r) + v0 * kLanes;
         }
-        kKernels[rows - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, to);
+        kKernels[count - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, out_rows);
       }
     }
   };
-  team_->run(contract, radial_pieces + pair_blocks);
+  team_->run(rows, nr);
 
-  // 3. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
+  // 2. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
   //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
   auto combine = [&](int piece) {
     int lo, hi;

@@ -15,13 +15,13 @@ namespace wexla {
 namespace {
 
 // An idle worker first polls with a pause (a few microseconds: the gap between
-// the phases of one operator application), then polls yielding its core to any
-// other runnable thread (up to kYieldTime: the gap between two applications in
-// a recursion), then sleeps until the next run. Yielding keeps the wake-up
-// cheap on an idle machine without taking a busy machine's cores from the
+// the steps of one operator application), then polls yielding its core to any
+// other runnable thread for up to kYieldTime (longer than the gap between two
+// applications in a recursion), then sleeps until the next run. Yielding keeps
+// the next run's start cheap without taking a busy machine's cores from the
 // threads that have work, the calling thread's serial work included.
 constexpr int kSpinPolls = 1 << 8;
-constexpr auto kYieldTime = std::chrono::microseconds(500);
+constexpr auto kYieldTime = std::chrono::microseconds(2000);
 
 constexpr std::uint64_t generation_of(std::uint64_t ticket) { return ticket >> 32; }
 constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }

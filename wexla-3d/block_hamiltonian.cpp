@@ -17,11 +17,16 @@ using simd::Vec;
 namespace {
 
 constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
-// A register block: kRows outputs sharing each loaded row, kChunk vectors of
-// the angular index each; kRows * kChunk accumulators plus the row fit in the
+// A register block: up to kRows outputs sharing each loaded row, up to kChunk
+// vectors of the angular index each, at most kAccumulators accumulators; they
+// and the row fit in the
 // vector registers (32 with AVX-512, 16 otherwise).
 constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
-constexpr int kChunk = 3;
+constexpr int kChunk = simd::kLanes == 8 ? 4 : 3;
+constexpr int kAccumulators = simd::kLanes == 8 ? 24 : 12;
+
+// Outputs per register block for a chunk of `width` vectors.
+constexpr int rows_for(int width) { return std::min(kRows, kAccumulators / width); }
 
 constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the combine step
 
@@ -175,9 +180,8 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
   //    psi(i, ., .), the input on row i of the full grid (Basis3d::unpack with
   //    padded rows; the diagonal of an antisymmetric block and the padding
   //    lanes stay zero); then from it b(i, j, .) for every j (T_R psi(i, ., .),
-  //    in blocks of kRows values of j) and c(i, j, .) for the pairs j <= i (in
-  //    blocks of kRows pairs). Each piece writes only row i.
-  const int row_blocks = (nr + kRows - 1) / kRows;
+  //    in register blocks of several j) and c(i, j, .) for the pairs j <= i
+  //    (blocks of several pairs). Each piece writes only row i.
   auto rows = [&](int piece) {
     const int i = nr - 1 - piece;
     for (int j = 0; j < nr; ++j) {
@@ -200,10 +204,10 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
     const double* coef[kRows];
     double* out_rows[kRows];
     // b: coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
-    for (int block = 0; block < row_blocks; ++block) {
-      const int j0 = block * kRows;
-      const int count = std::min(kRows, nr - j0);
-      for (const auto& [v0, width] : k.chunks) {
+    for (const auto& [v0, width] : k.chunks) {
+      const int block_rows = rows_for(width);
+      for (int j0 = 0; j0 < nr; j0 += block_rows) {
+        const int count = std::min(block_rows, nr - j0);
         for (int r = 0; r < count; ++r) {
           coef[r] = k.t_r.data() + (j0 + r);
           out_rows[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
@@ -214,9 +218,10 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
     // c: coefficients psi(i, j, k') of each pair, rows the columns of T_x.
     const int first_pair = static_cast<int>(k.pair_of(i, 0));
     const int pairs_in_row = k.symmetric ? i + 1 : i;
-    for (int q0 = 0; q0 < pairs_in_row; q0 += kRows) {
-      const int count = std::min(kRows, pairs_in_row - q0);
-      for (const auto& [v0, width] : k.chunks) {
+    for (const auto& [v0, width] : k.chunks) {
+      const int block_rows = rows_for(width);
+      for (int q0 = 0; q0 < pairs_in_row; q0 += block_rows) {
+        const int count = std::min(block_rows, pairs_in_row - q0);
         for (int r = 0; r < count; ++r) {
           coef[r] = k.psi.data() + k.cell(i, q0 + r);
           out_rows[r] = k.c.data() + k.slot(first_pair + q0 + r) + v0 * kLanes;

@@ -26,7 +26,7 @@ using test::Values;
 // Small grids on the water surface, capped low enough that the cap is active
 // somewhere. Shapes: the smallest grid, odd sizes that leave partial register
 // blocks in both the radial and the angular index, an angular index that fills
-// whole vectors, and one with nx > a register chunk.
+// whole vectors, one with nx > a register chunk, and the shape of the default grid.
 struct Shape {
   const char* name;
   int nr;
@@ -34,7 +34,7 @@ struct Shape {
 };
 const Shape kShapes[] = {
     {"smallest", 2, 2}, {"odd", 5, 3}, {"partial_blocks", 7, 9}, {"whole_vectors", 4, 16},
-    {"wide_angular", 6, 41}, {"radial_over_block", 13, 5},
+    {"wide_angular", 6, 41}, {"radial_over_block", 13, 5}, {"default_like", 9, 30},
 };
 
 Basis3d small_basis(int nr, int nx, double ceiling = 0.1) {

@@ -13,7 +13,7 @@ std::string label_text(const Label& l) {
 void write_table(const Table3d& t, LineSink& out) {
   const BasisParameters& b = t.basis;
   out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
-  out.line(format(" grid: %d optimized radial points from %d sine points in (%g, %g) bohr, %d angular points; "
+  out.line(format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
                   "potential capped at %g hartree",
                   b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
   out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) from the spreads of |psi|^2;");

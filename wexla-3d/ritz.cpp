@@ -19,6 +19,8 @@ constexpr int kBuffered = 16;
 constexpr std::size_t kTile = 256;
 constexpr std::size_t kLanes = 8;
 
+inline double larger(double a, double b) { return a > b ? a : b; }
+
 double dot(std::span<const double> a, std::span<const double> b, int n) {
   double s = 0.0;
   for (int i = 0; i < n; ++i) s += a[i] * b[i];
@@ -26,8 +28,8 @@ double dot(std::span<const double> a, std::span<const double> b, int n) {
 }
 
 void scale_to_unit(std::span<double> x, int n) {
-  const double norm = std::sqrt(dot(x, x, n));
-  for (int i = 0; i < n; ++i) x[i] /= norm;
+  const double r = 1.0 / std::sqrt(dot(x, x, n));
+  for (int i = 0; i < n; ++i) x[i] *= r;
 }
 
 }  // namespace
@@ -38,6 +40,7 @@ TridiagonalVectors::TridiagonalVectors(int capacity)
       du_(start_.size()),
       du2_(start_.size()),
       dl_(start_.size()),
+      rd_(start_.size()),
       swapped_(start_.size()) {
   start_vector(kInverseIterationSeed, start_);
 }
@@ -49,9 +52,9 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
   double norm = 0.0;
   for (int i = 0; i < k; ++i) {
     const double off = (i > 0 ? std::fabs(beta[i - 1]) : 0.0) + (i + 1 < k ? std::fabs(beta[i]) : 0.0);
-    norm = std::fmax(norm, std::fabs(alpha[i]) + off);
+    norm = larger(norm, std::fabs(alpha[i]) + off);
   }
-  const double tiny = kEps * std::fmax(norm, std::numeric_limits<double>::min());
+  const double tiny = kEps * larger(norm, std::numeric_limits<double>::min());
   auto guard = [tiny](double p) { return std::fabs(p) < tiny ? (p < 0.0 ? -tiny : tiny) : p; };
 
   // LU with partial pivoting of T - theta I; row i holds dl(i-1), d(i), du(i).
@@ -83,6 +86,9 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
     }
   }
   d_[k - 1] = guard(d_[k - 1]);
+  // The solves multiply by the reciprocal pivots: k divisions per vector, not
+  // per solve.
+  for (int i = 0; i < k; ++i) rd_[i] = 1.0 / d_[i];
 
   for (int i = 0; i < k; ++i) s[i] = start_[i];
   for (int solve = 0; solve < kSolves; ++solve) {
@@ -95,14 +101,15 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
         s[i + 1] = temp - dl_[i] * s[i];
       }
     }
-    s[k - 1] = s[k - 1] / d_[k - 1];
-    if (k >= 2) s[k - 2] = (s[k - 2] - du_[k - 2] * s[k - 1]) / d_[k - 2];
-    for (int i = k - 3; i >= 0; --i) s[i] = ((s[i] - du_[i] * s[i + 1]) - du2_[i] * s[i + 2]) / d_[i];
+    s[k - 1] = s[k - 1] * rd_[k - 1];
+    if (k >= 2) s[k - 2] = (s[k - 2] - du_[k - 2] * s[k - 1]) * rd_[k - 2];
+    for (int i = k - 3; i >= 0; --i) s[i] = ((s[i] - du_[i] * s[i + 1]) - du2_[i] * s[i + 2]) * rd_[i];
     // The solution can be as large as 1 / (eps ||T||): scale it down before the
     // squares are summed.
     double big = 0.0;
-    for (int i = 0; i < k; ++i) big = std::fmax(big, std::fabs(s[i]));
-    for (int i = 0; i < k; ++i) s[i] /= big;
+    for (int i = 0; i < k; ++i) big = larger(big, std::fabs(s[i]));
+    const double shrink = 1.0 / big;
+    for (int i = 0; i < k; ++i) s[i] *= shrink;
     for (const std::span<const double> v : against) {
       const double c = dot(s, v, k);
       for (int i = 0; i < k; ++i) s[i] = s[i] - c * v[i];
@@ -126,36 +133,55 @@ void RitzAccumulator::add(std::span<const double> q, std::span<const double> coe
   if (buffered_ == kBuffered) flush();
 }
 
+namespace {
+
+// Adds the nb buffered vectors q (stride n), with the coefficients c (c[b *
+// count + i] for output i), to G outputs y_i0 .. y_i0+G-1 over elements
+// [p0, p1). Eight elements of each of the G outputs are held in registers over
+// all nb vectors, so that every q value loaded serves G outputs. Each y(p)
+// receives its terms one after the other in the order of b: the sums of the
+// plain loop.
+template <int G>
+void add_group(double* y, const double* q, const double* c, std::size_t n, std::size_t count, std::size_t i0,
+               int nb, std::size_t p0, std::size_t p1) {
+  std::size_t p = p0;
+  for (; p + kLanes <= p1; p += kLanes) {
+    double acc[G][kLanes];
+    for (int g = 0; g < G; ++g) {
+      for (std::size_t j = 0; j < kLanes; ++j) acc[g][j] = y[(i0 + g) * n + p + j];
+    }
+    for (int b = 0; b < nb; ++b) {
+      const double* qb = q + static_cast<std::size_t>(b) * n + p;
+      for (int g = 0; g < G; ++g) {
+        const double cb = c[static_cast<std::size_t>(b) * count + i0 + g];
+        for (std::size_t j = 0; j < kLanes; ++j) acc[g][j] = acc[g][j] + cb * qb[j];
+      }
+    }
+    for (int g = 0; g < G; ++g) {
+      for (std::size_t j = 0; j < kLanes; ++j) y[(i0 + g) * n + p + j] = acc[g][j];
+    }
+  }
+  for (; p < p1; ++p) {
+    for (int g = 0; g < G; ++g) {
+      double a = y[(i0 + g) * n + p];
+      for (int b = 0; b < nb; ++b) a = a + c[static_cast<std::size_t>(b) * count + i0 + g] * q[static_cast<std::size_t>(b) * n + p];
+      y[(i0 + g) * n + p] = a;
+    }
+  }
+}
+
+}  // namespace
+
 void RitzAccumulator::flush() {
   const std::size_t n = static_cast<std::size_t>(dim_);
   const std::size_t count = static_cast<std::size_t>(count_);
-  const int nb = buffered_;
   // A tile of every buffered vector stays in cache while it is added to the
-  // tile of each y_i; eight outputs at a time are held in registers over all
-  // buffered steps. Each y(p) receives its terms one after the other in the
-  // order the vectors came (ascending k): the sums of the plain loop.
+  // tiles of the outputs, four outputs at a time.
   for (std::size_t p0 = 0; p0 < n; p0 += kTile) {
     const std::size_t p1 = std::min(n, p0 + kTile);
-    for (std::size_t i = 0; i < count; ++i) {
-      double* y = y_.data() + i * n;
-      const double* c = c_.data() + i;  // c[b * count]: coefficient of vector b
-      std::size_t p = p0;
-      for (; p + kLanes <= p1; p += kLanes) {
-        double acc[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) acc[j] = y[p + j];
-        for (int b = 0; b < nb; ++b) {
-          const double cb = c[static_cast<std::size_t>(b) * count];
-          const double* q = q_.data() + static_cast<std::size_t>(b) * n + p;
-          for (std::size_t j = 0; j < kLanes; ++j) acc[j] = acc[j] + cb * q[j];
-        }
-        for (std::size_t j = 0; j < kLanes; ++j) y[p + j] = acc[j];
-      }
-      for (; p < p1; ++p) {
-        double acc = y[p];
-        for (int b = 0; b < nb; ++b) acc = acc + c[static_cast<std::size_t>(b) * count] * q_[static_cast<std::size_t>(b) * n + p];
-        y[p] = acc;
-      }
-    }
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) add_group<4>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
+    for (; i < count; ++i) add_group<1>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
   }
   buffered_ = 0;
 }

@@ -19,8 +19,9 @@ public:
   // s = the normalised eigenvector of T_k for the eigenvalue theta (accurate
   // to a few units of rounding of ||T_k||, e.g. from Sturm bisection): three
   // solves of (T_k - theta I) x = x_previous by Gaussian elimination with
-  // partial pivoting (a pivot below eps ||T_k|| replaced by eps ||T_k||), from a
-  // fixed pseudo-random vector, each result normalised. `against` holds
+  // partial pivoting (a pivot below eps ||T_k|| replaced by eps ||T_k||;
+  // multiplications by the reciprocal pivots), from a fixed pseudo-random
+  // vector, each result normalised. `against` holds
   // already computed eigenvectors of numerically equal eigenvalues (a cluster
   // that bisection cannot split); s is made orthogonal to them after each
   // solve (modified Gram-Schmidt in their order). s.size() >= k, k <= capacity.
@@ -31,6 +32,7 @@ public:
 private:
   std::vector<double> start_;                 // fixed pseudo-random right-hand side
   std::vector<double> d_, du_, du2_, dl_;     // LU factors of T - theta I
+  std::vector<double> rd_;                    // 1 / d_
   std::vector<char> swapped_;                 // row interchange at elimination step i
 };
 

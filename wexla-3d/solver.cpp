@@ -4,7 +4,10 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+
+#include <sys/mman.h>
 
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/level_rules.h"
@@ -25,23 +28,45 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+struct FreeDeleter {
+  void operator()(double* p) const { std::free(p); }
+};
+using KeptVectors = std::unique_ptr<double[], FreeDeleter>;
+
+// Storage for the kept Lanczos vectors, not initialised: only the pages of the
+// vectors kept are touched. In huge pages where the system offers them (a
+// hint), so that the first touch of a few hundred megabytes costs a few hundred
+// page faults instead of a hundred thousand.
+KeptVectors kept_vector_storage(std::size_t values) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  const std::size_t bytes = (values * sizeof(double) + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, bytes);
+  if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return KeptVectors(static_cast<double*>(p));
+}
+
+// The kept vectors' storage of a run, shared by the blocks one after the other
+// (the second block finds its pages already touched).
+struct KeptStorage {
+  double* data = nullptr;
+  std::size_t values = 0;
+};
+
 // One block: the first pass with its checks, then the Ritz vectors. All
 // storage is allocated by the constructor but for the check's own work
 // (level_rules) and the coefficients and vectors of the levels found.
 class BlockSolver {
 public:
   BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
-              const Progress& progress, Clock::time_point t0)
-      : block_(block), settings_(settings), progress_(progress), t0_(t0), q1_(at(op.dim())),
+              const Progress& progress, Clock::time_point t0, const KeptStorage& kept)
+      : block_(block), settings_(settings), progress_(progress), t0_(t0), q1_(at(op.dim())), stored_(kept.data),
         rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
         cluster_(at(kClusterVectors) * at(settings.max_steps)) {
     start_vector(seed, q1_);
-    if (settings.vectors && settings.store_mb > 0 && op.dim() > 0) {
-      const double fits = static_cast<double>(settings.store_mb) * 1048576.0 / (8.0 * op.dim());
-      stored_capacity_ = static_cast<int>(std::min<double>(settings.max_steps, fits));
-      // Not value-initialised: only the pages of the vectors kept are touched.
-      stored_.reset(new double[at(stored_capacity_) * at(op.dim())]);
-    }
+    if (op.dim() > 0) stored_capacity_ = static_cast<int>(std::min(at(settings.max_steps), kept.values / at(op.dim())));
     rules_.bound_max = settings.bound_max_cm1 / kCm1;
     rules_.merge_tol = settings.merge_tol_cm1 / kCm1;
     values_.reserve(at(settings.max_steps));
@@ -56,14 +81,16 @@ public:
     rec_.start(q1_);
     int previous = -1;
     const std::size_t n = at(rec_.dim());
+    int check_at = next_check(0, settings_);
     for (;;) {
       if (rec_.steps() < stored_capacity_) {
-        std::copy(rec_.current().begin(), rec_.current().end(), stored_.get() + at(rec_.steps()) * n);
+        std::copy(rec_.current().begin(), rec_.current().end(), stored_ + at(rec_.steps()) * n);
       }
       rec_.step();
       const int k = rec_.steps();
       const bool last = k == settings_.max_steps || rec_.exhausted();
-      if (k % settings_.check_every != 0 && !last) continue;
+      if (k != check_at && !last) continue;
+      check_at = next_check(k, settings_);
       const Clock::time_point c0 = Clock::now();
       if (follow_lowest) {
         lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
@@ -117,7 +144,7 @@ public:
     const std::size_t n = at(rec_.dim());
     if (big_k <= stored_capacity_) {
       for (int k = 0; k < big_k; ++k) {
-        acc.add(std::span<const double>(stored_.get() + at(k) * n, n),
+        acc.add(std::span<const double>(stored_ + at(k) * n, n),
                 std::span<const double>(coef.data() + at(k) * at(count), at(count)));
       }
     } else {
@@ -138,7 +165,8 @@ public:
       out[at(l)].vector.assign(y.begin(), y.end());
     }
     run_.matvecs = rec_.matvecs();
-    run_.seconds += since(start);
+    run_.vector_seconds = since(start);
+    run_.seconds += run_.vector_seconds;
     if (progress_) progress_({block_, big_k, count, since(t0_)});
     return out;
   }
@@ -179,7 +207,7 @@ private:
   const Progress& progress_;
   Clock::time_point t0_;
   std::vector<double> q1_;
-  std::unique_ptr<double[]> stored_;  // q_1, q_2, ... of the first pass
+  double* stored_;  // q_1, q_2, ... of the first pass (shared storage)
   int stored_capacity_ = 0;
   LanczosRecursion rec_;
   TridiagonalVectors tv_;
@@ -197,13 +225,26 @@ private:
 
 }  // namespace
 
+int next_check(int k, const SolverSettings& settings) {
+  const double grown = std::floor(settings.check_growth * k);
+  return k + std::max(settings.check_every, static_cast<int>(std::min(grown, 1e9)));
+}
+
 Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSettings& settings,
                           const Progress& progress) {
   assert(a1.dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 && settings.bound_max_cm1 > 0.0);
   const Clock::time_point t0 = Clock::now();
+  KeptVectors kept_vectors;
+  KeptStorage kept;
+  if (settings.vectors && settings.store_mb > 0) {
+    const std::size_t largest = at(std::max(a1.dim(), b2.dim()));
+    kept.values = std::min(at(settings.store_mb) * 1048576 / sizeof(double), at(settings.max_steps) * largest);
+    kept_vectors = kept_vector_storage(kept.values);
+    kept.data = kept_vectors.get();
+  }
   Spectrum3d sp;
   {
-    BlockSolver a(a1, Block::a1, settings.seed_a1, settings, progress, t0);
+    BlockSolver a(a1, Block::a1, settings.seed_a1, settings, progress, t0, kept);
     a.first_pass(true, 0.0);
     sp.lowest = a.lowest();
     sp.limit = a.limit();
@@ -214,7 +255,7 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
   sp.runs[1].block = Block::b2;
   sp.runs[1].converged = true;
   if (b2.dim() >= 1) {
-    BlockSolver b(b2, Block::b2, settings.seed_b2, settings, progress, t0);
+    BlockSolver b(b2, Block::b2, settings.seed_b2, settings, progress, t0, kept);
     b.first_pass(false, sp.limit);
     std::vector<Level3d> lv = b.levels(settings.vectors);
     sp.runs[1] = b.run();

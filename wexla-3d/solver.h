@@ -4,8 +4,8 @@
 // Order of work: the A1 block first (it holds the lowest level), then B2 with
 // the limit fixed by A1: limit = lowest + limit_cm1. Each block runs the
 // three-term recursion (lanczos3d.h) from its own start vector
-// (start_vector3d.h) and checks its tridiagonal matrix T_k every check_every
-// steps and at the cap (level_rules.h):
+// (start_vector3d.h) and checks its tridiagonal matrix T_k at the steps of
+// next_check and at the cap (level_rules.h):
 //   - the Ritz values of T_k below the limit with their residual bounds
 //     |beta_k s_i(k)|;
 //   - converged values (bound <= bound_max) merged into levels, copies counted;
@@ -37,7 +37,8 @@ struct SolverSettings {
   double limit_cm1 = 12000.0;    // report levels up to this above the lowest, cm-1
   int max_steps = 20000;         // step cap per block
   double bound_max_cm1 = 1e-3;   // a Ritz value is converged when its bound is <= this, cm-1
-  int check_every = 50;          // steps between checks
+  int check_every = 50;          // steps between checks, at least
+  double check_growth = 0.1;     // and at least this fraction of the steps done (see next_check)
   double merge_tol_cm1 = 1e-4;   // copies closer than this (plus their bounds) are one level, cm-1
   double margin_cm1 = 500.0;     // Ritz values up to this above the limit are examined, cm-1
   std::uint64_t seed_a1 = 1;     // start-vector seeds
@@ -62,6 +63,7 @@ struct BlockRun {
   bool converged = false;      // the last check was complete
   double seconds = 0;          // wall time of the block, both passes
   double check_seconds = 0;    // of which in the checks
+  double vector_seconds = 0;   // of which in the Ritz vectors (a second pass included)
   int checks = 0;
   int levels = 0;              // levels reported for this block
 };
@@ -80,6 +82,12 @@ struct SolverProgress {
   int converged_levels = 0;  // at the last check
   double seconds = 0;        // since the start of solve_spectrum
 };
+
+// The step of the check after one at step k: k + max(check_every,
+// floor(check_growth k)). A check costs about (values below the limit) x k
+// divisions, so intervals that grow with k keep its share of the run bounded,
+// at the price of at most a fraction check_growth of extra steps.
+int next_check(int k, const SolverSettings& settings);
 
 // Preconditions: a1.dim() >= 1, b2.dim() >= 0 (an empty block reports
 // nothing), limit_cm1 >= 0, max_steps >= 1, check_every >= 1, bound_max_cm1 > 0.

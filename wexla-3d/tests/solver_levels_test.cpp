@@ -180,6 +180,7 @@ TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
     SolverSettings s;
     s.limit_cm1 = k.limit_cm1;
     s.check_every = k.check_every;
+    s.check_growth = 0.0;
     s.vectors = false;
     const Spectrum3d sp = solve_spectrum(a1, b2, s);
     for (const BlockRun& run : sp.runs) {
@@ -199,6 +200,45 @@ TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
   }
 }
 
+TEST(NextCheck, IntervalsGrowWithTheSteps) {
+  struct Case {
+    int every;
+    double growth;
+    int k, next;
+  };
+  const Case cases[] = {{50, 0.1, 0, 50}, {50, 0.1, 499, 549}, {50, 0.1, 500, 550}, {50, 0.1, 509, 559},
+                        {50, 0.1, 510, 561}, {50, 0.1, 3000, 3300}, {50, 0.0, 3000, 3050}, {1, 0.5, 7, 10}};
+  for (const Case& c : cases) {
+    SolverSettings s;
+    s.check_every = c.every;
+    s.check_growth = c.growth;
+    EXPECT_EQ(next_check(c.k, s), c.next) << c.every << " " << c.growth << " " << c.k;
+  }
+}
+
+TEST(SolveSpectrum, ChecksFollowTheSchedule) {
+  // The last check of a converged block is at a step of the schedule.
+  const SpectrumCase c = spectrum_cases()[0];
+  test::DiagonalOperator a1 = block_of(c.a1, 1200);
+  test::DiagonalOperator b2 = block_of(c.b2, 1000);
+  SolverSettings s;
+  s.limit_cm1 = c.limit_cm1;
+  s.check_every = 20;
+  s.check_growth = 0.25;
+  s.vectors = false;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  for (const BlockRun& run : sp.runs) {
+    ASSERT_TRUE(run.converged);
+    int k = 0, checks = 0;
+    while (k < run.steps) {
+      k = next_check(k, s);
+      ++checks;
+    }
+    EXPECT_EQ(k, run.steps);
+    EXPECT_EQ(checks, run.checks);
+  }
+}
+
 TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   // A1 easy (few levels), B2 with many below the limit: a cap between their
   // needs stops B2 only, and it says so.
@@ -207,6 +247,7 @@ TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   SolverSettings s;
   s.limit_cm1 = 3000.0;
   s.check_every = 20;
+  s.check_growth = 0.0;
   s.max_steps = 410;  // A1 needs about 120 steps, B2 about 600
   const Spectrum3d sp = solve_spectrum(a1, b2, s);
   EXPECT_TRUE(sp.runs[0].converged);

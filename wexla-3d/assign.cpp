@@ -1,8 +1,8 @@
 #include "wexla-3d/assign.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <algorithm>
 #include <optional>
 
 #include "common/portable_math.h"

@@ -182,16 +182,18 @@ namespace wexla {
 std::string help_text_3d() {
   const BasisParameters d;
   const std::string grid = format(
-                "Grid (defaults converge every level up to 12000 cm-1 above the lowest to 0.01 cm-1):\n"
-                "  --nr N                 optimized radial points, the same for R1 and R2, 2..%d (default %d)\n"
-                "  --nr-primitive N       sine points they are contracted from, nr..%d (default %d)\n"
-                "  --r-min R, --r-max R   the radial range of the sine grid, bohr, 0 <= r-min < r-max\n"
-                "                         (default %g to %g)\n"
-                "  --nx N                 angular points (Gauss-Legendre in x = cos of the Radau angle),\n"
-                "                         2..%d (default %d)\n"
-                "  --ceiling E            cap of the potential, hartree, > 0 (default %g)\n",
-                kMaxRadial, d.nr, kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, kMaxAngular, d.nx,
-                d.ceiling);
+      "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
+      "to 0.01 cm-1; see the README's convergence table):\n"
+      "  --nr N               optimized radial points, the same for R1 and R2,\n"
+      "                       2..%d (default %d)\n"
+      "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
+      "                       (default %d)\n"
+      "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
+      "                       0 <= r-min < r-max (default %g to %g)\n"
+      "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
+      "                       Radau angle), 2..%d (default %d)\n"
+      "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
+      kMaxRadial, d.nr, kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, kMaxAngular, d.nx, d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the
@@ -208,68 +210,70 @@ Options take their value as the next argument or after '=' (--nx 40, --nx=40).
 
 )") + grid + R"(
 Run:
-  --limit CM1            report levels up to this energy above the lowest, cm-1,
-                         >= 0 (default 12000)
-  --max-steps N          cap on the Lanczos steps of each block (default: the
-                         solver's); a block that reaches it is reported as not
-                         converged in the closing line
-  --bound-max CM1        residual bound below which a level counts as converged,
-                         cm-1, > 0 (default: the solver's)
-  --threads N            threads of the Hamiltonian action, >= 1 (default: every
-                         core); the numbers are the same to the last bit for any N
+  --limit CM1          report levels up to this energy above the lowest, cm-1,
+                       >= 0 (default 12000)
+  --max-steps N        cap on the Lanczos steps of each block (default: the
+                       solver's); a block that reaches it is reported as not
+                       converged in the closing line
+  --bound-max CM1      residual bound below which a level counts as converged,
+                       cm-1, > 0 (default: the solver's)
+  --threads N          threads of the Hamiltonian action, >= 1 (default: every
+                       core); the numbers are the same to the last bit for any N
 
 Output (the table on standard output unless --csv or --json):
-  --csv                  CSV: number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
-                         bound_cm1,copies,uncertain
-  --json                 the same fields as JSON, with the grid and the runs
-  --svg-spectrum FILE    stick spectrum: A1 up, B2 down, each stick labelled v1 v2 v3
-  --svg-wavefunction N   |psi|^2 of level N on (R1, R2) at the grid angle nearest
-                         equilibrium and on the symmetric stretch R1 = R2 against
-                         the angle (beside it for B2 levels, which vanish there),
-                         written to "wavefunction-N.svg"; may repeat
-  --help                 this text
-  --version              the program's version
+  --csv                CSV, the header
+                       number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
+                       bound_cm1,copies,uncertain
+  --json               the same fields as JSON, with the grid and the runs
+  --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
+                       v1 v2 v3
+  --svg-wavefunction N |psi|^2 of level N on (R1, R2) at the grid angle nearest
+                       equilibrium and on the symmetric stretch R1 = R2 against
+                       the angle (beside it for B2 levels, which vanish there),
+                       written to "wavefunction-N.svg"; may repeat
+  --help               this text
+  --version            the program's version
 
 How the table is made:
-  convergence  The recursion runs on each block until every level below the limit
-           has converged: a Ritz value theta of the k x k Lanczos matrix with
-           eigenvector z has the residual bound |beta(k) z(k)|, and a true
+  convergence  The recursion runs on each block until every level below the
+           limit has converged: a Ritz value theta of the k x k Lanczos matrix
+           with eigenvector z has the residual bound |beta(k) z(k)|, and a true
            eigenvalue of the grid Hamiltonian lies within it. Converged values
            below the limit are the levels; the recursion stops when a further
            check finds no new one (or at --max-steps).
   copies   The plain recursion finds a converged level more than once; copies
-           within their bounds are merged into one level, and "copies" says how
-           many there were.
+           within their bounds are merged into one level, and "copies" says
+           how many there were.
   symmetry Exact: A1 levels come from the symmetric block, B2 levels from the
            antisymmetric one.
-  labels   From the spread <(q - <q>)^2> of |psi|^2 along the symmetric stretch
-           s = (R1 + R2)/sqrt(2), the antisymmetric stretch a = (R1 - R2)/sqrt(2)
-           and the Radau angle theta = acos(x), over the grid. For a near-harmonic
-           mode the spread grows as (v + 1/2): its excess over the ground level's
-           counts quanta.
-           1. The stretch quanta N = v1 + v3 from the sum of the s and a spreads
-              (which the mixing of the two O-H bonds leaves alone), calibrated
-              as c1 N + c2 N^2 on the fundamentals 100, 001 and the two-quantum
-              stretch levels. A B2 level has N >= 1.
-           2. Where a block and N admit one stretch state (0v0, 1v0 in A1; 0v1,
-              1v1 in B2) the levels in ascending energy are a bend progression:
-              v2 = 0, 1, 2, ... (uncertain where the angle's spread does not
-              grow along it)
-           3. Otherwise v2 is the bend estimate (the angle's spread read on the
-              pure bend progression 0v0) rounded; the levels of one block with
-              the same N and v2 form a stretch polyad, and in ascending energy
-              they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2), v1 = N - v3: the
-              order of water's stretch levels (200 < 101 < 002). So v3 is odd
-              exactly for B2 levels.
+  labels   From the spread <(q - <q>)^2> of |psi|^2 over the grid along the
+           symmetric stretch s = (R1 + R2)/sqrt(2), the antisymmetric stretch
+           a = (R1 - R2)/sqrt(2) and the Radau angle theta = acos(x). For a
+           near-harmonic mode the spread grows as (v + 1/2): its excess over
+           the ground level's counts quanta.
+           1. The stretch quanta N = v1 + v3 from the sum of the s and a
+              spreads (which the mixing of the two O-H bonds leaves alone),
+              calibrated as c1 N + c2 N^2 on the fundamentals 100, 001 and the
+              two-quantum stretch levels. A B2 level has N >= 1.
+           2. Where a block and N admit one stretch state (0v0, 1v0 in A1;
+              0v1, 1v1 in B2) the levels in ascending energy are a bend
+              progression: v2 = 0, 1, 2, ... (uncertain where the angle's
+              spread does not grow along it)
+           3. Otherwise v2 is the bend estimate (the angle's spread read on
+              the pure bend progression 0v0) rounded; the levels of one block
+              with the same N and v2 form a stretch polyad, and in ascending
+              energy they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2),
+              v1 = N - v3: the order of water's stretch levels
+              (200 < 101 < 002). So v3 is odd exactly for B2 levels.
   uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when the
            estimate of N (or of v2 in step 3) lies more than 0.35 from its
            integer, and for every level of a stretch polyad that holds more
            levels than labels (two levels would share one). The label is then
            the rule's best guess; v1 v2 v3 are never changed to mark it.
 
-Bad options (an unknown option, a malformed number, a grid size below 2 or above
-its capacity, a radial range with R below 0 or empty, a negative limit) end the
-program with a message before any work, exit status 2.
+Bad options (an unknown option, a malformed number, a grid size below 2 or
+above its capacity, a radial range with R below 0 or empty, a negative limit)
+end the program with a message before any work, exit status 2.
 )";
 }
 

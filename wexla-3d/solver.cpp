@@ -99,7 +99,10 @@ public:
       limit_ = limit;
       top_ = limit + settings_.margin_cm1 / kCm1;
       ritz_pairs(nullptr);
-      check_ = find_levels(ritz_, limit_, rules_);
+      // Up to the limit within merge_tol: the lowest level's copies lie a few
+      // units of rounding above the lowest Ritz value, and a limit of 0 above
+      // the lowest reports the lowest level.
+      check_ = find_levels(ritz_, limit_ + rules_.merge_tol, rules_);
       const bool complete = rec_.exhausted() ? check_.unexplained == 0 : check_complete(check_, previous);
       previous = static_cast<int>(check_.levels.size());
       run_.check_seconds += since(c0);

@@ -2,7 +2,9 @@
 // The levels of both symmetry blocks by the plain Lanczos recursion.
 //
 // Order of work: the A1 block first (it holds the lowest level), then B2 with
-// the limit fixed by A1: limit = lowest + limit_cm1. Each block runs the
+// the limit fixed by A1: limit = lowest + limit_cm1, the lowest being the
+// smallest Ritz value of the A1 block at its last check. Levels up to
+// limit + merge_tol are reported (limit_cm1 = 0 gives the lowest level). Each block runs the
 // three-term recursion (lanczos3d.h) from its own start vector
 // (start_vector3d.h) and checks its tridiagonal matrix T_k at the steps of
 // next_check and at the cap (level_rules.h):

@@ -120,6 +120,45 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
   }
 }
 
+TEST(SolveSpectrum, LimitZeroGivesTheLowestLevelAlone) {
+  test::DiagonalOperator a1 = block_of(ladder(20, 0.0, 0.1), 600);
+  test::DiagonalOperator b2 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
+  SolverSettings s;
+  s.limit_cm1 = 0.0;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  ASSERT_EQ(sp.levels.size(), 1u);
+  EXPECT_EQ(sp.levels[0].block, Block::a1);
+  EXPECT_NEAR(sp.levels[0].energy * kCm1, kBase, 1e-6);
+  EXPECT_TRUE(sp.converged());
+}
+
+TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
+  // A level placed on the component of the start vector with the smallest
+  // magnitude (about 1e-4 of a typical one): the check must not stop before
+  // the recursion has found it.
+  std::vector<double> d = test::vibrational_spectrum(ladder(40, 0.0, 0.0), kBase, 6000, 250000.0);
+  std::vector<double> q(d.size());
+  start_vector(SolverSettings{}.seed_a1, q);
+  std::size_t smallest = 0;
+  for (std::size_t i = 1; i < q.size(); ++i) {
+    if (std::fabs(q[i]) < std::fabs(q[smallest])) smallest = i;
+  }
+  const double hidden = (kBase + ladder(40, 0.0, 0.0)[20]) / kCm1;
+  std::swap(*std::find(d.begin(), d.end(), hidden), d[smallest]);
+  ASSERT_LT(std::fabs(q[smallest]) * std::sqrt(static_cast<double>(q.size())), 1e-3);
+  test::DiagonalOperator a1(d);
+  test::DiagonalOperator b2({});
+  SolverSettings s;
+  s.limit_cm1 = 3000.0;
+  s.vectors = false;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  ASSERT_TRUE(sp.converged());
+  const auto below = std::count_if(d.begin(), d.end(), [](double v) { return v * kCm1 < kBase + 3000.0; });
+  EXPECT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
+  EXPECT_TRUE(std::any_of(sp.levels.begin(), sp.levels.end(),
+                          [&](const Level3d& lv) { return std::fabs(lv.energy - hidden) * kCm1 < 1e-6; }));
+}
+
 TEST(SolveSpectrum, DenseMatrixAgainstTql) {
   // A = Z D Z^T with Z the eigenvectors of a random symmetric matrix and D a
   // vibrational-like spectrum; tql of A is the reference.

@@ -4,27 +4,34 @@
 // Order of work: the A1 block first (it holds the lowest level), then B2 with
 // the limit fixed by A1: limit = lowest + limit_cm1, the lowest being the
 // smallest Ritz value of the A1 block at its last check. Levels up to
-// limit + merge_tol are reported (limit_cm1 = 0 gives the lowest level). Each block runs the
-// three-term recursion (lanczos3d.h) from its own start vector
-// (start_vector3d.h) and checks its tridiagonal matrix T_k at the steps of
-// next_check and at the cap (level_rules.h):
-//   - the Ritz values of T_k below the limit with their residual bounds
-//     |beta_k s_i(k)|;
+// limit + merge_tol are reported (limit_cm1 = 0 gives the lowest level).
+//
+// Each block runs the three-term recursion (lanczos3d.h) from its own start
+// vector (start_vector3d.h) and checks its tridiagonal matrix T_k at the steps
+// of next_check and at the cap (level_rules.h):
+//   - the Ritz values of T_k up to margin_cm1 above the limit, by Sturm
+//     bisection, with their residual bounds |beta_k s_i(k)| (s_i by inverse
+//     iteration, ritz.h);
 //   - converged values (bound <= bound_max) merged into levels, copies counted;
 //     unconverged values are not levels;
-//   - the block stops when the check is complete: no level is missing and none
-//     is spurious (the rule is stated in level_rules.h).
-// A block that reaches max_steps without a complete check reports the levels it
-// has with converged = false in its BlockRun.
-// Then, per block, the eigenvector of every reported level, sum_k s_i(k) q_k
-// with s_i the eigenvector of T_K (ritz.h): from the Lanczos vectors kept
-// during the first pass when K dim doubles fit in store_mb megabytes, else by a
-// second pass of the recursion from the same start vector, which reproduces
-// them bit for bit (the two ways give the same bits).
+//   - the block stops at the first complete check (no level missing, none
+//     spurious: the rule is stated in level_rules.h). A block that reaches
+//     max_steps first reports the levels it has, with converged = false in its
+//     BlockRun.
+// Then the eigenvector of every level, y = sum_k s(k) q_k, s the eigenvector
+// of T_K of the level's representative: from the Lanczos vectors kept during
+// the first pass when K dim doubles fit in store_mb megabytes (one storage,
+// used by A1 and then by B2), else by a second pass of the recursion from the
+// same start vector, which reproduces every q_k bit for bit; the two ways give
+// the same bits. Applications of the operator: K per block, plus K - 1 for a
+// second pass.
 //
 // Deterministic: the same operators and settings give the same bits, whatever
 // the number of threads inside the operators (the recursion's sums are serial
-// and in a fixed order); only the seconds depend on the machine.
+// and in a fixed order, the check steps depend on k alone); only the seconds
+// depend on the machine. A check allocates its own work (the bisection and the
+// copy rule), nothing else is allocated inside the steps.
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -46,7 +53,7 @@ struct SolverSettings {
   std::uint64_t seed_a1 = 1;     // start-vector seeds
   std::uint64_t seed_b2 = 2;
   bool vectors = true;           // compute the eigenvectors
-  int store_mb = 512;            // memory for the kept Lanczos vectors of a block (0: second pass)
+  int store_mb = 512;            // memory for the kept Lanczos vectors, MB (0: always a second pass)
 };
 
 struct Level3d {
@@ -71,10 +78,10 @@ struct BlockRun {
 };
 
 struct Spectrum3d {
-  std::vector<Level3d> levels;  // ascending energy, both blocks, below the limit
+  std::vector<Level3d> levels;  // ascending energy (A1 first on a tie), both blocks, up to the limit
   std::array<BlockRun, 2> runs; // A1, B2
-  double lowest = 0;            // hartree
-  double limit = 0;             // hartree
+  double lowest = 0;            // energy of the lowest level (A1), hartree
+  double limit = 0;             // lowest A1 Ritz value + limit_cm1, hartree
   bool converged() const { return runs[0].converged && runs[1].converged; }
 };
 

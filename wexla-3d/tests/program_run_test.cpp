@@ -312,6 +312,16 @@ TEST_F(Program, LabelsTheLowestLevelsAsASpectroscopistDoes) {
   }
 }
 
+TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {
+  const Result csv = run_small({"--csv", "--limit", "0"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  ASSERT_EQ(rows.size(), 1u) << csv.out;
+  EXPECT_EQ(rows[0].at("symmetry"), "A1");
+  EXPECT_EQ(rows[0].at("above_lowest_cm1"), "0.0");
+  EXPECT_EQ(rows[0].at("v1") + rows[0].at("v2") + rows[0].at("v3"), "000");
+}
+
 TEST_F(Program, PicturesAreWellFormedSvg) {
   const Result csv = run_small({"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1",
                                 "--svg-wavefunction", "5"});

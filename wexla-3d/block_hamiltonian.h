@@ -10,9 +10,13 @@
 // and out = pack(f). Because psi has the block's symmetry exactly, a(i,j) is
 // +-b(j,i) bit for bit and f(j,i) = +-f(i,j); the fast path uses that and
 // computes b for every (i,j), each sum in the order above, vectorised across k
-// and split over the threads by a fixed partition of whole outputs: the result
-// is the same bits for any number of threads and equal bit for bit to
+// (each lane an independent output). The work is cut into pieces of whole
+// outputs (one radial row i of psi, b and c; then blocks of pairs for f) that
+// the thread team hands out; no sum is ever split between threads, so the
+// result is the same bits for any number of threads and equal bit for bit to
 // apply_plain, the full-grid loops kept as the reference.
+// Two team runs per apply. On the default grid one apply moves a few hundred
+// kB between cores (input, b, output), which bounds the gain from threads.
 //
 // Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
 // once by the constructor; apply allocates nothing. One apply at a time per

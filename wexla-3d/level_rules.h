@@ -15,9 +15,9 @@
 // merge_tol + bound_i + bound_rep, or starts a level; a level's energy and bound
 // are its representative's. Unconverged values are not levels.
 //
-// Complete check ("none missing, none spurious"). Paige's theorem for the
-// finite-precision recursion places an eigenvalue of H within about bound_i of
-// every Ritz value theta_i. A check is complete when
+// Complete check ("none missing, none spurious"). The rounding-error analysis
+// of the plain recursion places an eigenvalue of H within about bound_i of
+// every Ritz value theta_i, orthogonality lost or not. A check is complete when
 //   (a) every unconverged Ritz value whose interval [theta - bound, theta +
 //       bound] reaches below the limit is explained: a converged level lies
 //       within bound + merge_tol of it (it is a copy of that level forming);

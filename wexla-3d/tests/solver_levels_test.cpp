@@ -169,12 +169,12 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
     for (int i = j; i < n; ++i) z[static_cast<std::size_t>(j) * n + i] = r[static_cast<std::size_t>(j) * n + i];
   }
   tql(n, n, z, d, e);
-  const std::vector<double> spec = test::vibrational_spectrum(ladder(30, 0.0, 0.2), kBase, n - 30, 150000.0);
+  const std::vector<double> diagonal = test::vibrational_spectrum(ladder(30, 0.0, 0.2), kBase, n - 30, 150000.0);
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int m = 0; m < n; ++m) sum += z[static_cast<std::size_t>(m) * n + i] * spec[m] * z[static_cast<std::size_t>(m) * n + j];
+      for (int m = 0; m < n; ++m) sum += z[static_cast<std::size_t>(m) * n + i] * diagonal[m] * z[static_cast<std::size_t>(m) * n + j];
       a[static_cast<std::size_t>(j) * n + i] = sum;
     }
   }

@@ -26,7 +26,10 @@
 //   3. The other levels: the bend estimate n2, d of the angle's spread
 //      interpolated on the pure bend progression (A1, N = 0; piecewise
 //      linear while its excess grows, the last step extended; with fewer than
-//      three members c1 n + c2 n^2 = d with c1 from 010 and c2 from 020), v2
+//      three members the root of c1 n + c2 n^2 = d, c1 the excess of 010, the
+//      lowest A1 level with a harmonic bend estimate within 1/2 of 1 and
+//      stretch estimates below 1/2, and c2 = (d - 2 c1)/4 of the lowest A1
+//      level with d/c1 within kLabelTolerance of 2, stretch below 1/2), v2
 //      its nearest integer. The levels of one block with the same N and v2
 //      form a stretch polyad: in ascending energy v3 = p, p + 2, ... (p = 0
 //      for A1, 1 for B2), v1 = N - v3, the order of water's stretch polyads

@@ -1,6 +1,8 @@
 // Where the time of a solver run goes, on the default grid (or another): the
 // Lanczos steps and operator applications of each block, the time of one
-// application, of the checks and of the Ritz vectors, and the whole run.
+// application, of the checks and of the Ritz vectors, the whole run, and the
+// recursion's own cost per step (its serial sums: the floor of a step however
+// fast the Hamiltonian).
 //
 //   wexla3d_solver_bench [--threads N] [--nr N] [--nx N] [--limit CM1]
 //                        [--check-every N] [--max-steps N] [--store-mb N]
@@ -17,7 +19,9 @@
 #include "potential/bdata.h"
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
+#include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/solver.h"
+#include "wexla-3d/start_vector3d.h"
 
 namespace {
 
@@ -34,6 +38,32 @@ double seconds_per_apply(wexla::BlockOperator& op) {
     best = std::min(best, since(t0) / 20.0);
   }
   return best;
+}
+
+// An operator that costs next to nothing: what a step costs beyond the
+// Hamiltonian (the serial sums and the division of the recursion).
+class Scaling final : public wexla::BlockOperator {
+public:
+  explicit Scaling(int n) : n_(n) {}
+  int dim() const override { return n_; }
+  void apply(std::span<const double> in, std::span<double> out) override {
+    for (int i = 0; i < n_; ++i) out[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(i)] * (1.0 + 1e-3 * (i % 7));
+  }
+
+private:
+  int n_;
+};
+
+double seconds_per_bare_step(int n) {
+  Scaling op(n);
+  constexpr int kSteps = 1000;
+  wexla::LanczosRecursion rec(op, kSteps);
+  std::vector<double> q(static_cast<std::size_t>(n));
+  wexla::start_vector(1, q);
+  rec.start(q);
+  const Clock::time_point t0 = Clock::now();
+  for (int k = 0; k < kSteps; ++k) rec.step();
+  return since(t0) / kSteps;
 }
 
 }  // namespace
@@ -78,7 +108,8 @@ int main(int argc, char** argv) {
                 r.converged ? "yes" : "no", r.seconds, r.matvecs * apply[b], apply[b] * 1e6, r.check_seconds, r.checks,
                 r.vector_seconds, r.seconds - r.matvecs * apply[b] - r.check_seconds - r.vector_seconds);
   }
-  std::printf("run %.3f s, %zu levels\n", total, sp.levels.size());
+  std::printf("run %.3f s, %zu levels; a step without the Hamiltonian (sums, division): %.1f us (A1)\n", total,
+              sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);
   if (levels) {
     for (const wexla::Level3d& l : sp.levels) {
       std::printf("%s %14.6f %9.2e %3d\n", wexla::block_name(l.block), (l.energy - sp.lowest) * 219474.64,

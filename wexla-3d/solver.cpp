@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <sys/mman.h>
 
@@ -119,7 +120,8 @@ public:
     run_.seconds += since(start);
   }
 
-  // The levels of the last check with their Ritz vectors (second pass).
+  // The levels of the last check with their Ritz vectors (from the kept
+  // Lanczos vectors, or a second pass when they did not fit).
   std::vector<Level3d> levels(bool vectors) {
     const Clock::time_point start = Clock::now();
     const std::vector<FoundLevel>& found = check_.levels;

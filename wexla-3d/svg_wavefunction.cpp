@@ -14,7 +14,7 @@ namespace wexla {
 namespace {
 
 constexpr int kWidth = 1040;
-constexpr int kHeight = 560;
+constexpr int kHeight = 600;
 constexpr double kMapSize = 400;  // pixels of each map
 constexpr double kTop = 90;
 constexpr double kLeftMap = 80, kRightMap = 600;
@@ -146,6 +146,16 @@ void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span
              const double v = at(i, b2 ? i - 1 : i, nx - 1 - static_cast<int>(b));
              return v * v;
            });
+  // Colour key under the maps: the relative value of |psi|^2.
+  const double key_y = kTop + kMapSize + 62, key_w = 240;
+  for (int step = 0; step < 24; ++step) {
+    const double t = (step + 0.5) / 24.0;
+    doc.add("<rect class=\"key\" x=\"" + svg::px(kLeftMap + key_w * step / 24.0) + "\" y=\"" + svg::px(key_y) +
+            "\" width=\"" + svg::px(key_w / 24.0 + 0.5) + "\" height=\"10\" fill=\"" + colour(t) + "\"/>");
+  }
+  doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"" + svg::px(key_y + 24) + "\" font-size=\"11\">0</text>");
+  doc.add("<text x=\"" + svg::px(kLeftMap + key_w) + "\" y=\"" + svg::px(key_y + 24) +
+          "\" font-size=\"11\" text-anchor=\"end\">largest |psi|^2 of the map</text>");
   doc.finish();
 }
 

@@ -276,6 +276,16 @@ TEST(SolveSpectrum, ChecksFollowTheSchedule) {
     EXPECT_EQ(k, run.steps);
     EXPECT_EQ(checks, run.checks);
   }
+  // The stop is the first complete check: capped at the check before it, the
+  // same matrix is checked last and the block does not converge.
+  int before = 0;
+  while (next_check(before, s) < sp.runs[0].steps) before = next_check(before, s);
+  ASSERT_GT(before, 0);
+  SolverSettings capped = s;
+  capped.max_steps = before;
+  const Spectrum3d early = solve_spectrum(a1, b2, capped);
+  EXPECT_FALSE(early.runs[0].converged);
+  EXPECT_EQ(early.runs[0].steps, before);
 }
 
 TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {

@@ -45,6 +45,7 @@ comment line with the grid; --load reads it back.
 """
 
 import argparse
+import concurrent.futures
 import math
 import os
 import subprocess
@@ -275,26 +276,49 @@ def block_levels(action, limit_abs, k0=40, tol=1e-12, seed=1):
         k = min(action.dim - 2, int(k * 1.5) + 10)
 
 
+def ground_level(grid):
+    """The lowest level (hartree): the lowest of the A1 block."""
+    a1 = BlockAction(grid, "A1")
+    return spla.eigsh(a1.operator(), k=1, which="SA", tol=1e-12, ncv=40,
+                      v0=np.random.default_rng(2).standard_normal(a1.dim), return_eigenvectors=False)[0]
+
+
+def block_job(params, block, limit_cm1):
+    """One block of one grid (a separate process): its levels and the cost."""
+    t0 = time.time()
+    grid = Grid(**params)
+    limit_abs = ground_level(grid) + limit_cm1 / AUTOCM
+    act = BlockAction(grid, block)
+    w = block_levels(act, limit_abs)
+    return [(float(e), block) for e in w], act.dim, act.matvecs, time.time() - t0
+
+
+def levels_on_grids(param_list, limit_cm1, jobs):
+    """Levels of both blocks below limit_cm1 above the lowest on each grid, blocks in parallel."""
+    tasks = [(k, p, block) for k, p in enumerate(param_list) for block in ("A1", "B2")]
+    out = [[] for _ in param_list]
+    if jobs <= 1:
+        results = [block_job(p, block, limit_cm1) for _, p, block in tasks]
+    else:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+            results = list(pool.map(block_job, [t[1] for t in tasks], [t[2] for t in tasks],
+                                    [limit_cm1] * len(tasks)))
+    for (k, p, block), (lev, dim, mv, dt) in zip(tasks, results):
+        out[k] += lev
+        print(f"#   {Grid.describe(argparse.Namespace(**p))}: {block} dimension {dim}, {len(lev)} levels, "
+              f"{mv} actions, {dt:.1f} s", file=sys.stderr, flush=True)
+    for lev in out:
+        lev.sort()
+    return out
+
+
 def levels_on_grid(grid, limit_cm1, verbose=True):
     """Levels of both blocks below limit_cm1 above the lowest: list of (energy_hartree, symmetry)."""
-    t0 = time.time()
-    a1 = BlockAction(grid, "A1")
-    # The ground level is the lowest A1 level.
-    e0 = spla.eigsh(a1.operator(), k=1, which="SA", tol=1e-12, ncv=40,
-                    v0=np.random.default_rng(2).standard_normal(a1.dim), return_eigenvectors=False)[0]
-    limit_abs = e0 + limit_cm1 / AUTOCM
+    limit_abs = ground_level(grid) + limit_cm1 / AUTOCM
     out = []
     for block in ("A1", "B2"):
-        act = a1 if block == "A1" else BlockAction(grid, block)
-        tb = time.time()
-        w = block_levels(act, limit_abs)
-        out += [(e, block) for e in w]
-        if verbose:
-            print(f"#   {block}: dimension {act.dim}, {len(w)} levels, {act.matvecs} actions, "
-                  f"{time.time() - tb:.1f} s", file=sys.stderr, flush=True)
+        out += [(e, block) for e in block_levels(BlockAction(grid, block), limit_abs)]
     out.sort()
-    if verbose:
-        print(f"#   {grid.describe()}: {len(out)} levels in {time.time() - t0:.1f} s", file=sys.stderr, flush=True)
     return out
 
 
@@ -456,6 +480,12 @@ def compare(ref, prog, limit, tolerance, edge):
                       + (" (at the limit: allowed)" if near else ""))
                 ok = ok and near
                 j += 1
+    # The antisymmetric quantum number is odd exactly on B2 levels.
+    for r in prog:
+        v3 = r.get("v3", "")
+        if v3.lstrip("-").isdigit() and (int(v3) % 2 == 1) != (r["symmetry"] == "B2"):
+            print(f"label of program level #{r['number']}: v3 = {v3} with symmetry {r['symmetry']}")
+            ok = False
     bad = [r for r in prog if r["symmetry"] not in ("A1", "B2")]
     for r in bad:
         print(f"label {r['symmetry']!r} of program level #{r['number']} is neither A1 nor B2")
@@ -469,7 +499,7 @@ def compare(ref, prog, limit, tolerance, edge):
 
 # The reference grid: every level below 12000 cm-1 above the lowest moves by less than
 # 0.005 cm-1 when any of its parameters is enlarged (see --converge).
-REF = dict(n=56, a=0.95, b=3.95, nx=56, ceiling=0.5)
+REF = dict(n=40, a=0.95, b=3.95, nx=40, ceiling=1.0)
 
 
 def converge(args, limit):
@@ -482,32 +512,35 @@ def converge(args, limit):
         ("range wider outside (+6 spacings)", dict(base, n=base["n"] + 6, b=base["b"] + 6 * h)),
         ("more angular points (+8)", dict(base, nx=base["nx"] + 8)),
         ("ceiling doubled", dict(base, ceiling=2 * base["ceiling"])),
+        # Smaller grids, for scale: they show that the study is sensitive to each parameter.
+        ("(scale) fewer radial points (-12)", dict(base, n=base["n"] - 12)),
+        ("(scale) range narrower outside (-6)", dict(base, n=base["n"] - 6, b=base["b"] - 6 * h)),
+        ("(scale) fewer angular points (-12)", dict(base, nx=base["nx"] - 12)),
+        ("(scale) ceiling 0.1 hartree", dict(base, ceiling=0.1)),
     ]
+    t0 = time.time()
+    all_levels = levels_on_grids([p for _, p in variants], limit, args.jobs)
+    ref_levels = all_levels[0]
     results = []
-    ref_levels = None
-    for name, p in variants:
-        g = Grid(**p)
-        t0 = time.time()
-        lev = levels_on_grid(g, limit)
-        dt = time.time() - t0
-        if ref_levels is None:
-            ref_levels = lev
-            results.append((name, g.describe(), len(lev), 0.0, dt))
-            continue
+    for (name, p), lev in zip(variants, all_levels):
         worst = 0.0
-        e0r, e0v = ref_levels[0][0], lev[0][0]
         for block in ("A1", "B2"):
             a = [e for e, s in ref_levels if s == block]
             b = [e for e, s in lev if s == block]
             m = min(len(a), len(b))
-            d = np.abs(np.array(b[:m]) - np.array(a[:m])) * AUTOCM
-            # Levels near the limit may cross it: compare only the common leading ones.
-            worst = max(worst, float(np.max(d)) if m else 0.0)
-        results.append((name, g.describe(), len(lev), worst, dt))
-        print(f"#   {name}: largest change {worst:.6f} cm-1", file=sys.stderr, flush=True)
+            # Levels near the limit may cross it: compare the common leading ones.
+            if m:
+                worst = max(worst, float(np.max(np.abs(np.array(b[:m]) - np.array(a[:m])))) * AUTOCM)
+        results.append((name, Grid.describe(argparse.Namespace(**p)), len(lev), worst))
+    print(f"# convergence study: {len(variants)} grids in {time.time() - t0:.0f} s")
     print("# convergence of the reference grid (largest change of any level below the limit):")
-    for name, desc, cnt, worst, dt in results:
-        print(f"#   {name:40s} {desc}: {cnt} levels, change {worst:.6f} cm-1, {dt:.0f} s")
+    for name, desc, cnt, worst in results:
+        print(f"#   {name:38s} {desc}: {cnt} levels, largest change {worst:.2e} cm-1")
+    worst = max(w for name, _, _, w in results if not name.startswith("(scale)"))
+    counts = {c for name, _, c, _ in results if not name.startswith("(scale)")}
+    verdict = "converged" if worst < 0.005 and len(counts) == 1 else "NOT converged"
+    print(f"# reference grid {verdict}: largest change {worst:.2e} cm-1 on enlarging it "
+          f"(criterion 0.005), level counts {sorted(counts)}")
     return ref_levels
 
 
@@ -524,6 +557,8 @@ def main():
     ap.add_argument("--ceiling", type=float, default=REF["ceiling"], help="potential ceiling (hartree)")
     ap.add_argument("--limit", type=float, default=12000.0, help="cm-1 above the lowest level")
     ap.add_argument("--converge", action="store_true")
+    ap.add_argument("--jobs", type=int, default=min(12, os.cpu_count() or 1),
+                    help="processes (one per block and grid); BLAS threads as numpy has them")
     ap.add_argument("--save")
     ap.add_argument("--load")
     ap.add_argument("--compare")
@@ -546,7 +581,8 @@ def main():
         if args.converge:
             levels = converge(args, args.limit)
         else:
-            levels = levels_on_grid(Grid(args.n, args.a, args.b, args.nx, args.ceiling), args.limit)
+            p = dict(n=args.n, a=args.a, b=args.b, nx=args.nx, ceiling=args.ceiling)
+            levels = levels_on_grids([p], args.limit, args.jobs)[0]
         note = Grid.describe(argparse.Namespace(n=args.n, a=args.a, b=args.b, nx=args.nx, ceiling=args.ceiling))
         print(f"# reference grid: {note}; {time.time() - t0:.0f} s")
         e0 = levels[0][0]

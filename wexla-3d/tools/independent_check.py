@@ -438,58 +438,92 @@ def read_program_csv(path):
     return out
 
 
+def match_block(ref_above, prog_rows, window):
+    """Pair ascending reference and program energies (cm-1 above the lowest) of one block.
+
+    Returns (pairs, missing, extra): pairs of (reference, program row), unmatched reference
+    energies, unmatched program rows. Two energies pair when they lie within `window`.
+    """
+    pairs, missing, extra = [], [], []
+    i = j = 0
+    while i < len(ref_above) or j < len(prog_rows):
+        re_ = ref_above[i] if i < len(ref_above) else None
+        pe = prog_rows[j]["above_lowest_cm1"] if j < len(prog_rows) else None
+        if re_ is not None and pe is not None and abs(re_ - pe) <= window:
+            pairs.append((re_, prog_rows[j]))
+            i += 1
+            j += 1
+        elif pe is None or (re_ is not None and re_ < pe):
+            missing.append(re_)
+            i += 1
+        else:
+            extra.append(prog_rows[j])
+            j += 1
+    return pairs, missing, extra
+
+
 def compare(ref, prog, limit, tolerance, edge):
-    """Match reference levels and program levels by block and order; True when they agree."""
+    """Match reference levels and program levels by block and energy; True when they agree."""
     e0 = ref[0][0]
     ok = True
     print(f"# comparison: {len(ref)} reference levels, {len(prog)} program levels, "
           f"limit {limit:g} cm-1, tolerance {tolerance:g} cm-1")
-    worst_above, worst_abs = 0.0, 0.0
     p0 = min(r["energy_cm1"] for r in prog) if prog else float("nan")
     print(f"# lowest level: reference {e0 * AUTOCM:.6f} cm-1, program {p0:.6f} cm-1, "
           f"difference {p0 - e0 * AUTOCM:+.6f}")
+    window = max(10 * tolerance, 0.5)
+    lines = []  # (energy above the lowest, text)
+    worst_above, worst_abs = 0.0, 0.0
+    missing, extra = {}, {}
     for block in ("A1", "B2"):
         rb = [(e - e0) * AUTOCM for e, s in ref if s == block]
-        pb = [r for r in prog if r["symmetry"] == block]
-        pb.sort(key=lambda r: r["energy_cm1"])
-        i = j = 0
-        while i < len(rb) or j < len(pb):
-            re_ = rb[i] if i < len(rb) else None
-            pe = pb[j]["above_lowest_cm1"] if j < len(pb) else None
-            if re_ is not None and pe is not None and abs(re_ - pe) <= max(10 * tolerance, 0.5):
-                d = pe - re_
-                dabs = pb[j]["energy_cm1"] - (re_ / AUTOCM + e0) * AUTOCM
-                worst_above = max(worst_above, abs(d))
-                worst_abs = max(worst_abs, abs(dabs))
-                flag = ""
-                if abs(d) > tolerance:
-                    flag = "  DIFFERENCE ABOVE TOLERANCE"
-                    ok = False
-                print(f"{block}  {re_:14.6f}  {pe:14.6f}  {d:+.6f}  #{pb[j]['number']}{flag}")
-                i += 1
-                j += 1
-            elif pe is None or (re_ is not None and re_ < pe):
-                near = abs(re_ - limit) <= edge
-                print(f"{block}  {re_:14.6f}  {'-':>14}  MISSING in the program"
-                      + (" (at the limit: allowed)" if near else ""))
-                ok = ok and near
-                i += 1
-            else:
-                near = abs(pe - limit) <= edge
-                print(f"{block}  {'-':>14}  {pe:14.6f}  EXTRA in the program (#{pb[j]['number']})"
-                      + (" (at the limit: allowed)" if near else ""))
-                ok = ok and near
-                j += 1
+        pb = sorted((r for r in prog if r["symmetry"] == block), key=lambda r: r["energy_cm1"])
+        pairs, missing[block], extra[block] = match_block(rb, pb, window)
+        for re_, row in pairs:
+            d = row["above_lowest_cm1"] - re_
+            dabs = row["energy_cm1"] - (re_ / AUTOCM + e0) * AUTOCM
+            worst_above, worst_abs = max(worst_above, abs(d)), max(worst_abs, abs(dabs))
+            flag = ""
+            if abs(d) > tolerance:
+                flag, ok = "  DIFFERENCE ABOVE TOLERANCE", False
+            lines.append((re_, f"{block}  {re_:14.6f}  {row['above_lowest_cm1']:14.6f}  {d:+.6f}  "
+                               f"#{row['number']}{flag}"))
+    # A reference level missing from one block and found in the other: a wrong label.
+    for block, other in (("A1", "B2"), ("B2", "A1")):
+        for re_ in list(missing[block]):
+            hit = [r for r in extra[other] if abs(r["above_lowest_cm1"] - re_) <= window]
+            if hit:
+                row = hit[0]
+                extra[other].remove(row)
+                missing[block].remove(re_)
+                ok = False
+                lines.append((re_, f"{block}  {re_:14.6f}  {row['above_lowest_cm1']:14.6f}  "
+                                   f"SYMMETRY LABEL {other} in the program (#{row['number']})"))
+    for block in ("A1", "B2"):
+        for re_ in missing[block]:
+            near = abs(re_ - limit) <= edge
+            ok = ok and near
+            lines.append((re_, f"{block}  {re_:14.6f}  {'-':>14}  MISSING in the program"
+                               + (" (at the limit: allowed)" if near else "")))
+        for row in extra[block]:
+            pe = row["above_lowest_cm1"]
+            near = abs(pe - limit) <= edge
+            ok = ok and near
+            lines.append((pe, f"{block}  {'-':>14}  {pe:14.6f}  EXTRA in the program (#{row['number']})"
+                              + (" (at the limit: allowed)" if near else "")))
+    print("# sym  reference/cm-1   program/cm-1  difference  (above the lowest)")
+    for _, text in sorted(lines, key=lambda t: t[0]):
+        print(text)
     # The antisymmetric quantum number is odd exactly on B2 levels.
     for r in prog:
         v3 = r.get("v3", "")
         if v3.lstrip("-").isdigit() and (int(v3) % 2 == 1) != (r["symmetry"] == "B2"):
             print(f"label of program level #{r['number']}: v3 = {v3} with symmetry {r['symmetry']}")
             ok = False
-    bad = [r for r in prog if r["symmetry"] not in ("A1", "B2")]
-    for r in bad:
-        print(f"label {r['symmetry']!r} of program level #{r['number']} is neither A1 nor B2")
-        ok = False
+    for r in prog:
+        if r["symmetry"] not in ("A1", "B2"):
+            print(f"symmetry {r['symmetry']!r} of program level #{r['number']} is neither A1 nor B2")
+            ok = False
     print(f"# largest difference: {worst_above:.6f} cm-1 above the lowest, {worst_abs:.6f} cm-1 absolute")
     print("# result:", "AGREE" if ok else "MISMATCH")
     return ok

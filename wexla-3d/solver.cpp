@@ -4,11 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-#include <sys/mman.h>
 
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/level_rules.h"
@@ -29,25 +25,11 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-struct FreeDeleter {
-  void operator()(double* p) const { std::free(p); }
-};
-using KeptVectors = std::unique_ptr<double[], FreeDeleter>;
+using KeptVectors = std::unique_ptr<double[]>;
 
 // Storage for the kept Lanczos vectors, not initialised: only the pages of the
-// vectors kept are touched. In huge pages where the system offers them (a
-// hint), so that the first touch of a few hundred megabytes costs a few hundred
-// page faults instead of a hundred thousand.
-KeptVectors kept_vector_storage(std::size_t values) {
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  const std::size_t bytes = (values * sizeof(double) + kHuge - 1) / kHuge * kHuge;
-  void* p = std::aligned_alloc(kHuge, bytes);
-  if (p == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-  return KeptVectors(static_cast<double*>(p));
-}
+// vectors kept are touched.
+KeptVectors kept_vector_storage(std::size_t values) { return KeptVectors(new double[values]); }
 
 // The kept vectors' storage of a run, shared by the blocks one after the other
 // (the second block finds its pages already touched).

@@ -7,6 +7,8 @@
 #   (c) the libFuzzer targets built with clang and run for a bounded time each
 #       (leak detection on), failing on any crash, sanitizer report or leak.
 # Exits non-zero on the first failure. WEXLA_FUZZ_SECONDS overrides the 60 s.
+# Installs nothing: a missing tool or runtime fails the run, naming it and its
+# Debian package. `trust.sh --tools` only checks the tools (status 0 or 1).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,18 +23,23 @@ fail() { echo "== trust: FAILED: $*" >&2; exit 1; }
 t0=$SECONDS
 elapsed() { echo "   ($((SECONDS - t0)) s so far)"; }
 
-# Tools: all preinstalled on the project's machines; clang's sanitizer and
-# fuzzer runtimes are installed here if a machine lacks them.
-for tool in cmake ninja g++; do
-  command -v "$tool" >/dev/null || fail "missing $tool"
+# Tools. The fuzz targets need clang++ with its sanitizer and fuzzer runtimes:
+# the probe links a fuzz entry point with them.
+missing=()
+for tool in cmake:cmake ninja:ninja-build g++:g++ clang++:clang; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool%%:*} (Debian package ${tool#*:})")
 done
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
-if ! command -v clang++ >/dev/null ||
+if command -v clang++ >/dev/null &&
    ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null 2>/dev/null; then
-  say "installing clang and its runtimes"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev >/dev/null \
-    || fail "cannot install clang"
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  missing+=("the sanitizer and fuzzer runtimes of clang $major (Debian package libclang-rt-$major-dev)")
 fi
+if [ ${#missing[@]} -gt 0 ]; then
+  for m in "${missing[@]}"; do echo "== trust: missing: $m" >&2; done
+  fail "tools missing (.ci/run installs them with apt-get)"
+fi
+[ "${1:-}" = --tools ] && exit 0
 
 # (a) Sanitizer build of everything, asserts kept on (-O2 -g, no NDEBUG).
 say "(a) configure and build the whole tree with -DWEXLA_SANITIZE=ON in $san_build"
@@ -45,29 +52,26 @@ say "(a) the test suite under ASan+UBSan"
 ctest --test-dir "$san_build" -j "$jobs" --output-on-failure || fail "test suite under the sanitizers"
 elapsed
 
-# (b) Both programs, full size, under the sanitizers.
+# (b) Both programs, full size, under the sanitizers: wexla-1 against the
+# Release build's (same_bytes.sh: status 0, nothing on the error stream, the
+# same ck.dat and log), then wexla-2 on the Release run's ck.dat.
 for prog in wexla-1/wexla-1 wexla-2/wexla-2; do
   [ -x "$san_build/$prog" ] || fail "$san_build/$prog was not built"
 done
+release="$top/build/wexla-1/wexla-1"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON >/dev/null \
+  || fail "configure of the Release build"
+cmake --build "$top/build" -j "$jobs" --target wexla-1 >/dev/null || fail "Release build of wexla-1"
+say "(b) wexla-1 (grids and 10000 Lanczos steps) under the sanitizers, against the Release build"
+start=$SECONDS
+"$top/wexla-1/tools/same_bytes.sh" "$release" "$san_build/wexla-1/wexla-1" \
+  || fail "wexla-1 of the sanitizer build failed or differs from the Release build's"
+echo "   wexla-1 under the sanitizers: $((SECONDS - start)) s"
 run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
-say "(b) wexla-1 (grids and 10000 Lanczos steps) under the sanitizers in $run"
-start=$SECONDS
-rc=0
-(cd "$run" && "$san_build/wexla-1/wexla-1" 2>wexla-1.err) || rc=$?
-[ "$rc" -eq 0 ] || { cat "$run/wexla-1.err"; fail "wexla-1 ended with status $rc"; }
-[ -s "$run/wexla-1.err" ] && { cat "$run/wexla-1.err"; fail "wexla-1 wrote to the error stream"; }
+(cd "$run" && "$release" </dev/null) || fail "Release wexla-1 in $run"
 size=$(stat -c %s "$run/ck.dat")
 [ "$size" -eq 360000 ] || fail "ck.dat holds $size bytes, expected 360000"
-echo "   wexla-1: status 0, ck.dat 360000 bytes, $((SECONDS - start)) s"
-if [ -x "$top/build/wexla-1/wexla-1" ]; then
-  ref=$(mktemp -d)
-  (cd "$ref" && "$top/build/wexla-1/wexla-1") || fail "Release wexla-1"
-  cmp "$ref/ck.dat" "$run/ck.dat" || fail "ck.dat of the sanitizer build differs from the Release build's"
-  cmp "$ref/wexla-1.out" "$run/wexla-1.out" || fail "wexla-1.out of the sanitizer build differs from the Release build's"
-  rm -rf "$ref"
-  echo "   same bytes as the Release build (ck.dat, wexla-1.out)"
-fi
 say "(b) echo 10000 | wexla-2 under the sanitizers"
 start=$SECONDS
 rc=0
@@ -80,15 +84,16 @@ echo "   wexla-2: status 0, 10002 report lines, $((SECONDS - start)) s"
 [ -s "$run/wexla-2.err" ] && { echo "   wexla-2 error stream (warnings):"; sed -n '1,5p' "$run/wexla-2.err"; }
 elapsed
 
-# (c) Fuzz targets with clang, each for a bounded time, in parallel.
+# (c) Fuzz targets with clang, each for a bounded time, in parallel. They need
+# no test framework: the build leaves the tests out.
 say "(c) configure and build the fuzz targets with clang in $fuzz_build"
 CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DWEXLA_FUZZ=ON -DWEXLA_SANITIZE=ON >/dev/null \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DWEXLA_FUZZ=ON -DWEXLA_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null \
   || fail "configure of the fuzz build"
 cmake --build "$fuzz_build" -j "$jobs" --target fuzz_targets >"$fuzz_build.log" 2>&1 \
   || { tail -n 40 "$fuzz_build.log"; fail "fuzz build"; }
 targets=()
-for t in ckdat kl; do
+for t in ckdat kl report; do
   [ -x "$fuzz_build/fuzz/${t}_fuzz" ] || fail "fuzz target ${t}_fuzz was not built"
   targets+=("$t")
 done

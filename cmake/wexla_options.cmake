@@ -21,10 +21,14 @@ if(WEXLA_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable, registered with CTest.
+# wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable with the test
+# support library, registered with CTest; nothing when BUILD_TESTING is OFF.
 function(wexla_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -24,9 +24,9 @@ constexpr double kEvPerHartree = 27.211999893188477;  // 27.212 rounded to singl
 // The work storage of one builder, at full capacity; reused by every call, and
 // every element a call reads is written earlier in the same call.
 struct Workspace {
-  std::array<double, kLd * kLd> trad;  // T; from step 10 on K in its leading 70 x 70 block
-  std::array<double, kLd * kLd> t2;    // H, then U; from step 15 on P = K W (70 x 70)
-  std::array<double, kLd * kLd> tt;    // normalised sines; from step 13 on sin at the optimized points
+  std::array<double, kLd * kLd> trad;  // T; once U is known, K = E - U^T V U in its leading 70 x 70 block
+  std::array<double, kLd * kLd> t2;    // H, then its eigenvectors U; once W is known, P = K W (70 x 70)
+  std::array<double, kLd * kLd> tt;    // normalised sines at the primitive points, then at the optimized points
   std::array<double, kLd * kLd> cc;    // sine coefficients of the retained eigenvectors
   std::array<double, kNoMax * kNoMax> ht1;  // X, then its eigenvectors W
   std::array<double, kLd> x;           // primitive points

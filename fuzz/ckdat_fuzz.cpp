@@ -47,7 +47,7 @@ struct Walk {
 
 // The rules of the file and of the load, written independently: framing (an
 // opening length word of at least 28, that many payload bytes, an equal closing
-// word) and the step number k within 1..131072.
+// word) and the kl records holding each step 1..kl exactly once.
 Walk walk(const std::uint8_t* p, std::size_t size, std::int64_t kl) {
   Walk w;
   std::size_t at = 0;
@@ -62,11 +62,19 @@ Walk walk(const std::uint8_t* p, std::size_t size, std::int64_t kl) {
     if (len < 28 || static_cast<std::uint64_t>(left) < static_cast<std::uint64_t>(len) + 8) break;
     if (le32(p + at + 4 + static_cast<std::size_t>(len)) != len) break;
     const LanczosRecord r = wexla::decode_payload(reinterpret_cast<const std::byte*>(p + at + 4));
-    if (r.k < 1 || r.k > kRows) break;
     w.stored.push_back(r);
     at += static_cast<std::size_t>(len) + 8;
   }
-  if (static_cast<std::int64_t>(w.stored.size()) < kl) w.end = End::io_error;
+  if (static_cast<std::int64_t>(w.stored.size()) < kl) {
+    w.end = End::io_error;
+    return w;
+  }
+  // kl records: they must hold each step 1..kl once.
+  std::map<std::int64_t, int> times;
+  for (const LanczosRecord& r : w.stored) ++times[r.k];
+  bool once = true;
+  for (std::int64_t k = 1; k <= kl && once; ++k) once = times.count(k) == 1;
+  if (kl >= 1 && (!once || static_cast<std::int64_t>(times.size()) != kl)) w.end = End::io_error;
   return w;
 }
 
@@ -81,6 +89,7 @@ struct Arrays {
   std::vector<double> diag = std::vector<double>(kRows, kSentinel);
   std::vector<double> subdiag = std::vector<double>(kRows, kSentinel);
   std::vector<double> z = std::vector<double>(3 * kRows, kSentinel);
+  std::vector<std::int32_t> record_of = std::vector<std::int32_t>(kRows, 0);
 };
 
 }  // namespace
@@ -104,22 +113,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   End got = End::complete;
   try {
     wexla::CoefficientReader reader(file.name());
-    wexla::load_coefficients(reader, static_cast<std::int32_t>(kl), diag, subdiag, z);
+    wexla::load_coefficients(reader, static_cast<std::int32_t>(kl), diag, subdiag, z, arrays.record_of);
   } catch (const wexla::Fatal& f) {
     if (f.status() == wexla::kStopStatus) {
       if (f.line() != "STOP  not enough data") finding("unexpected STOP message");
       got = End::not_enough_data;
     } else {
       if (f.status() != wexla::kIoStatus) finding("failure with a status other than 1 or 2");
-      if (f.line().rfind(file.name() + ": record ", 0) != 0) finding("message does not name file and record");
+      if (f.line().rfind(file.name() + ": record ", 0) != 0 &&
+          f.line().rfind(file.name() + ": the first ", 0) != 0) {
+        finding("message names neither a record nor the steps of the file");
+      }
       got = End::io_error;
     }
   }
   if (got != expected.end) finding("outcome differs from the independent walk");
 
-  // Every stored record at the positions of its own k, the later one winning.
+  // Records of steps 1..kl are stored where their k says, the later one winning
+  // (a complete load holds each step once); every other record nowhere.
   std::map<std::int64_t, LanczosRecord> last;
-  for (const LanczosRecord& r : expected.stored) last[r.k] = r;
+  for (const LanczosRecord& r : expected.stored) {
+    if (r.k >= 1 && r.k <= kl && r.k <= kRows) last[r.k] = r;
+  }
   for (const auto& [k, r] : last) {
     if (!same_bits(diag[k - 1], r.alpha) || !same_bits(z(static_cast<int>(k), 3), r.sk)) {
       finding("alpha or sk not at the position of its step number");

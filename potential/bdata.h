@@ -22,7 +22,8 @@ inline constexpr double kAutocm = 219474.64;
 
 extern Bdata bdata;
 
-// Step 4 of the run of wexla-1: set autocm and pi, convert the masses in place.
+// Sets autocm and pi and converts the masses from amu to electron masses in
+// place. wexla-1 calls it once, before the grid builders, which read autocm and pi.
 void complete_bdata(Bdata& b = bdata);
 
 }  // namespace wexla

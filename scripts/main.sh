@@ -11,10 +11,12 @@ cmake --build "$build" --target wexla-1 wexla-2 wexla-levels
 
 mkdir -p "$run"
 cd "$run"
+# Wall time of each program by the shell's own timer.
+TIMEFORMAT="   %R s"
 echo "== wexla-1 (grids, 10000 Lanczos steps) in $run"
-/usr/bin/time -f "   %es, %MKB peak" "$build/wexla-1/wexla-1"
+time "$build/wexla-1/wexla-1"
 echo "== wexla-2 with kl = 10000"
-echo 10000 | /usr/bin/time -f "   %es, %MKB peak" "$build/wexla-2/wexla-2" >/dev/null
+time (echo 10000 | "$build/wexla-2/wexla-2" >/dev/null)
 echo
 echo "Lowest level lines of wexla-2.out (index, energy in cm-1, first and last eigenvector component, projection of the component sums):"
 sed -n '3,12p' wexla-2.out

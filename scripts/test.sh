@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the sanitizer suite and the fuzz targets,
-# the check that a generic x86-64 build writes the same bytes, and the unit and
-# program tests (last, so that the output ends with CTest's summary).
+# the check that a generic x86-64 build writes the same bytes, the programs built
+# alone (without GoogleTest and Google Benchmark), installed into a prefix and run
+# from there, and the unit and program tests (last, so that the output ends with
+# CTest's summary).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+[ -f "$top/.ci/trust.sh" ] || { echo "test.sh: $top/.ci/trust.sh is missing: the sanitizer and fuzz checks cannot run" >&2; exit 1; }
 
 echo "== Release build (-march=native, warnings as errors)"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON >/dev/null
@@ -19,10 +22,30 @@ echo "== The same bytes when the C library takes the paths of a processor withou
 "$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$top/build-generic/wexla-1/wexla-1" \
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F
 
-if [ -x "$top/.ci/trust.sh" ] || [ -f "$top/.ci/trust.sh" ]; then
-  echo "== Sanitizers and fuzzing"
-  bash "$top/.ci/trust.sh"
+echo "== The programs alone: no GoogleTest, no Google Benchmark; installed into a prefix and run from there"
+alone="$top/build-alone"
+cmake -S "$top" -B "$alone" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON \
+  -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+cmake --build "$alone" -j "$jobs"
+# Neither linked nor included: no library in the build rules, no header in the
+# compiler's dependency lists.
+if grep -qiE 'gtest|benchmark' "$alone/build.ninja" || ninja -C "$alone" -t deps | grep -qE '/gtest/|/benchmark/'; then
+  echo "test.sh: the build of the programs alone uses GoogleTest or Google Benchmark" >&2
+  exit 1
 fi
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$alone" --prefix "$prefix" >/dev/null
+for program in wexla-1 wexla-2 wexla-levels; do
+  [ -x "$prefix/bin/$program" ] || { echo "test.sh: $program is not installed in $prefix/bin" >&2; exit 1; }
+done
+"$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$prefix/bin/wexla-1"
+mkdir "$prefix/run"
+(cd "$prefix/run" && "$prefix/bin/wexla-1" && echo 10000 | "$prefix/bin/wexla-2" >/dev/null &&
+  "$prefix/bin/wexla-levels" --csv | grep -c '^level,') | sed 's/^/   installed programs: levels below 30000 cm-1: /'
+
+echo "== Sanitizers and fuzzing"
+bash "$top/.ci/trust.sh"
 
 echo "== Unit and program tests"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure

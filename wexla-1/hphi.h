@@ -15,6 +15,12 @@
 
 namespace wexla {
 
+// The fast form for any number of slots. The program itself never calls it: its
+// recursion (jmax = 0) runs CompactLanczos (wexla-1/compact_lanczos.h) on the
+// same kernel, and the plain-loop build wexla-1-plain runs hphi_plain. hphi is
+// called by the tests, which hold it to hphi_plain bit for bit, and by the
+// benchmark.
+//
 // area.phi1 = H area.phi0 on the slots 0..jmax (jmax <= 7; a negative jmax does
 // nothing). T1, T2 are the 70 x 70 kinetic matrices of q1 and q3, element (n, m)
 // at (n - 1) + 70 (m - 1), hartree; any values, symmetry is not assumed. Slots

@@ -23,7 +23,7 @@ inline double pythag(double a, double b) {
   const double fb = std::fabs(b);
   double p = fa < fb ? fb : fa;
   const double q = fa < fb ? fa : fb;
-  if (p == 0.0) return 0.0;
+  if (p == 0.0) return fa + fb;  // 0 for two zeros, NaN for zero and NaN
   const double x = q / p;
   double r = x * x;
   if (!(r <= 1.0)) return fa + fb;  // NaN: a NaN argument, or inf / inf

@@ -1,6 +1,8 @@
 #include "wexla-2/run.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -9,9 +11,12 @@
 #include "common/col_major.h"
 #include "common/fatal.h"
 #include "common/format.h"
+#include "report/writer.h"
+#include "tridiagonal/sturm.h"
 #include "wexla-2/load_coefficients.h"
+#include "wexla-2/prompt.h"
+#include "wexla-2/ql_check.h"
 #include "wexla-2/read_kl.h"
-#include "wexla-2/report.h"
 #include "wexla-2/report_file.h"
 #include "wexla-2/rst1nx.h"
 
@@ -32,41 +37,37 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   report.line(kl_line(kl));
 
   const ColMajorView<double> z(std::span<double>(arrays.z), kSpectrumCapacity);
-  load_coefficients(coefficients, kl, arrays.diag, arrays.subdiag, z);
+  load_coefficients(coefficients, kl, arrays.diag, arrays.subdiag, z, arrays.record_of);
+  const std::size_t n = kl > 0 ? static_cast<std::size_t>(kl) : 0;
+  // T_kl as loaded, for the check of the values QL gives up on (the eigen step
+  // destroys diag and subdiag); beta(kl) couples to no row and is left out.
+  const std::optional<SturmMatrix> matrix =
+      n > 0 ? std::optional<SturmMatrix>(std::in_place, std::span<const double>(arrays.diag).first(n),
+                                         std::span<const double>(arrays.subdiag).subspan(1, n - 1))
+            : std::nullopt;
 
   const QlWatch watch{arrays.unconverged, progress};
   const int matz = 1;
   const int nadd = 1;
   const std::int32_t ierr = rst1nx(kSpectrumCapacity, kl, arrays.diag, arrays.subdiag, matz, nadd, z, watch);
   report.line(completion_line(kl, ierr));
+  const std::string unconverged =
+      matrix ? unconverged_summary(*matrix, std::span<const double>(arrays.diag).first(n),
+                                   std::span<const bool>(arrays.unconverged).first(n), files.report)
+             : std::string();
 
   for (std::int32_t i = 1; i <= kl; ++i) arrays.diag[i - 1] = arrays.diag[i - 1] * kAutocm;
   const ColMajorView<const double> zc(std::span<const double>(arrays.z), kSpectrumCapacity);
-  write_levels(report, kl, arrays.diag, zc);
+  const FieldOverflow overflow = write_levels(report, kl, arrays.diag, zc);
   report.close();
+  const std::string overflow_summary_line = overflow_summary(overflow, kl, files.report);
 
-  // The report is complete; say on the error stream which of its levels are not
-  // to be trusted, so that such a run is not taken for a clean one.
-  int unsettled = 0;
-  int non_finite = 0;
-  for (std::int32_t i = 1; i <= kl; ++i) {
-    const double level = arrays.diag[i - 1];
-    if (arrays.unconverged[i - 1]) {
-      ++unsettled;
-      warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " (" << general_number(level)
-               << " cm-1, level line " << i << " of " << files.report
-               << ") did not converge in 30 QL iterations; the line holds the value where the iteration stopped\n";
-    } else if (!std::isfinite(level)) {
-      ++non_finite;
-      warnings << "wexla-2: warning: eigenvalue " << i << " of " << kl << " is " << general_number(level)
-               << " (level line " << i << " of " << files.report << ")\n";
-    }
-  }
-  if (unsettled + non_finite > 0) {
-    warnings << "wexla-2: warning: " << unsettled + non_finite << " of " << kl
-             << " level lines are not to be trusted (" << unsettled << " not converged, " << non_finite
-             << " not finite)" << (non_finite > 0 ? "; " + files.coefficients + " may hold non-numbers" : std::string())
-             << "\n";
+  // The report is complete; say on the error stream which of its lines are not
+  // what they seem, so that such a run is not taken for a clean one.
+  const std::string non_finite =
+      non_finite_summary(std::span<const double>(arrays.diag).first(n), files.report, files.coefficients);
+  for (const std::string* line : {&unconverged, &non_finite, &overflow_summary_line}) {
+    if (!line->empty()) warnings << *line << '\n';
   }
   warnings.flush();
   return 0;

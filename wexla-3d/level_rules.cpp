@@ -1,16 +1,16 @@
-// The adapter to the table program's code: Sturm bisection (SturmMatrix) and
-// the copy-merging rule (build_level_table). Nothing else in the solver
-// includes a header of wexla-levels.
+// The adapter to the shared level rules: Sturm bisection (SturmMatrix of
+// tridiagonal/) and the copy-merging rule of the table program
+// (build_level_table). Nothing else in the solver includes their headers.
 #include "wexla-3d/level_rules.h"
 
 #include <cassert>
 #include <cmath>
 #include <limits>
 
-#include "wexla-levels/lanczos_matrix.h"
+#include "potential/bdata.h"
+#include "report/reader.h"
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/levels.h"
-#include "wexla-levels/report.h"
-#include "wexla-levels/sturm.h"
 
 namespace wexla {
 
@@ -19,11 +19,7 @@ namespace {
 // T_k alone (beta(k) = 0) in the table program's form.
 SturmMatrix sturm_of(std::span<const double> alpha, std::span<const double> beta, int k) {
   assert(k >= 1 && alpha.size() >= static_cast<std::size_t>(k) && beta.size() + 1 >= static_cast<std::size_t>(k));
-  LanczosMatrix m;
-  m.alpha.assign(alpha.begin(), alpha.begin() + k);
-  m.beta.assign(static_cast<std::size_t>(k), 0.0);
-  for (int i = 0; i + 1 < k; ++i) m.beta[static_cast<std::size_t>(i)] = beta[static_cast<std::size_t>(i)];
-  return SturmMatrix(m);
+  return SturmMatrix(alpha.first(static_cast<std::size_t>(k)), beta.first(static_cast<std::size_t>(k - 1)));
 }
 
 }  // namespace
@@ -52,14 +48,14 @@ LevelCheck find_levels(std::span<const RitzValue> values, double limit, const Le
   for (std::size_t i = 0; i < values.size(); ++i) {
     ReportLine line;
     line.index = static_cast<int>(i) + 1;
-    line.energy = values[i].value * kCm1PerHartree;
+    line.energy = values[i].value * kAutocm;
     line.z2 = values[i].bound;
     report.lines.push_back(line);
   }
   Thresholds t;
   t.emax = std::numeric_limits<double>::infinity();  // every level: rule (a) may need one above the limit
-  t.bound_max = rules.bound_max * kCm1PerHartree;
-  t.merge_tol = rules.merge_tol * kCm1PerHartree;
+  t.bound_max = rules.bound_max * kAutocm;
+  t.merge_tol = rules.merge_tol * kAutocm;
   const LevelTable table = build_level_table(report, 1.0, 0.0, t);
 
   LevelCheck check;
@@ -71,7 +67,7 @@ LevelCheck find_levels(std::span<const RitzValue> values, double limit, const Le
     if (rep.value < limit) check.levels.push_back({rep.value, rep.bound, lv.copies, lv.line - 1});
   }
   for (const RitzValue& v : values) {
-    if (v.bound * kCm1PerHartree <= t.bound_max || !(v.value - v.bound < limit)) continue;  // as the table decides
+    if (v.bound * kAutocm <= t.bound_max || !(v.value - v.bound < limit)) continue;  // as the table decides
     ++check.unconverged;
     bool explained = false;
     for (const double e : all) {

@@ -6,15 +6,15 @@
 
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "report/reader.h"
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/convergence_svg.h"
 #include "wexla-levels/cross_check.h"
 #include "wexla-levels/export.h"
-#include "wexla-levels/lanczos_matrix.h"
 #include "wexla-levels/levels.h"
-#include "wexla-levels/report.h"
+#include "wexla-levels/read_matrix.h"
 #include "wexla-levels/stick_svg.h"
-#include "wexla-levels/sturm.h"
 #include "wexla-levels/table_text.h"
 
 namespace wexla {
@@ -53,7 +53,7 @@ int run_levels(const Options& o, LineSink& out) {
   const SturmMatrix sturm(matrix);
   check_same_run(report, sturm, o.emax, o.coefficients);
 
-  const double norm = matrix.norm() * kCm1PerHartree;
+  const double norm = matrix.norm() * kAutocm;
   Thresholds t = default_thresholds(norm);
   t.emax = o.emax;
   if (o.bound_max) t.bound_max = *o.bound_max;
@@ -74,7 +74,7 @@ int run_levels(const Options& o, LineSink& out) {
   }
   if (!o.svg_convergence.empty()) {
     const auto ks = sample_step_counts(report.kl, o.samples);
-    const auto samples = convergence_diagram(sturm, ks, t.emax / kCm1PerHartree, t.merge_tol / kCm1PerHartree);
+    const auto samples = convergence_diagram(sturm, ks, t.emax / kAutocm, t.merge_tol / kAutocm);
     OutputFile f(o.svg_convergence);
     write_convergence_svg(samples, table, f);
     f.close();

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "wexla-levels/sturm.h"
+#include "tridiagonal/sturm.h"
 
 namespace wexla {
 

@@ -42,7 +42,7 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
   // Energy range: from a tick below the lowest value shown to emax.
   double first = hi;
   for (const ConvergenceSample& s : samples) {
-    if (!s.clusters.empty()) first = std::fmin(first, s.clusters.front().value * kCm1PerHartree);
+    if (!s.clusters.empty()) first = std::fmin(first, s.clusters.front().value * kAutocm);
   }
   if (!table.levels.empty()) first = std::fmin(first, table.levels.front().energy);
   double lo = hi - 1.0;
@@ -139,7 +139,7 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
     const double px = x(s.k);
     for (const SturmMatrix::Cluster& c : s.clusters) {
       const CopyClass& cc = class_of(c.multiplicity);
-      doc.add("<circle class=\"ritz\" cx=\"" + svg::px(px) + "\" cy=\"" + svg::px(y(c.value * kCm1PerHartree)) +
+      doc.add("<circle class=\"ritz\" cx=\"" + svg::px(px) + "\" cy=\"" + svg::px(y(c.value * kAutocm)) +
               "\" r=\"" + svg::px(cc.radius) + "\" fill=\"" + cc.colour + "\"/>");
     }
   }

@@ -55,22 +55,13 @@ LevelTable build_level_table(const Report& report, double beta_kl, double norm_c
   order.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ReportLine& r = report.lines[i];
-    bound[i] = std::fabs(beta_kl) * std::fabs(r.z2) * kCm1PerHartree;
+    bound[i] = std::fabs(beta_kl) * std::fabs(r.z2) * kAutocm;
     if (std::isnan(r.energy)) continue;
     if (bound[i] <= t.bound_max) {
       order.push_back(i);
     } else if (r.energy < t.emax) {
       table.unconverged.push_back({r.index, r.energy, bound[i]});
     }
-  }
-  // An unreadable energy (asterisks: |E| >= 1e6 cm-1) matters only where it
-  // could lie below emax: before the last readable line below emax.
-  int last_below = 0;
-  for (const ReportLine& r : report.lines) {
-    if (r.energy < t.emax) last_below = r.index;
-  }
-  for (const ReportLine& r : report.lines) {
-    if (r.index < last_below && std::isnan(r.energy)) ++table.unreadable;
   }
   // Best converged first; stable, so equal bounds keep the report's order.
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bound[a] < bound[b]; });

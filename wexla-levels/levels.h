@@ -4,7 +4,7 @@
 // Residual bound. For the eigenvalue theta_i of T_kl with normalised eigenvector
 // s_i, the Lanczos residual norm is |beta(kl) s_i(kl)|, and the report's z(i,2) is
 // s_i(kl). So
-//   bound_i = |beta(kl)| * |z(i,2)| * 219474.64   (cm-1)
+//   bound_i = |beta(kl)| * |z(i,2)| * kAutocm   (cm-1, 219474.64 per hartree)
 // bounds the distance from theta_i to an eigenvalue of the full Hamiltonian (up to
 // the rounding of the recursion, about eps * ||T||).
 //
@@ -42,11 +42,10 @@
 #include <string>
 #include <vector>
 
-#include "wexla-levels/report.h"
+#include "potential/bdata.h"  // kAutocm, cm-1 per hartree
+#include "report/reader.h"
 
 namespace wexla {
-
-inline constexpr double kCm1PerHartree = 219474.64;
 
 struct Thresholds {
   double emax = 30000.0;  // cm-1: levels below this are listed
@@ -93,7 +92,6 @@ struct LevelTable {
   double weight_scale = 0;     // W
   std::vector<Level> levels;             // below emax, ascending
   std::vector<Unconverged> unconverged;  // values below emax that are not converged
-  int unreadable = 0;  // lines below emax whose energy could not be read (left out)
 };
 
 // Builds the table. `beta_kl` is beta(kl) in hartree, `norm_cm1` the matrix norm

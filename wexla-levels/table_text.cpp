@@ -39,10 +39,6 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
                     levels.c_str(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
                     all ? "" : " (--all lists them)"));
   }
-  if (table.unreadable > 0) {
-    out.line(format(" %d report line%s below %.1f cm-1 with an unreadable energy (asterisks) left out", table.unreadable,
-                    table.unreadable == 1 ? "" : "s", t.emax));
-  }
   if (all && nu > 0) {
     out.line("");
     out.line(" Values that are not converged (not levels):");

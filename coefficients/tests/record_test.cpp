@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,9 @@
 #include "coefficients/record.h"
 #include "coefficients/writer.h"
 #include "common/fatal.h"
+#include "tests/support/fatal_line.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace wexla {
 namespace {
@@ -42,28 +44,18 @@ TEST(Record, LayoutIsLittleEndianAndPacked) {
 
 class ReaderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wexla-reader-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    path_ = (dir_ / "ck.dat").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void write_raw(const std::vector<unsigned char>& v) {
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), v.size());
+    testing::write_file(path_, std::string(v.begin(), v.end()));
   }
-  std::string error_of_reading_all() {
-    try {
+  std::string error_of_reading_all() const {
+    return testing::fatal_line([&] {
       CoefficientReader r(path_);
       while (r.next()) {
       }
-    } catch (const Fatal& f) {
-      return f.line();
-    }
-    return "";
+    });
   }
-  fs::path dir_;
-  std::string path_;
+  testing::TempFolder folder_;
+  std::string path_ = folder_.path("ck.dat");
 };
 
 TEST_F(ReaderTest, WriterAndReaderAgreeRecordByRecord) {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "dvr/tests/jacobi.h"
 #include "dvr/kinet.h"
 #include "dvr/tql.h"
 #include "potential/bdata.h"
 #include "potential/poth2o.h"
+#include "tests/support/jacobi.h"
 
 namespace wexla {
 namespace {
@@ -173,7 +173,7 @@ TEST(Builders, SignRuleAlignsTheTransformationWithTheEigenfunctions) {
     SCOPED_TRACE(b.name);
     const BuildResult r = build_grid(b, 200);
     const OptimizedGrid& g = *r.grid;
-    const testing::Eigen h = testing::jacobi(dvr_hamiltonian(b, g), kNo);
+    const testing::DenseEigen h = testing::jacobi_eigen(dvr_hamiltonian(b, g), kNo);
     double overlap = 0.0;
     for (int q = 0; q < kNo; ++q) overlap += h.vectors[q] * g.wvib[kNo * q];
     const double global = overlap > 0.0 ? 1.0 : -1.0;
@@ -217,7 +217,7 @@ TEST(Builders, WaterGridsAgreeWithAnIndependentComputation) {
     std::vector<double> h(static_cast<std::size_t>(n) * n), x(n);
     kinet(n, -1.0, 1.0, n, h, x, kAmu);
     for (int i = 0; i < n; ++i) h[i + n * i] += b.potential(x[i]);
-    const testing::Eigen ref = testing::jacobi(h, n);
+    const testing::DenseEigen ref = testing::jacobi_eigen(h, n);
     for (int k = 0; k < 10; ++k) EXPECT_NEAR(g.evib[k], ref.values[k], 1e-10 * ref.values[k]) << "level " << k + 1;
 
     std::vector<double> pos(kNo * kNo);
@@ -227,10 +227,10 @@ TEST(Builders, WaterGridsAgreeWithAnIndependentComputation) {
         for (int l = 0; l < n; ++l) s += ref.vectors[l + n * m] * x[l] * ref.vectors[l + n * k];
         pos[m + kNo * k] = s;
       }
-    const testing::Eigen points = testing::jacobi(pos, kNo);
+    const testing::DenseEigen points = testing::jacobi_eigen(pos, kNo);
     for (int q = 0; q < kNo; ++q) EXPECT_NEAR(g.xdvr[q], points.values[q], 1e-10) << "point " << q + 1;
 
-    const testing::Eigen dvr = testing::jacobi(dvr_hamiltonian(b, g), kNo);
+    const testing::DenseEigen dvr = testing::jacobi_eigen(dvr_hamiltonian(b, g), kNo);
     for (int k = 0; k < 10; ++k) EXPECT_NEAR(dvr.values[k], g.evib[k], 1e-8 * g.evib[k]) << "level " << k + 1;
   }
 }

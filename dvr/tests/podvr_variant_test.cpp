@@ -10,7 +10,7 @@
 
 #include "common/fatal.h"
 #include "dvr/podvr.h"
-#include "dvr/tests/jacobi.h"
+#include "tests/support/jacobi.h"
 #include "potential/bdata.h"
 #include "potential/poth2o.h"
 
@@ -78,7 +78,7 @@ TEST(BuildOptimizedGrid, HarmonicReferenceLevelsOnAnyNumberOfPoints) {
         EXPECT_EQ(grid->tdvr[i + kLd * j], grid->tdvr[j + kLd * i]);
       }
     for (int i = 0; i < s.nopt; ++i) h[i * (s.nopt + 1)] += harmonic(grid->xdvr[i]);
-    const testing::Eigen e = testing::jacobi(h, s.nopt);
+    const testing::DenseEigen e = testing::jacobi_eigen(h, s.nopt);
     for (int k = 0; k < s.exact_levels; ++k) {
       EXPECT_NEAR(e.values[k], grid->evib[k], s.tolerance * grid->evib[k]) << "nopt " << s.nopt << " level " << k;
       // The primitive grid itself: oscillator levels, well inside the box.

@@ -1,39 +1,21 @@
 #pragma once
-// Runs a built program in a child process under a chosen fault: a working
-// folder prepared by the test, a file size limit, a removed working folder.
-//
-// The child's standard input comes from a text given by the test; its standard
-// output and error stream are captured in files outside the working folder, so
-// that a fault in the folder cannot hide the message.
+// The fault tests' names for the child runner and the file helpers of the test
+// support library: a Fault is the setup of one child run.
 #include <string>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace wexla::faults {
 
-struct Fault {
-  // Working folder of the child (must exist).
-  std::string dir;
-  // What the child reads on standard input.
-  std::string input;
-  // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ is ignored in the child, so
-  // a write past the limit fails with EFBIG the way a full disk fails a write.
-  long file_size_limit = -1;
-  // Remove `dir` after the child has entered it: nothing can be created there.
-  bool remove_dir = false;
-};
+using Fault = testing::ChildSetup;
+using testing::Outcome;
+using testing::make_temp_dir;
+using testing::read_file;
+using testing::remove_tree;
+using testing::write_file;
 
-struct Outcome {
-  int status = -1;          // exit status; 128 + signal number if killed
-  bool signalled = false;
-  std::string out;          // standard output
-  std::string err;          // error stream
-};
-
-Outcome run(const std::string& program, const Fault& fault);
-
-// A fresh empty folder under the system temp folder; removed by the caller.
-std::string make_temp_dir();
-void remove_tree(const std::string& path);
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
+inline Outcome run(const std::string& program, const Fault& fault) { return testing::run_child(program, fault); }
 
 }  // namespace wexla::faults

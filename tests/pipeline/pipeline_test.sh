@@ -25,6 +25,12 @@ check "level lines are 72 characters" test "$(awk 'NR > 2 && length($0) != 72' w
 # Columns 8-27 hold the energy (fields touch once the energy reaches 1e6 cm-1).
 check "levels ascend" awk 'NR > 2 { e = substr($0, 8, 20) + 0 } NR > 3 && e < prev { exit 1 } NR > 2 { prev = e }' wexla-2.out
 cp wexla-2.out full.out
+# The values QL gave up on are copies of converged levels: one line says so,
+# with their distance to an eigenvalue of the same matrix, and nothing alarms.
+check "kl = 10000 writes one line on the error stream" test "$(wc -l <warnings.txt)" -eq 1
+check "kl = 10000: the unconverged values are checked and good" \
+  grep -q "did not converge in 30 QL iterations, at level lines .* so these lines hold good values$" warnings.txt
+check "kl = 10000: no warning" test "$(grep -c "warning" warnings.txt)" -eq 0
 
 # The table of the full run: the 38 stretching levels below 30000 cm-1, ground
 # level first.
@@ -60,6 +66,31 @@ head -c 180000 ck.dat >half.dat
 "$levels" --coefficients half.dat >/dev/null 2>err.txt
 status=$?
 check "report and a shorter ck.dat are refused with status 2 (got $status)" test "$status" -eq 2
+
+# Record 5 removed from the good file, or record 6 in its place: wexla-2 and
+# wexla-levels refuse the file, naming the missing step.
+cp ck.dat good.dat
+head -c 144 good.dat >ck.dat
+tail -c +181 good.dat >>ck.dat
+echo 9999 | "$wexla2" >/dev/null 2>err.txt
+status=$?
+check "ck.dat without record 5 ends wexla-2 with status 2 (got $status)" test "$status" -eq 2
+check "ck.dat without record 5: the message names step 5" grep -q "step 5 is missing" err.txt
+# Record 6 repeated in place of record 5: 10000 records, step 5 missing.
+head -c 144 good.dat >ck.dat
+tail -c +181 good.dat | head -c 36 >>ck.dat
+tail -c +181 good.dat >>ck.dat
+echo 10000 | "$wexla2" >/dev/null 2>err.txt
+status=$?
+check "ck.dat with record 6 twice ends wexla-2 with status 2 (got $status)" test "$status" -eq 2
+check "ck.dat with record 6 twice: the message names steps 5 and 6" \
+  grep -q "step 5 is missing, step 6 is repeated (records 5 and 6)" err.txt
+cp full.out wexla-2.out
+"$levels" >/dev/null 2>err.txt
+status=$?
+check "wexla-levels refuses a ck.dat with record 6 twice (got $status)" test "$status" -eq 2
+check "wexla-levels names the missing step" grep -q "step 5 is missing, step 6 is repeated" err.txt
+cp good.dat ck.dat
 
 if [ "$failures" -eq 0 ]; then
   echo "pipeline: all checks passed"

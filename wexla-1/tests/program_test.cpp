@@ -1,61 +1,35 @@
 // The wexla-1 program as a user runs it: in a folder, with its three files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "coefficients/reader.h"
 #include "common/fatal.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 #include "wexla-1/run.h"
 #include "wexla-1/step_output.h"
 
 namespace wexla {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string new_folder() {
-  std::string name = ::testing::TempDir() + "wexla1_run_XXXXXX";
-  if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return name;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using testing::lines_of;
+using testing::Outcome;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
 
 Outcome run_in(const std::string& dir) {
-  const std::string cmd = "cd '" + dir + "' && '" WEXLA1_BIN "' </dev/null >'" + dir + "/.stdout' 2>'" + dir +
-                          "/.stderr'";
-  const int rc = std::system(cmd.c_str());
-  Outcome o;
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  o.out = read_file(dir + "/.stdout");
-  o.err = read_file(dir + "/.stderr");
-  return o;
+  testing::ChildSetup setup;
+  setup.dir = dir;
+  return testing::run_child(WEXLA1_BIN, setup);
 }
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -64,18 +38,20 @@ bool starts_with(const std::string& s, const std::string& prefix) { return s.rfi
 class Wexla1Run : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    folder_ = new std::string(new_folder());
+    run_ = new TempFolder;
+    folder_ = &run_->dir();
     outcome_ = new Outcome(run_in(*folder_));
   }
   static void TearDownTestSuite() {
-    std::system(("rm -rf '" + *folder_ + "'").c_str());
-    delete folder_;
     delete outcome_;
+    delete run_;
   }
-  static std::string* folder_;
+  static TempFolder* run_;
+  static const std::string* folder_;
   static Outcome* outcome_;
 };
-std::string* Wexla1Run::folder_ = nullptr;
+TempFolder* Wexla1Run::run_ = nullptr;
+const std::string* Wexla1Run::folder_ = nullptr;
 Outcome* Wexla1Run::outcome_ = nullptr;
 
 TEST_F(Wexla1Run, EndsNormallyWritingOnlyItsFiles) {
@@ -124,7 +100,8 @@ TEST_F(Wexla1Run, CoefficientFileLayout) {
 // A second run replaces the log and the coefficients entirely and leaves an
 // existing check.dat alone.
 TEST_F(Wexla1Run, SecondRunReplacesItsOutputs) {
-  const std::string dir = new_folder();
+  const TempFolder second;
+  const std::string& dir = second.dir();
   write_file(dir + "/wexla-1.out", std::string(800000, 'x') + "\n");
   write_file(dir + "/ck.dat", std::string(400000, '\x7f'));
   write_file(dir + "/check.dat", "left as it was\n");
@@ -133,7 +110,6 @@ TEST_F(Wexla1Run, SecondRunReplacesItsOutputs) {
   EXPECT_TRUE(read_file(dir + "/wexla-1.out") == read_file(*folder_ + "/wexla-1.out"));
   EXPECT_TRUE(read_file(dir + "/ck.dat") == read_file(*folder_ + "/ck.dat"));
   EXPECT_EQ(read_file(dir + "/check.dat"), "left as it was\n");
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // Files that cannot be written end the run with status 2 and a message naming
@@ -146,13 +122,13 @@ TEST(Wexla1Faults, UnwritableFileIsReportedByName) {
   for (const Case c : {Case{"wexla-1.out", true}, Case{"ck.dat", true}, Case{"wexla-1.out", false},
                        Case{"ck.dat", false}, Case{"check.dat", false}}) {
     SCOPED_TRACE(::testing::Message() << c.file << (c.full_disk ? " on a full disk" : " is a folder"));
-    const std::string dir = new_folder();
+    const TempFolder folder;
+    const std::string& dir = folder.dir();
     const std::string path = dir + "/" + c.file;
     ASSERT_EQ(c.full_disk ? symlink("/dev/full", path.c_str()) : mkdir(path.c_str(), 0755), 0);
     const Outcome o = run_in(dir);
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(starts_with(o.err, std::string("wexla-1: ") + c.file + ": ")) << o.err;
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
 }
 
@@ -162,7 +138,8 @@ TEST(Wexla1Faults, UnwritableFileIsReportedByName) {
 TEST(Wexla1Faults, ZeroResidualStopsNamingTheStepAndKeepsTheRecords) {
   const std::array<double, kMatrixSize> zero{};
   for (const Propagation p : {Propagation::fast, Propagation::plain}) {
-    const std::string dir = new_folder();
+    const TempFolder folder;
+    const std::string& dir = folder.dir();
     auto area = std::make_unique<WorkArea>();
     auto previous = std::make_unique<GridVector>();
     const int points[4][2] = {{1, 1}, {70, 1}, {1, 70}, {35, 36}};
@@ -190,7 +167,6 @@ TEST(Wexla1Faults, ZeroResidualStopsNamingTheStepAndKeepsTheRecords) {
     std::string expected(reinterpret_cast<const char*>(r1.data()), r1.size());
     expected.append(reinterpret_cast<const char*>(r2.data()), r2.size());
     EXPECT_TRUE(read_file(dir + "/ck.dat") == expected);
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
 }
 

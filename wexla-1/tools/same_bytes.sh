@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs two wexla-1 binaries, each in a fresh empty folder, and checks that they
-# write byte-identical "ck.dat" and "wexla-1.out". Settings VAR=VALUE after the
+# Runs two wexla-1 binaries, each in a fresh empty folder, and checks that both
+# end with status 0 writing nothing to their error stream (a sanitizer report
+# fails a run) and that they write byte-identical "ck.dat" and "wexla-1.out". Settings VAR=VALUE after the
 # two binaries go into the environment of the second run only, e.g.
 # GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA to make the C library take the code
 # paths of a processor without fused multiply-add.
@@ -24,8 +25,14 @@ for side in a b; do
   settings=()
   [ "$side" = b ] && settings=("${env_b[@]}")
   mkdir "$work/$side"
-  if ! (cd "$work/$side" && env ${settings[@]+"${settings[@]}"} "$bin" </dev/null >"$work/$side.stdout" 2>"$work/$side.stderr"); then
-    echo "FAIL: $bin ended with status $? in $work/$side:" >&2
+  rc=0
+  (cd "$work/$side" && env ${settings[@]+"${settings[@]}"} "$bin" </dev/null >"$work/$side.stdout" 2>"$work/$side.stderr") || rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "FAIL: $bin ended with status $rc:" >&2
+    cat "$work/$side.stderr" >&2
+    status=1
+  elif [ -s "$work/$side.stderr" ]; then
+    echo "FAIL: $bin wrote to its error stream:" >&2
     cat "$work/$side.stderr" >&2
     status=1
   fi

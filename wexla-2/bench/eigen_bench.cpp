@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "coefficients/reader.h"
 #include "coefficients/writer.h"
+#include "tests/support/temp_folder.h"
 #include "wexla-2/load_coefficients.h"
 #include "wexla-2/rst1nx.h"
 #include "wexla-2/run.h"
@@ -34,7 +34,7 @@ const testing::Tridiagonal& coefficients() {
       auto arrays = std::make_unique<SpectrumArrays>();
       CoefficientReader reader(path);
       load_coefficients(reader, kSteps, arrays->diag, arrays->subdiag,
-                        ColMajorView<double>(std::span<double>(arrays->z), kSpectrumCapacity));
+                        ColMajorView<double>(std::span<double>(arrays->z), kSpectrumCapacity), arrays->record_of);
       testing::Tridiagonal r;
       r.d.assign(arrays->diag.begin(), arrays->diag.begin() + kSteps);
       r.e.assign(arrays->subdiag.begin(), arrays->subdiag.begin() + kSteps);
@@ -95,9 +95,8 @@ void BM_EigenStepPlain(benchmark::State& state) {
 // The whole run of wexla-2: prompt, records from a "ck.dat", eigen step, report.
 void BM_Wexla2Run(benchmark::State& state) {
   const int kl = static_cast<int>(state.range(0));
-  const auto dir = std::filesystem::temp_directory_path() / "wexla2-bench";
-  std::filesystem::create_directories(dir);
-  const SpectrumFiles files{(dir / "wexla-2.out").string(), (dir / "ck.dat").string()};
+  const testing::TempFolder folder;
+  const SpectrumFiles files{folder.path("wexla-2.out"), folder.path("ck.dat")};
   {
     const auto& t = coefficients();
     CoefficientWriter w(files.coefficients);
@@ -112,7 +111,6 @@ void BM_Wexla2Run(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(run_wexla2(arrays(), in, prompt, warnings, nullptr, files));
   }
-  std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_EigenStep)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

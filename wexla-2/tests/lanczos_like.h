@@ -1,10 +1,11 @@
 #pragma once
-// Plain Lanczos recursion (no reorthogonalisation) on a diagonal operator: the
-// kind of tridiagonal matrix wexla-2 diagonalises, with converged eigenvalues
-// repeated as near-copies once orthogonality is lost.
-#include <cmath>
+// Test matrices of the kind wexla-2 diagonalises: the plain Lanczos recursion on
+// a diagonal operator (converged eigenvalues repeated as near-copies once
+// orthogonality is lost), in the layout of wexla-2's arrays.
 #include <cstdint>
 #include <vector>
+
+#include "tests/support/diagonal_lanczos.h"
 
 namespace wexla::testing {
 
@@ -27,45 +28,15 @@ private:
   std::uint64_t s_;
 };
 
-// `steps` Lanczos steps on diag(lambda) from a random start vector. The vectors
-// of the last two steps are kept; nothing else grows with `steps`.
+// `steps` plain Lanczos steps on diag(lambda) from a random start vector, sk
+// the projection on the vector of ones, in the layout of wexla-2's arrays.
 inline Tridiagonal lanczos_on_diagonal(const std::vector<double>& lambda, int steps, std::uint64_t seed) {
-  const std::size_t dim = lambda.size();
-  std::vector<double> v(dim), vold(dim, 0.0), w(dim);
+  DiagonalProblem p{lambda, std::vector<double>(lambda.size(), 1.0), {}};
   Lcg rng(seed);
-  double norm = 0.0;
-  for (auto& x : v) {
-    x = rng.next() - 0.5;
-    norm += x * x;
-  }
-  norm = std::sqrt(norm);
-  for (auto& x : v) x /= norm;
-  Tridiagonal t;
-  t.d.assign(steps, 0.0);
-  t.e.assign(steps, 0.0);
-  t.w.assign(steps, 0.0);
-  double beta = 0.0;
-  for (int k = 1; k <= steps; ++k) {
-    double alpha = 0.0, sum = 0.0;
-    for (std::size_t i = 0; i < dim; ++i) {
-      w[i] = lambda[i] * v[i] - beta * vold[i];
-      alpha += w[i] * v[i];
-      sum += v[i];
-    }
-    double bb = 0.0;
-    for (std::size_t i = 0; i < dim; ++i) {
-      w[i] -= alpha * v[i];
-      bb += w[i] * w[i];
-    }
-    beta = std::sqrt(bb);
-    t.d[k - 1] = alpha;
-    if (k < steps) t.e[k] = beta;
-    t.w[k - 1] = sum;
-    for (std::size_t i = 0; i < dim; ++i) {
-      vold[i] = v[i];
-      v[i] = w[i] / beta;
-    }
-  }
+  for (std::size_t i = 0; i < lambda.size(); ++i) p.start.push_back(rng.next() - 0.5);
+  const LanczosSteps s = plain_lanczos_steps(p, steps);
+  Tridiagonal t{s.alpha, std::vector<double>(steps, 0.0), s.sk};
+  for (int k = 1; k < steps; ++k) t.e[k] = s.beta[k - 1];
   return t;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jacobi.h"
 #include "wexla-2/imtql2.h"
-#include "wexla-2/tests/dense_reference.h"
 #include "wexla-2/tests/lanczos_like.h"
 #include "wexla-2/tests/plain_imtql2.h"
 
@@ -57,7 +57,7 @@ TEST(PlainMatch, SameBitsAsThePlainTranscription) {
 TEST(PlainMatch, UnderflowRecoveryStillFindsTheEigenvalues) {
   std::vector<double> d = {0, -25 * kTiny, -27 * kTiny}, e = {-0.0, -31 * kTiny, 48 * kTiny}, z(9, 0.0);
   imtql2(1, 3, 3, d, e, ColMajorView<double>(std::span<double>(z), 3));
-  const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal({0, -25, -27}, {0, -31, 48}));
+  const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal({0, -25, -27}, {0, -31, 48}), 3);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i] / kTiny, ref.values[i], 4.0) << i;
 }
 

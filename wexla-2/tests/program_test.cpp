@@ -1,16 +1,14 @@
 // The built wexla-2 run as a user runs it: in a fresh folder, kl on standard
 // input; exit status, standard output, error stream and report checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "wexla-2/report.h"
+#include "report/writer.h"
+#include "tests/support/child.h"
+#include "wexla-2/prompt.h"
 #include "wexla-2/tests/run_folder.h"
 
 #ifndef WEXLA2_BINARY
@@ -26,24 +24,12 @@ struct Result {
   std::vector<std::string> report;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Result run_program_in(const testing::SpectrumFolder& folder, const std::string& input) {
-  folder.write_bytes("stdin.txt", input);
-  const std::string command = "cd '" + folder.dir().string() + "' && '" WEXLA2_BINARY
-                              "' < stdin.txt > stdout.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(folder.path("stdout.txt"));
-  r.err = slurp(folder.path("stderr.txt"));
-  r.report = folder.lines("wexla-2.out");
-  return r;
+  testing::ChildSetup setup;
+  setup.dir = folder.dir();
+  setup.input = input;
+  const testing::Outcome o = testing::run_child(WEXLA2_BINARY, setup);
+  return {o.signalled ? -1 : o.status, o.out, o.err, folder.lines("wexla-2.out")};
 }
 
 TEST(Program, NormalRunWritesPromptAndReportAndNothingElse) {
@@ -77,7 +63,18 @@ TEST(Program, BadInputEndsWithStatusAndAMessage) {
       {"above the capacity", "200000\n", true, "x", "wexla-2: standard input: kl = 200000 is above the capacity of 131072", 2,
        0},
       {"step number out of range", "2\n", true, one + testing::record_bytes({0, 0.2, 0.02, 2}),
-       "wexla-2: ck.dat: record 2: step number k = 0, expected 1 to 131072", 2, 1},
+       "wexla-2: ck.dat: record 2: step number k = 0, expected 1 to 2 (kl); the first 2 records do not hold each "
+       "step 1 to 2 once: step 2 is missing",
+       2, 1},
+      // A record removed from a good file, or repeated in place of the next one.
+      {"record removed", "3\n", true, one + testing::record_bytes({3, 0.3, 0.03, 3}) + testing::record_bytes({4, 0.4, 0, 4}),
+       "wexla-2: ck.dat: record 3: step number k = 4, expected 1 to 3 (kl); the first 3 records do not hold each "
+       "step 1 to 3 once: step 2 is missing",
+       2, 1},
+      {"record repeated", "3\n", true, one + two + two,
+       "wexla-2: ck.dat: the first 3 records do not hold each step 1 to 3 once: step 3 is missing, step 2 is "
+       "repeated (records 2 and 3)",
+       2, 1},
       {"file cut inside a record", "2\n", true, one + two.substr(0, 30), "wexla-2: ck.dat: record 2 at byte 36: ", 2, 1},
       {"one record fewer", "2\n", true, one, "STOP  not enough data\n", 1, 1},
       {"missing ck.dat", "1\n", false, "", "STOP  not enough data\n", 1, 1},
@@ -94,15 +91,31 @@ TEST(Program, BadInputEndsWithStatusAndAMessage) {
   }
 }
 
-TEST(Program, UnconvergedLevelsAreNamedOnTheErrorStream) {
-  testing::SpectrumFolder folder;
+// Level lines that are not what they seem are named in one line each: values
+// that are not numbers, numbers too wide for their field.
+TEST(Program, SuspectLevelLinesAreNamedInOneLineEach) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  folder.write_records({{1, 0.1, nan, 1}, {2, 0.2, 0.02, 2}, {3, 0.3, 0.0, 3}});
-  const auto r = run_program_in(folder, "3\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.report.size(), 5u);
-  EXPECT_NE(r.err.find("wexla-2: warning: eigenvalue 1 of 3"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("did not converge in 30 QL iterations"), std::string::npos) << r.err;
+  struct Case {
+    const char* what;
+    std::vector<LanczosRecord> records;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a NaN coupling", {{1, 0.1, nan, 1}, {2, 0.2, 0.02, 2}, {3, 0.3, 0.0, 3}},
+       "wexla-2: warning: 3 of 3 level lines of wexla-2.out hold an energy that is not a finite number, the first "
+       "line 1 (nan); ck.dat may hold non-numbers\n"},
+      {"alternating 1e5", {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}},
+       "wexla-2: warning: 3 of 3 level lines of wexla-2.out hold a number too wide for its field, written as "
+       "asterisks, the first level line 1 (an energy of 1e7 cm-1 or more, -1e6 or less, does not fit F20.12)\n"},
+  };
+  for (const Case& c : cases) {
+    testing::SpectrumFolder folder;
+    folder.write_records(c.records);
+    const auto r = run_program_in(folder, "3\n");
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.report.size(), 5u) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jacobi.h"
 #include "wexla-2/imtql1.h"
 #include "wexla-2/rst1nx.h"
-#include "wexla-2/tests/dense_reference.h"
 #include "wexla-2/tests/lanczos_like.h"
 
 namespace wexla {
@@ -112,7 +112,7 @@ FullRows carry_all_unit_vectors(const Matrix& m) {
 TEST(QlAccuracy, EigenvaluesMatchTheDenseReference) {
   for (const auto& m : matrices()) {
     const int n = static_cast<int>(m.d.size());
-    const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal(m.d, m.e));
+    const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal(m.d, m.e), n);
     const double tol = 8 * n * kEps * max_abs(m.d, m.e);
     auto d = m.d, e = m.e;
     std::vector<double> zs(3 * n, 0.0);
@@ -162,7 +162,7 @@ TEST(QlAccuracy, ThreeCarriedNumbersMatchTheReferenceProjections) {
   for (const auto& m : matrices()) {
     const int n = static_cast<int>(m.d.size());
     const double norm = max_abs(m.d, m.e);
-    const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal(m.d, m.e));
+    const auto ref = testing::jacobi_eigen(testing::dense_tridiagonal(m.d, m.e), n);
     testing::Lcg rng(4);
     std::vector<double> w(n);
     for (auto& x : w) x = rng.next() - 0.5;
@@ -176,7 +176,7 @@ TEST(QlAccuracy, ThreeCarriedNumbersMatchTheReferenceProjections) {
       while (last + 1 < n && ref.values[last + 1] - ref.values[last] < 1e-6 * norm) ++last;
       double got[3][3] = {}, want[3][3] = {};
       for (int i = first; i <= last; ++i) {
-        const auto& u = ref.vectors[i];
+        const auto u = ref.vector(i);
         double proj = 0.0;
         for (int k = 0; k < n; ++k) proj += u[k] * w[k];
         const double x_ref[3] = {u[0], u[n - 1], proj};

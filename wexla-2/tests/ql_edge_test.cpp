@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Non-finite arguments end at once instead of looping.
                       PythagCase{kInf, 1, kInf, 0}, PythagCase{1, -kInf, kInf, 0}, PythagCase{kInf, kInf, kInf, 0},
                       PythagCase{kNaN, 1, kNaN, 0}, PythagCase{1, kNaN, kNaN, 0},
-                      PythagCase{kNaN, kInf, kNaN, 0}));
+                      PythagCase{kNaN, kInf, kNaN, 0}, PythagCase{0, kNaN, kNaN, 0},
+                      PythagCase{kNaN, 0, kNaN, 0}, PythagCase{-0.0, -kNaN, kNaN, 0}));
 
 TEST(Pythag, AgreesWithSquareRootOverManyMagnitudes) {
   testing::Lcg rng(7);

@@ -6,14 +6,18 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "coefficients/reader.h"
 #include "common/fatal.h"
-#include "wexla-2/report.h"
+#include "report/writer.h"
+#include "wexla-2/load_coefficients.h"
+#include "wexla-2/prompt.h"
 #include "wexla-2/rst1nx.h"
 #include "wexla-2/tests/lanczos_like.h"
 #include "wexla-2/tests/run_folder.h"
@@ -70,6 +74,7 @@ TEST_F(SpectrumRun, OneStep) {
   const auto o = run("1\n");
   EXPECT_EQ(o.status, 0) << o.error;
   EXPECT_EQ(o.prompt, std::string(kPrompt) + "\n");
+  EXPECT_EQ(kPrompt, "   kl (the Lanczos steps) =?");
   ASSERT_EQ(o.report.size(), 3u);
   EXPECT_EQ(o.report[0], "   kl=           1");
   EXPECT_EQ(o.report[1], " kl,ierr=           1           0");
@@ -117,9 +122,37 @@ TEST_F(SpectrumRun, RecordsLandAtTheirOwnStepNumber) {
   // File order 3, 1, 2: the same report as 1, 2, 3.
   folder.write_records({{3, 0.3, 0.9, -3}, {1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}});
   EXPECT_EQ(run("3\n").report, expected_report({0.1, 0.2, 0.3}, {0, 0.01, 0.02}, {-1, -2, -3}));
-  // Step 1 twice, step 3 never: the later record wins, row 3 keeps zeros.
-  folder.write_records({{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {1, 0.5, 0.05, -5}});
-  EXPECT_EQ(run("3\n").report, expected_report({0.5, 0.2, 0.0}, {0, 0.05, 0.02}, {-5, -2, 0}));
+  // Records only out of order are fine, at any kl that the first records cover.
+  folder.write_records({{2, 0.2, 0.02, -2}, {1, 0.1, 0.01, -1}, {3, 0.3, 0.9, -3}});
+  EXPECT_EQ(run("2\n").report, expected_report({0.1, 0.2}, {0, 0.01}, {-1, -2}));
+}
+
+// The first kl records must hold each step 1..kl once: a record removed, or one
+// repeated in place of the next, would leave a row of zeros or lose one.
+TEST_F(SpectrumRun, StepsNotEachPresentOnceAreRefusedNamingTheStep) {
+  struct Case {
+    const char* what;
+    std::vector<LanczosRecord> records;
+    const char* input;
+    std::string message;  // after "<ck.dat>: "
+  };
+  const Case cases[] = {
+      {"record 2 removed", {{1, 0.1, 0.01, -1}, {3, 0.3, 0.03, -3}, {4, 0.4, 0.04, -4}}, "3\n",
+       "record 3: step number k = 4, expected 1 to 3 (kl); the first 3 records do not hold each step 1 to 3 once: "
+       "step 2 is missing"},
+      {"step 1 twice, step 3 never", {{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {1, 0.5, 0.05, -5}}, "3\n",
+       "the first 3 records do not hold each step 1 to 3 once: step 3 is missing, step 1 is repeated (records 1 and 3)"},
+      {"record 2 repeated in place of 3", {{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {2, 0.2, 0.02, -2}, {4, 0.4, 0.04, -4}},
+       "4\n", "the first 4 records do not hold each step 1 to 4 once: step 3 is missing, step 2 is repeated (records 2 and 3)"},
+  };
+  for (const Case& c : cases) {
+    folder.write_records(c.records);
+    const auto o = run(c.input);
+    EXPECT_EQ(o.status, kIoStatus) << c.what;
+    EXPECT_EQ(o.error.rfind(folder.path("ck.dat") + ": ", 0), 0u) << c.what << ": " << o.error;
+    EXPECT_NE(o.error.find(c.message), std::string::npos) << c.what << ": " << o.error;
+    EXPECT_EQ(o.report, (std::vector<std::string>{kl_line(std::stoi(c.input))})) << c.what;
+  }
 }
 
 TEST_F(SpectrumRun, StepNumberOutsideTheArraysIsRefused) {
@@ -128,20 +161,29 @@ TEST_F(SpectrumRun, StepNumberOutsideTheArraysIsRefused) {
     const auto o = run("2\n");
     EXPECT_EQ(o.status, kIoStatus);
     EXPECT_EQ(o.error, folder.path("ck.dat") + ": record 2: step number k = " + std::to_string(k) +
-                           ", expected 1 to 131072");
+                           ", expected 1 to 2 (kl); the first 2 records do not hold each step 1 to 2 once: step 2 "
+                           "is missing");
     EXPECT_EQ(o.report.size(), 1u);
   }
 }
 
+// The beta of the step in the last row of the arrays has no slot (it would be
+// subdiag(rows + 1)): the load drops it and writes nothing beyond the arrays.
 TEST_F(SpectrumRun, BetaOfTheLastRowIsDropped) {
-  folder.write_records({{131072, 0.25, 99.0, 3.0}});
-  const auto o = run("1\n");
-  EXPECT_EQ(o.status, 0) << o.error;
-  EXPECT_EQ(arrays_->diag[131071], 0.25);
-  EXPECT_EQ(arrays_->z[3 * 131072 - 1], 3.0);
-  for (const double x : arrays_->subdiag) ASSERT_EQ(x, 0.0);
-  // Row 1, which no record named, holds zeros: energy 0, unit vectors, sk 0.
-  EXPECT_EQ(o.report.back(), level_line(1, 0.0, 1.0, 1.0, 0.0));
+  folder.write_records({{3, 0.25, 99.0, 3.0}, {1, 0.5, 0.125, 1.0}, {2, 0.75, 0.0625, 2.0}});
+  std::vector<double> storage(2 + 3 + 2 + 9 + 3 + 2, -7.0);  // guards around every array
+  const std::span<double> all(storage);
+  const std::span<double> diag = all.subspan(1, 3), subdiag = all.subspan(5, 3), z = all.subspan(9, 9);
+  std::vector<std::int32_t> record_of(3);
+  CoefficientReader reader(folder.path("ck.dat"));
+  load_coefficients(reader, 3, diag, subdiag, ColMajorView<double>(z, 3), record_of);
+  EXPECT_EQ(std::vector<double>(diag.begin(), diag.end()), (std::vector<double>{0.5, 0.75, 0.25}));
+  EXPECT_EQ(std::vector<double>(subdiag.begin(), subdiag.end()), (std::vector<double>{-7.0, 0.125, 0.0625}));
+  EXPECT_EQ(std::vector<double>(z.begin() + 6, z.end()), (std::vector<double>{1.0, 2.0, 3.0}));
+  for (const double x : {storage[0], storage[4], storage[8], storage[18], storage[19], storage[20]}) {
+    EXPECT_EQ(x, -7.0);
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(z[i], -7.0) << i;
 }
 
 TEST_F(SpectrumRun, DamagedFileIsAnInputErrorNamingRecordAndOffset) {
@@ -224,33 +266,70 @@ TEST_F(SpectrumRun, NonNumbersInTheFileGiveACompleteReportAndWarnings) {
   const auto o = run("4\n");
   EXPECT_EQ(o.status, 0) << o.error;
   EXPECT_EQ(o.report.size(), 6u);
-  EXPECT_NE(o.warnings.find("did not converge in 30 QL iterations"), std::string::npos) << o.warnings;
-  EXPECT_NE(o.warnings.find("level lines are not to be trusted"), std::string::npos) << o.warnings;
-  // Every warning line names an eigenvalue whose report line shows NaN.
-  std::istringstream lines(o.warnings);
-  for (std::string line; std::getline(lines, line);) {
-    const auto at = line.find("eigenvalue ");
-    if (line.find(" of 4 ") == std::string::npos || at == std::string::npos) continue;
-    const int i = std::stoi(line.substr(at + 11));
-    EXPECT_NE(o.report[i + 1].find("NaN"), std::string::npos) << line;
+  // One warning line, naming how many level lines hold no number and the first.
+  const std::string expected = "wexla-2: warning: 4 of 4 level lines of " + folder.path("wexla-2.out") +
+                               " hold an energy that is not a finite number, the first line 1 (nan); " +
+                               folder.path("ck.dat") + " may hold non-numbers\n";
+  EXPECT_EQ(o.warnings, expected);
+  for (std::size_t i = 2; i < o.report.size(); ++i) EXPECT_NE(o.report[i].find("NaN"), std::string::npos) << i;
+}
+
+// Numbers too wide for their field are written as the format defines, as
+// asterisks, and named in one warning: how many lines, the first.
+TEST_F(SpectrumRun, LevelLinesWithAsterisksAreNamed) {
+  struct Case {
+    const char* what;
+    std::vector<LanczosRecord> records;
+    std::string warning;  // after "wexla-2: warning: "
+  };
+  const Case cases[] = {
+      {"alternating 1e5", {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}, {4, -1e5, 1, 1}},
+       "4 of 4 level lines of "},
+      {"1e300", {{1, 1e300, 1e300, 1}, {2, 1e300, 1e300, 1}, {3, 1e300, 1e300, 1}}, "3 of 3 level lines of "},
+      {"one level too high", {{1, 0.02, 0.001, 1}, {2, 50.0, 0.0, 1}}, "1 of 2 level lines of "},
+  };
+  for (const Case& c : cases) {
+    folder.write_records(c.records);
+    const auto o = run(std::to_string(c.records.size()) + "\n");
+    EXPECT_EQ(o.status, 0) << c.what << ": " << o.error;
+    ASSERT_EQ(o.report.size(), c.records.size() + 2) << c.what;
+    std::size_t first = 0;
+    for (std::size_t i = o.report.size(); i-- > 2;) {
+      if (o.report[i].find("********************") != std::string::npos) first = i - 1;
+    }
+    ASSERT_GT(first, 0u) << c.what;
+    EXPECT_NE(o.warnings.find("wexla-2: warning: " + c.warning + folder.path("wexla-2.out") +
+                              " hold a number too wide for its field, written as asterisks, the first level line " +
+                              std::to_string(first) + " "),
+              std::string::npos)
+        << c.what << ": " << o.warnings;
   }
 }
 
-// Whatever the payloads hold, the run ends with a report or an error.
+// Whatever the payloads hold, the run ends with a report or an error. Every
+// fifth trial sets the top byte of the step number of record 1 to 0x80: k is
+// then near -2^31, and the run must refuse it before any other record counts.
 TEST_F(SpectrumRun, RandomPayloadsEndWithAReportOrAnError) {
   testing::Lcg rng(2024);
   for (int trial = 0; trial < 20; ++trial) {
+    const bool far_out = trial % 5 == 4;
     std::string bytes;
     for (int r = 0; r < 30; ++r) {
       std::string rec = testing::record_bytes({1 + static_cast<int>(rng.next() * 30), 0, 0, 0});
-      for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(rng.next() * 256);
-      if (trial % 5 == 4 && r == 17) rec[4] = static_cast<char>(0x80);  // k far out of range
+      // Through unsigned char: a double above 127 does not fit a char.
+      for (int b = 8; b < 32; ++b) rec[b] = static_cast<char>(static_cast<unsigned char>(rng.next() * 256));
+      if (far_out && r == 0) rec[7] = static_cast<char>(0x80);  // k = -2^31 + (1..30)
       bytes += rec;
     }
     folder.write_bytes("ck.dat", bytes);
     const auto o = run("30\n");
     EXPECT_TRUE((o.status == 0 && o.report.size() == 32u) || (o.status == kIoStatus && o.report.size() == 1u))
         << "trial " << trial << ": status " << o.status << " " << o.error;
+    if (far_out) {
+      EXPECT_EQ(o.status, kIoStatus) << "trial " << trial;
+      EXPECT_NE(o.error.find("ck.dat: record 1: step number k = -21474836"), std::string::npos)
+          << "trial " << trial << ": " << o.error;
+    }
   }
 }
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/levels.h"
-#include "wexla-levels/sturm.h"
 #include "wexla-levels/tests/synthetic.h"
 
 namespace {
@@ -38,7 +38,7 @@ const SturmMatrix& full_size_matrix() {
 
 std::vector<double> shifts(int n) {
   std::vector<double> x(n);
-  for (int j = 0; j < n; ++j) x[j] = (4000.0 + 3000.0 * j) / kCm1PerHartree;
+  for (int j = 0; j < n; ++j) x[j] = (4000.0 + 3000.0 * j) / kAutocm;
   return x;
 }
 
@@ -72,9 +72,9 @@ BENCHMARK(BM_SturmCountsVectorised);
 void BM_ConvergenceDiagram(benchmark::State& state) {
   const SturmMatrix& m = full_size_matrix();
   const auto ks = sample_step_counts(m.order(), 120);
-  const double tol = default_thresholds(m.norm() * kCm1PerHartree).merge_tol / kCm1PerHartree;
+  const double tol = default_thresholds(m.norm() * kAutocm).merge_tol / kAutocm;
   for (auto _ : state) {
-    auto d = convergence_diagram(m, ks, 30000.0 / kCm1PerHartree, tol);
+    auto d = convergence_diagram(m, ks, 30000.0 / kAutocm, tol);
     benchmark::DoNotOptimize(d.data());
   }
 }

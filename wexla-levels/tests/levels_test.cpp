@@ -4,16 +4,26 @@
 
 #include <cmath>
 
-#include "wexla-levels/report.h"
+#include "report/reader.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"
 
 namespace wexla {
 namespace {
 
+// The helper's report, written as wexla-2 writes it, reads back with the
+// operator's eigenvalues.
+TEST(SyntheticReport, ReadsWhatTheTridiagonalSolverWrote) {
+  testing::DiagonalProblem p{{0.01, 0.02, 0.05, 0.07}, {1, 1, 1, 1}, {1, 0.5, 0.25, 0.125}};
+  const LanczosMatrix m = testing::plain_lanczos(p, 4);
+  const Report r = parse_report("wexla-2.out", testing::report_text(m, 4));
+  ASSERT_EQ(r.lines.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(r.lines[i].energy, p.lambda[i] * 219474.64, 1e-8);
+}
+
 LevelTable table_of(const LanczosMatrix& m, Thresholds* override_t = nullptr) {
   const Report r = parse_report("wexla-2.out", testing::report_text(m, m.order()));
-  const double norm = m.norm() * kCm1PerHartree;
+  const double norm = m.norm() * kAutocm;
   const Thresholds t = override_t ? *override_t : default_thresholds(norm);
   return build_level_table(r, m.beta.back(), norm, t);
 }
@@ -43,7 +53,7 @@ TEST(LevelTable, HoldsExactlyThePlantedLevelsWithTheirCopies) {
 TEST(LevelTable, EveryValueBelowTheLimitIsACopyOrUnconverged) {
   const testing::MirrorProblem p = testing::mirror_problem();
   const Report r = parse_report("wexla-2.out", testing::report_text(p.matrix, p.matrix.order()));
-  const double norm = p.matrix.norm() * kCm1PerHartree;
+  const double norm = p.matrix.norm() * kAutocm;
   const LevelTable t = build_level_table(r, p.matrix.beta.back(), norm, default_thresholds(norm));
   int below = 0;
   for (const ReportLine& l : r.lines) below += l.energy < 30000.0;
@@ -69,10 +79,10 @@ TEST(LevelTable, LabelsTheSymmetryOfAMirrorProblem) {
 
 TEST(LevelTable, ThresholdsDecide) {
   const LanczosMatrix m = testing::planted_matrix();
-  const double norm = m.norm() * kCm1PerHartree;
+  const double norm = m.norm() * kAutocm;
   Thresholds t = default_thresholds(norm);
   // A lower limit keeps the levels below it; the lowest level stays the reference.
-  t.emax = 0.04 * kCm1PerHartree;
+  t.emax = 0.04 * kAutocm;
   EXPECT_EQ(table_of(m, &t).levels.size(), 2u);
   // Accepting every bound makes the unconverged values levels.
   t = default_thresholds(norm);

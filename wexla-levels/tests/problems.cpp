@@ -22,7 +22,7 @@ LanczosMatrix planted_matrix() {
 }
 
 std::vector<PlantedLevel> planted_levels() {
-  const double k = kCm1PerHartree;
+  const double k = kAutocm;
   return {{0.02 * k, 5, Symmetry::a1},
           {0.035 * k, 3, Symmetry::b2},
           {0.05 * k, 1, Symmetry::a1},
@@ -39,7 +39,7 @@ MirrorProblem mirror_problem() {
   for (int m = 0; m < 30; ++m) {
     const double e = 0.02 + 0.011 * m + 0.0004 * m * m;
     double c = (m % 2 == 0 ? 1.0 : -1.0) * (0.002 + 0.0001 * m);
-    if (m == 7) c = 0.05 / kCm1PerHartree;  // a near-coincident pair, 0.1 cm-1 apart
+    if (m == 7) c = 0.05 / kAutocm;  // a near-coincident pair, 0.1 cm-1 apart
     const double dd = m == 7 ? 1e-2 * c : 1e-7 * c;
     // Eigenpairs of [[e + dd, c], [c, e - dd]]: e +- r, with r = sqrt(c^2 + dd^2).
     const double r = std::hypot(c, dd);
@@ -56,7 +56,7 @@ MirrorProblem mirror_problem() {
     const Symmetry upper_sym = std::fabs(ct + st) > std::fabs(ct - st) ? Symmetry::a1 : Symmetry::b2;
     const Symmetry lower_sym = upper_sym == Symmetry::a1 ? Symmetry::b2 : Symmetry::a1;
     for (const auto& [x, s] : {std::pair{upper, upper_sym}, std::pair{lower, lower_sym}}) {
-      if (x * kCm1PerHartree < 30000.0) below.push_back({x * kCm1PerHartree, s});
+      if (x * kAutocm < 30000.0) below.push_back({x * kAutocm, s});
     }
   }
   std::sort(below.begin(), below.end(), [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -2,7 +2,7 @@
 // The two test problems of the level table, shared by its tests.
 #include <vector>
 
-#include "wexla-levels/lanczos_matrix.h"
+#include "tridiagonal/lanczos_matrix.h"
 #include "wexla-levels/levels.h"
 
 namespace wexla::testing {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,13 +16,15 @@
 
 #include "coefficients/writer.h"
 #include "common/line_sink.h"
+#include "report/reader.h"
+#include "tests/support/fatal_line.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"
-#include "wexla-levels/report.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"
-#include "wexla-levels/tests/test_files.h"
 
 namespace wexla {
 namespace {
@@ -144,7 +146,7 @@ protected:
   // The files of a run of the planted problem.
   void write_run(const LanczosMatrix& ck, const LanczosMatrix& report_from) {
     testing::write_coefficients(path("ck.dat"), ck);
-    testing::write_text(path("wexla-2.out"), testing::report_text(report_from, report_from.order()));
+    testing::write_file(path("wexla-2.out"), testing::report_text(report_from, report_from.order()));
   }
   StringSink run(std::vector<std::string> extra) {
     std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
@@ -156,7 +158,7 @@ protected:
   }
   LevelTable expected_table(const LanczosMatrix& m) const {
     const Report r = parse_report("wexla-2.out", testing::report_text(m, m.order()));
-    const double norm = m.norm() * kCm1PerHartree;
+    const double norm = m.norm() * kAutocm;
     return build_level_table(r, m.beta.back(), norm, default_thresholds(norm));
   }
 };
@@ -247,7 +249,7 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
   run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")});
   // Prints the number of elements of each class, after a strict XML parse.
   const std::string script = path("count.py");
-  testing::write_text(script,
+  testing::write_file(script,
                       "import sys, xml.etree.ElementTree as ET\n"
                       "root = ET.parse(sys.argv[1]).getroot()\n"
                       "assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag\n"
@@ -259,10 +261,8 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
   const auto counts = [&](const std::string& svg) {
     const std::string outp = path("counts.txt");
     EXPECT_EQ(std::system(("python3 " + script + " " + svg + " > " + outp).c_str()), 0) << svg;
-    std::ifstream f(outp);
-    std::string s;
-    std::getline(f, s);
-    return s;
+    const std::vector<std::string> lines = testing::read_lines(outp);
+    return lines.empty() ? std::string() : lines[0];
   };
   const std::size_t n = p.energies.size();
   EXPECT_EQ(counts(path("spectrum.svg")), "legend=3 level=" + std::to_string(n));
@@ -290,6 +290,64 @@ TEST_F(Program, RefusesFilesOfDifferentRuns) {
   shorter.sk.resize(200);
   write_run(mirror, shorter);
   EXPECT_NE(joined(run({})).find(" levels"), std::string::npos);
+}
+
+// A report and the coefficient file it was made from, however extreme their
+// numbers, are never called inconsistent, and no NaN is printed as expected.
+TEST_F(Program, FilesThatBelongTogetherAreNeverCalledInconsistent) {
+  struct Case {
+    const char* what;
+    std::vector<double> alpha, beta;
+  };
+  const double max = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {"subnormal coefficients", std::vector<double>(12, 1e-310), std::vector<double>(12, 1e-310)},
+      {"tiny coefficients", {1e-20, 2e-20, 3e-20, 5e-20}, {1e-21, 1e-21, 1e-21, 1e-21}},
+      {"a huge beta(kl)", {0.02, 0.03, 0.05}, {0.001, 0.002, max}},
+      {"beta(kl) of 1e308", {0.02, 0.03, 0.05}, {0.001, 0.002, 1e308}},
+      {"energies near the widest field", {45.0, -4.5, 40.0}, {1.0, 0.5, 0.1}},
+  };
+  for (const Case& c : cases) {
+    LanczosMatrix m;
+    m.alpha = c.alpha;
+    m.beta = c.beta;
+    m.sk.assign(c.alpha.size(), 1.0);
+    write_run(m, m);
+    const std::string line = fatal_line([&] {
+      const std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
+      const std::vector<std::string_view> views(args.begin(), args.end());
+      StringSink out;
+      run_levels(parse_options(views), out);
+    });
+    EXPECT_EQ(line.find("not from the same run"), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(line.find("nan"), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(line, "") << c.what;
+  }
+}
+
+// What wexla-levels cannot use is refused with status 2, naming the line or step.
+TEST_F(Program, UnusableReportsAndCoefficientFilesAreRefused) {
+  // Energies that did not fit F20.12: the report holds asterisks.
+  LanczosMatrix wide;
+  wide.alpha = {1e5, -1e5, 1e5, -1e5};
+  wide.beta = {1, 1, 1, 1};
+  wide.sk = {1, 1, 1, 1};
+  write_run(wide, wide);
+  std::string line = fatal_line([&] { run({}); });
+  EXPECT_EQ(line.rfind(path("wexla-2.out") + ": line 3: columns 8-27: the energy cannot be read: \"*******", 0), 0u)
+      << line;
+  // A coefficient file with record 5 removed, and one with record 5 in place of 6.
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  std::string bytes = testing::read_file(path("ck.dat"));
+  testing::write_file(path("ck.dat"), bytes.substr(0, 144) + bytes.substr(180) + bytes.substr(540, 36));
+  line = fatal_line([&] { run({}); });
+  EXPECT_EQ(line, path("ck.dat") + ": the first 16 records do not hold each step 1 to 16 once: step 5 is missing, "
+                                   "step 16 is repeated (records 15 and 16)");
+  testing::write_file(path("ck.dat"), bytes.substr(0, 180) + bytes.substr(144, 36) + bytes.substr(216));
+  line = fatal_line([&] { run({}); });
+  EXPECT_EQ(line, path("ck.dat") + ": the first 16 records do not hold each step 1 to 16 once: step 6 is missing, "
+                                   "step 5 is repeated (records 5 and 6)");
 }
 
 TEST_F(Program, MissingOrDamagedInputsAreNamed) {

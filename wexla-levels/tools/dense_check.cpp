@@ -32,11 +32,11 @@
 #include "dvr/podvr.h"
 #include "potential/bdata.h"
 #include "potential/poth2o.h"
+#include "report/reader.h"
+#include "tridiagonal/sturm.h"
 #include "wexla-levels/cross_check.h"
-#include "wexla-levels/lanczos_matrix.h"
 #include "wexla-levels/levels.h"
-#include "wexla-levels/report.h"
-#include "wexla-levels/sturm.h"
+#include "wexla-levels/read_matrix.h"
 
 namespace {
 
@@ -121,10 +121,10 @@ std::vector<double> eigenvalues_below(int n, std::vector<double> a, double emax)
   tridiagonalise(n, a, t.alpha, t.beta);
   t.sk.assign(n, 0.0);
   const SturmMatrix s(t);
-  const int count = s.count(n, emax / kCm1PerHartree);
+  const int count = s.count(n, emax / kAutocm);
   std::vector<double> out(count);
   parallel_for(count, [&](int lo, int hi) {
-    for (int i = lo; i < hi; ++i) out[i] = s.eigenvalue(n, i + 1) * kCm1PerHartree;
+    for (int i = lo; i < hi; ++i) out[i] = s.eigenvalue(n, i + 1) * kAutocm;
   });
   return out;
 }
@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
     const Report report = read_report(report_path);
     const LanczosMatrix lm = read_lanczos_matrix(ck_path, report.kl);
     check_same_run(report, SturmMatrix(lm), emax, ck_path);
-    Thresholds th = default_thresholds(lm.norm() * kCm1PerHartree);
+    Thresholds th = default_thresholds(lm.norm() * kAutocm);
     th.emax = emax;
-    const LevelTable table = build_level_table(report, lm.beta.back(), lm.norm() * kCm1PerHartree, th);
+    const LevelTable table = build_level_table(report, lm.beta.back(), lm.norm() * kAutocm, th);
 
     // The dense problem.
     complete_bdata();

@@ -1,4 +1,4 @@
-#include "child.h"
+#include "tests/support/child.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,45 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <stdexcept>
 
-namespace wexla::faults {
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
-std::string make_temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wexla-fault-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
+namespace wexla::testing {
 
-void remove_tree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-Outcome run(const std::string& program, const Fault& fault) {
+Outcome run_child(const std::string& program, const ChildSetup& setup) {
   const std::string capture = make_temp_dir();
   const std::string in_path = capture + "/stdin";
   const std::string out_path = capture + "/stdout";
   const std::string err_path = capture + "/stderr";
-  write_file(in_path, fault.input);
+  write_file(in_path, setup.input);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -55,11 +30,11 @@ Outcome run(const std::string& program, const Fault& fault) {
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(122);
-    if (chdir(fault.dir.c_str()) != 0) _exit(123);
-    if (fault.remove_dir && rmdir(fault.dir.c_str()) != 0) _exit(124);
-    if (fault.file_size_limit >= 0) {
+    if (chdir(setup.dir.c_str()) != 0) _exit(123);
+    if (setup.remove_dir && rmdir(setup.dir.c_str()) != 0) _exit(124);
+    if (setup.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
-      const rlimit lim{static_cast<rlim_t>(fault.file_size_limit), static_cast<rlim_t>(fault.file_size_limit)};
+      const rlimit lim{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -67,6 +42,7 @@ Outcome run(const std::string& program, const Fault& fault) {
   }
   int ws = 0;
   while (waitpid(pid, &ws, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   Outcome o;
   if (WIFEXITED(ws)) {
@@ -81,4 +57,4 @@ Outcome run(const std::string& program, const Fault& fault) {
   return o;
 }
 
-}  // namespace wexla::faults
+}  // namespace wexla::testing

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "wexla-levels/lanczos_matrix.h"
+#include "tridiagonal/lanczos_matrix.h"
 
 namespace wexla {
 
@@ -22,14 +22,24 @@ class SturmMatrix {
 public:
   // Copies alpha and the squares of beta(1..n-1) of `m`; n = m.order() >= 1.
   explicit SturmMatrix(const LanczosMatrix& m);
+  // The same from the diagonal alpha(1..n), n = alpha.size() >= 1, and the
+  // couplings beta, beta[k-1] between rows k and k+1: n - 1 of them, or n when
+  // beta(n), the coupling to the step T_n leaves out, is to widen the bounds and
+  // the norm as for a LanczosMatrix (the counts never read it).
+  SturmMatrix(std::span<const double> alpha, std::span<const double> beta);
 
   int order() const { return static_cast<int>(d_.size()); }
   // Below every eigenvalue of every T_k (Gershgorin, beta(n) included, with a
-  // margin); above them all.
+  // margin); above them all. Finite for every matrix of finite entries whose
+  // T_n has a finite norm: a beta(n) that would overflow them is left out.
   double lower_bound() const { return lower_; }
   double upper_bound() const { return upper_; }
   // Norm bound max|alpha| + 2 max|beta| (as LanczosMatrix::norm).
   double norm() const { return norm_; }
+  // The pivot floor, DBL_MIN max(1, max beta^2): a count is exact for a matrix
+  // within 2 pivmin() (and a few units of rounding) of T_k, so no bisection
+  // resolves eigenvalues closer than that (entries near underflow).
+  double pivmin() const { return pivmin_; }
 
   // Number of eigenvalues of T_k below x (1 <= k <= order()). Cost: k divisions.
   int count(int k, double x) const;

@@ -1,4 +1,4 @@
-#include "wexla-2/report.h"
+#include "report/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 namespace wexla {
 namespace {
 
-TEST(Report, PromptAndHeaderLines) {
-  EXPECT_EQ(kPrompt, "   kl (the Lanczos steps) =?");
+TEST(Report, HeaderLines) {
   EXPECT_EQ(kl_line(10000), "   kl=       10000");
   EXPECT_EQ(kl_line(-5), "   kl=          -5");
   EXPECT_EQ(completion_line(10000, 0), " kl,ierr=       10000           0");
@@ -47,9 +46,37 @@ TEST(Report, WritesOneLevelLinePerEigenvalue) {
   write_levels(sink, 2, energy, ColMajorView<const double>(std::span<const double>(z), 2));
   ASSERT_EQ(sink.lines.size(), 2u);
   EXPECT_EQ(sink.lines[1], level_line(2, 2.0, 0.25, 0.75, 3.0));
+  EXPECT_EQ(write_levels(sink, 2, energy, ColMajorView<const double>(std::span<const double>(z), 2)).lines, 0);
   StringSink none;
   write_levels(none, 0, energy, ColMajorView<const double>(std::span<const double>(z), 2));
   EXPECT_TRUE(none.lines.empty());
+}
+
+// The writer tells which lines hold asterisks, so that wexla-2 can say so.
+TEST(Report, LinesWithNumbersTooWideForTheirFieldAreCounted) {
+  struct Case {
+    const char* what;
+    std::vector<double> energy;
+    int lines, first;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"all fit", {-999999.5, 0.0, 9999999.5}, 0, 0},
+      {"too high", {1.0, 1e7, 2e10}, 2, 2},
+      {"too low", {-1e6, 5.0, 6.0}, 1, 1},
+      {"NaN is written, not starred", {nan, 1.0, 2.0}, 0, 0},
+      {"1e300", {1e300, 1e300, 1e300}, 3, 1},
+  };
+  const std::vector<double> z(9, 0.5);
+  for (const Case& c : cases) {
+    StringSink sink;
+    const FieldOverflow o = write_levels(sink, 3, c.energy, ColMajorView<const double>(std::span<const double>(z), 3));
+    EXPECT_EQ(o.lines, c.lines) << c.what;
+    EXPECT_EQ(o.first, c.first) << c.what;
+    int starred = 0;
+    for (const std::string& line : sink.lines) starred += line.find('*') != std::string::npos;
+    EXPECT_EQ(starred, c.lines) << c.what;
+  }
 }
 
 }  // namespace

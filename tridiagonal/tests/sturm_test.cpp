@@ -1,16 +1,16 @@
-#include "wexla-levels/sturm.h"
-
-#include "wexla-levels/convergence.h"
+#include "tridiagonal/sturm.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
-#include "wexla-levels/tests/synthetic.h"
+#include "tests/support/diagonal_lanczos.h"
 
 namespace wexla {
 namespace {
@@ -34,7 +34,12 @@ LanczosMatrix ghostly_matrix() {
     p.sum_vector.push_back(1.0);
     p.start.push_back(u(g));
   }
-  return testing::plain_lanczos(p, 120);
+  testing::LanczosSteps steps = testing::plain_lanczos_steps(p, 120);
+  LanczosMatrix m;
+  m.alpha = std::move(steps.alpha);
+  m.beta = std::move(steps.beta);
+  m.sk = std::move(steps.sk);
+  return m;
 }
 
 TEST(SturmCounts, VectorisedCountsEqualTheScalarLoopForEveryShift) {
@@ -145,42 +150,42 @@ TEST(SturmMultisection, AgreesWithSingleBisectionOnAGhostlyMatrix) {
   EXPECT_GT(total, static_cast<int>(cl.size()));  // the recursion did produce copies
 }
 
-}  // namespace
-}  // namespace wexla
-
-namespace wexla {
-namespace {
-
-TEST(ConvergenceDiagram, StepCountsRunFromSmallToKl) {
-  for (const int kl : {1, 3, 40, 10000}) {
-    const std::vector<int> ks = sample_step_counts(kl);
-    ASSERT_FALSE(ks.empty());
-    EXPECT_EQ(ks.front(), std::min(kl, 5));
-    EXPECT_EQ(ks.back(), kl);
-    EXPECT_TRUE(std::is_sorted(ks.begin(), ks.end()));
-    EXPECT_EQ(std::adjacent_find(ks.begin(), ks.end()), ks.end());
-    EXPECT_LE(ks.size(), 121u);
+// The span constructor, and bounds that stay finite when the coupling beta(n),
+// outside every T_k, is too large to add.
+TEST(SturmSpans, SameMatrixAsTheLanczosMatrixConstructor) {
+  const LanczosMatrix m = tridiagonal({0.3, -0.1, 0.25, 0.05, 0.4}, {0.02, 0.11, 0.07, 0.003, 0.9});
+  const SturmMatrix from_matrix(m);
+  const SturmMatrix with_last(m.alpha, m.beta);
+  EXPECT_EQ(with_last.lower_bound(), from_matrix.lower_bound());
+  EXPECT_EQ(with_last.upper_bound(), from_matrix.upper_bound());
+  EXPECT_EQ(with_last.norm(), from_matrix.norm());
+  // Without beta(n): the same counts and eigenvalues, tighter bounds.
+  const SturmMatrix inner(m.alpha, std::span<const double>(m.beta).first(4));
+  EXPECT_GT(inner.lower_bound(), from_matrix.lower_bound());
+  for (int k = 1; k <= 5; ++k) {
+    for (int i = 1; i <= k; ++i) {
+      EXPECT_EQ(inner.eigenvalue(k, i), from_matrix.eigenvalue(k, i)) << k << " " << i;
+      EXPECT_EQ(inner.count(k, inner.eigenvalue(k, i) + 1e-9), i) << k << " " << i;
+    }
   }
-  const std::vector<int> ks = sample_step_counts(10000);
-  EXPECT_GE(ks.size(), 100u);
-  // Dense at small k: a sixth of the counts below 1 % of kl.
-  EXPECT_GE(std::count_if(ks.begin(), ks.end(), [](int k) { return k < 100; }), 20);
 }
 
-TEST(ConvergenceDiagram, EachSampleHoldsTheEigenvaluesOfItsLeadingMatrix) {
-  const LanczosMatrix m = ghostly_matrix();
-  const SturmMatrix s(m);
-  const std::vector<int> ks = {5, 30, 120};
-  const auto d = convergence_diagram(s, ks, 0.5, 1e-12);
-  ASSERT_EQ(d.size(), 3u);
-  for (const ConvergenceSample& c : d) {
-    int total = 0;
-    for (const auto& cl : c.clusters) {
-      EXPECT_NEAR(cl.value, s.eigenvalue(c.k, cl.first), 1e-11);
-      EXPECT_LT(cl.value, 0.5);
-      total += cl.multiplicity;
-    }
-    EXPECT_EQ(total, s.count(c.k, 0.5)) << c.k;
+// beta(n) of 1e308 makes 2 max|beta| overflow: the bounds were infinite and every
+// bisected eigenvalue NaN, although no T_k reads that coupling.
+TEST(SturmSpans, HugeLastCouplingLeavesTheEigenvaluesFinite) {
+  const double max = std::numeric_limits<double>::max();
+  const double cases[] = {1e308, max, -max};
+  for (const double last : cases) {
+    const LanczosMatrix m = tridiagonal({0.5, 0.1, 0.3}, {0.01, 0.02, last});
+    const SturmMatrix s(m);
+    EXPECT_TRUE(std::isfinite(s.lower_bound())) << last;
+    EXPECT_TRUE(std::isfinite(s.upper_bound())) << last;
+    const SturmMatrix inner(m.alpha, std::span<const double>(m.beta).first(2));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.eigenvalue(3, i), inner.eigenvalue(3, i)) << last << " " << i;
+    std::vector<SturmMatrix::Cluster> clusters;
+    s.eigenvalues_below(3, 1.0, 1e-12, clusters);
+    ASSERT_EQ(clusters.size(), 3u) << last;
+    for (const auto& c : clusters) EXPECT_TRUE(std::isfinite(c.value)) << last;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "wexla-levels/sturm.h"
+#include "tridiagonal/sturm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,25 +60,40 @@ void counts_block(const double* d, const double* e2, int k, const double* x, int
 
 }  // namespace
 
-SturmMatrix::SturmMatrix(const LanczosMatrix& m) : d_(m.alpha), norm_(m.norm()) {
-  const int n = m.order();
+SturmMatrix::SturmMatrix(const LanczosMatrix& m) : SturmMatrix(m.alpha, m.beta) {}
+
+SturmMatrix::SturmMatrix(std::span<const double> alpha, std::span<const double> beta)
+    : d_(alpha.begin(), alpha.end()), norm_(norm_bound(alpha, beta)) {
+  const int n = static_cast<int>(alpha.size());
+  const auto b = [&](int i) { return static_cast<std::size_t>(i) < beta.size() ? beta[i] : 0.0; };
   e2_.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
   double e2max = 0.0;
   for (int i = 0; i + 1 < n; ++i) {
-    e2_[i] = m.beta[i] * m.beta[i];
+    e2_[i] = b(i) * b(i);
     e2max = std::fmax(e2max, e2_[i]);
   }
   pivmin_ = kSafeMin * std::fmax(1.0, e2max);
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for (int i = 0; i < n; ++i) {
-    const double r = (i > 0 ? std::fabs(m.beta[i - 1]) : 0.0) + std::fabs(m.beta[i]);
-    lo = std::fmin(lo, m.alpha[i] - r);
-    hi = std::fmax(hi, m.alpha[i] + r);
-  }
-  const double margin = 4.0 * kEps * norm_ + 2.0 * pivmin_;
-  lower_ = lo - margin;
-  upper_ = hi + margin;
+  // Gershgorin discs of the rows, widened by a few units of rounding of `norm`;
+  // `rows` of the couplings count (n: beta(n) included).
+  const auto bound = [&](std::size_t rows, double norm) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (int i = 0; i < n; ++i) {
+      const double below = i > 0 ? std::fabs(b(i - 1)) : 0.0;
+      const double r = below + (static_cast<std::size_t>(i) < rows ? std::fabs(b(i)) : 0.0);
+      lo = std::fmin(lo, alpha[i] - r);
+      hi = std::fmax(hi, alpha[i] + r);
+    }
+    const double margin = 4.0 * kEps * norm + 2.0 * pivmin_;
+    lower_ = lo - margin;
+    upper_ = hi + margin;
+  };
+  bound(static_cast<std::size_t>(n), norm_);
+  if (std::isfinite(lower_) && std::isfinite(upper_)) return;
+  // beta(n) so large that the bounds overflow: it couples to no row of any T_k,
+  // so bound without it (a bisection between infinite bounds would give NaN).
+  const std::size_t inner = n > 0 ? static_cast<std::size_t>(n - 1) : 0;
+  bound(inner, norm_bound(alpha, beta.first(std::min(beta.size(), inner))));
 }
 
 int SturmMatrix::count(int k, double x) const {

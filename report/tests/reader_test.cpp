@@ -1,4 +1,4 @@
-#include "wexla-levels/report.h"
+#include "report/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/format.h"
-#include "wexla-levels/tests/synthetic.h"
-#include "wexla-levels/tests/test_files.h"
+#include "tests/support/fatal_line.h"
+#include "tests/support/temp_folder.h"
 
 namespace wexla {
 namespace {
@@ -28,7 +28,7 @@ std::string header(int kl, int ierr = 0) {
 std::string three_levels() {
   return header(3) + level_line(1, -12.5, 1.0, 1.5e-101, -0.25) + "\n" +
          level_line(2, 4636.123456789012, -0.5, 4.9406564584124654e-324, 0.0) + "\n" +
-         level_line(3, 1e8, 0.125, -3e200, 1e-5) + "\n";
+         level_line(3, 9999999.5, 0.125, -3e200, 1e-5) + "\n";
 }
 
 TEST(ReportParse, ReadsEveryNumberFormOfTheFields) {
@@ -42,17 +42,9 @@ TEST(ReportParse, ReadsEveryNumberFormOfTheFields) {
   EXPECT_DOUBLE_EQ(r.lines[1].energy, 4636.123456789012);
   EXPECT_GT(r.lines[1].z2, 0.0);              // "0.494066-323", a subnormal, not zero
   EXPECT_EQ(r.lines[1].z3, 0.0);
-  EXPECT_TRUE(std::isnan(r.lines[2].energy));  // F20.12 of 1e8 is asterisks
+  EXPECT_EQ(r.lines[2].energy, 9999999.5);    // the widest energy F20.12 holds
   EXPECT_DOUBLE_EQ(r.lines[2].z2, -3e200);
   EXPECT_EQ(r.lines[2].index, 3);
-}
-
-TEST(ReportParse, ReadsWhatTheTridiagonalSolverWrote) {
-  testing::DiagonalProblem p{{0.01, 0.02, 0.05, 0.07}, {1, 1, 1, 1}, {1, 0.5, 0.25, 0.125}};
-  const LanczosMatrix m = testing::plain_lanczos(p, 4);
-  const Report r = parse_report("wexla-2.out", testing::report_text(m, 4));
-  ASSERT_EQ(r.lines.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(r.lines[i].energy, p.lambda[i] * 219474.64, 1e-8);
 }
 
 struct BadReport {
@@ -84,6 +76,28 @@ TEST(ReportParse, RejectsDamagedReportsNamingTheLine) {
        "line 4: energy"},
       {"text after the last level", [&] { return header(1) + l1 + "\n\n  more\n"; }, "line 5: unexpected text"},
       {"text after column 72", [&] { return header(1) + l1 + " x\n"; }, "line 3: unexpected text after column 72"},
+      // Energies wexla-2 could not write in F20.12 are no levels to list.
+      {"energy of asterisks", [&] { return header(2) + l1 + "\n" + level_line(2, 2e10, 1, 1, 1) + "\n"; },
+       "line 4: columns 8-27: the energy cannot be read: \"********************\" (a value too wide for F20.12"},
+      {"energy of -1e6", [&] { return header(1) + level_line(1, -1e6, 1, 1, 1) + "\n"; },
+       "line 3: columns 8-27: the energy cannot be read"},
+      {"energy NaN", [&] { return header(1) + level_line(1, std::nan(""), 1, 1, 1) + "\n"; },
+       "line 3: columns 8-27: the energy cannot be read: \"NaN\" is not a finite number"},
+      {"energy infinite", [&] { return header(2) + l1 + "\n" + level_line(2, HUGE_VAL, 1, 1, 1) + "\n"; },
+       "line 4: columns 8-27: the energy cannot be read: \"+Infinity\" is not a finite number"},
+      // Input that cannot be a report stops the reader at once, quoting a short
+      // escaped excerpt.
+      {"kl above any report", [] { return header(131073); }, "line 1: kl = 131073 is above 131072"},
+      {"endless line", [] { return std::string(100000, '\0'); },
+       "line 1: longer than 256 characters, not a line of a report (it starts "
+       "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+       "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"...)"},
+      {"long level line", [&] { return header(1) + l1 + std::string(300, ' ') + "\n"; },
+       "line 3: longer than 256 characters"},
+      {"binary line 1", [] { return std::string("\x7f" "ELF\x02\x01\"\\ kl=\n"); },
+       "line 1: expected \"   kl=\" and the number of steps, found \"\\x7fELF\\x02\\x01\\\"\\\\ kl=\""},
+      {"endless blank lines", [&] { return header(1) + l1 + "\n" + std::string(5000, '\n'); },
+       "line 104: more than 100 blank lines after the last level line"},
   };
   for (const BadReport& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +112,25 @@ TEST(ReportParse, RejectsDamagedReportsNamingTheLine) {
 TEST(ReportParse, MissingFileIsNamed) {
   const std::string line = fatal_line([] { read_report("/nonexistent-folder/wexla-2.out"); });
   EXPECT_NE(line.find("/nonexistent-folder/wexla-2.out: cannot open for reading"), std::string::npos) << line;
+}
+
+// Files that are no report: endless devices end at their first line, a folder
+// cannot be read; none is read to its end.
+TEST(ReportFile, DevicesAndFoldersAreRefusedAtOnce) {
+  const testing::TempFolder folder;
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: line 1: longer than 256 characters, not a line of a report (it starts \"\\x00"},
+      {"/dev/urandom", "/dev/urandom: line "},
+      {folder.dir(), folder.dir() + ": cannot read: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = fatal_line([&] { read_report(c.path); });
+    EXPECT_EQ(line.rfind(c.message, 0), 0u) << c.path << ": " << line;
+    EXPECT_LT(line.size(), 400u) << c.path << ": " << line;
+  }
 }
 
 }  // namespace

@@ -18,30 +18,38 @@ The exchange splits H into the A1 block (|iik>, (|ijk> + |jik>)/sqrt2, i > j) an
 action (one radial contraction, used twice through the exchange, one angular contraction, the
 diagonal), asking for more eigenvalues until the highest one found lies above the limit.
 
-Usage (python3 with numpy and scipy; BLAS uses all cores unless OMP_NUM_THREADS says otherwise):
+Usage (/usr/bin/python3 with Debian's numpy and scipy):
   independent_check.py --selftest
-      rebuild the 12 x 12 x 12 grid of ../shared/fixtures/radau_sine_12x12x12.txt, diagonalise it
-      densely, and match all its eigenvalues (both ceilings, < 1e-10 hartree); also the union of
-      the A1 and B2 blocks (by eigsh) against the dense full-grid spectrum.
+      rebuild the 12 x 12 x 12 grid of ../shared/fixtures/radau_sine_12x12x12.txt (--fixture), match
+      all 1728 of its eigenvalues by a dense diagonalisation (both ceilings, < 1e-10 hartree), the
+      union of the A1 and B2 blocks (dense) with the same spectrum and labels, and the lowest levels
+      of the blocks by eigsh, the path of the large grids. About 10 s.
   independent_check.py [--n N --a A --b B --nx NX --ceiling C] [--limit CM1] [--save ref.csv]
-      the levels on one grid (defaults: the converged reference grid below).
+      the levels on one grid (default: the reference grid, 40 sine points in (0.95, 3.95) bohr,
+      40 angular points, ceiling 1 hartree; about 30 s, the two blocks in two processes).
   independent_check.py --converge [--save ref.csv]
-      the levels on the reference grid and on grids each enlarged in turn (more radial points,
-      a wider range at either end at the same spacing, more angular points, a higher ceiling);
-      prints the largest change of any level below the limit; the reference grid counts as
-      converged when every change is below 0.005 cm-1.
+      the levels on the reference grid and on grids each enlarged in turn (more radial points at
+      the same range, a wider range at either end at the same spacing, more angular points, the
+      ceiling doubled), and on smaller ones for scale; prints the largest change of any level
+      below the limit. The reference counts as converged when every enlargement moves every level
+      by less than 0.005 cm-1 and keeps the number of levels. About 1 minute on 12 processes.
   independent_check.py --load ref.csv --compare levels.csv
   independent_check.py --compare levels.csv          (computes the reference first)
+  independent_check.py --run-wexla build/wexla-3d/wexla-3d [--converge] [--save ref.csv]
       compare with the CSV of `wexla-3d --csv` (header number,energy_cm1,above_lowest_cm1,
-      symmetry,...): every reference level below the limit found, none extra, the largest
-      difference of the energies above the lowest, and of the absolute energies, symmetry labels
-      identical. A level within --edge cm-1 (default 0.05) of the limit may be present on one side
-      only. Exit status 1 on a mismatch (a missing or extra level, a label, a difference above
-      --tolerance, default 0.02 cm-1), 0 when everything agrees.
-  --run-wexla PATH   run PATH --csv first (in a temporary folder) and compare its output.
+      symmetry,v1,v2,v3,...; --run-wexla runs the program in a temporary folder first, with
+      --limit when it is not the default): every reference level below the limit found, none
+      extra, the largest difference of the energies above the lowest and of the absolute ones,
+      symmetry labels identical (a level found in the other block is named as a wrong label), v3
+      odd exactly on B2 levels. A level within --edge cm-1 (default 0.05) of the limit may be
+      present on one side only. Exit status 1 on a mismatch (a missing or extra level, a label, a
+      difference above --tolerance, default 0.02 cm-1), 0 when everything agrees.
+  --jobs N   processes, one per block and grid (default: the cores, at most 12); numpy's BLAS
+             as installed (Debian's reference BLAS runs on one thread per process).
 
-The CSV written by --save has the header energy_hartree,energy_cm1,above_lowest_cm1,symmetry and a
-comment line with the grid; --load reads it back.
+Levels are matched within each block in ascending order; two energies pair when they lie within
+max(10 tolerance, 0.5) cm-1 of each other. The CSV written by --save has a comment line with the
+grid, then the header energy_hartree,energy_cm1,above_lowest_cm1,symmetry; --load reads it back.
 """
 
 import argparse
@@ -634,7 +642,8 @@ def main():
         target = os.path.join(tmp, "levels.csv")
         t1 = time.time()
         with open(target, "w") as f:
-            subprocess.run([args.run_wexla, "--csv"], stdout=f, cwd=tmp, check=True)
+            extra = [] if args.limit == 12000.0 else ["--limit", repr(args.limit)]
+            subprocess.run([args.run_wexla, "--csv"] + extra, stdout=f, cwd=tmp, check=True)
         print(f"# {args.run_wexla} --csv: {time.time() - t1:.1f} s, output {target}")
     if target:
         ok = compare(levels, read_program_csv(target), args.limit, args.tolerance, args.edge)

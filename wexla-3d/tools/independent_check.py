@@ -618,7 +618,9 @@ def main():
     t0 = time.time()
     if args.load:
         levels, note = load_levels(args.load)
-        print(f"# reference from {args.load}: {note}")
+        # A reference computed to a higher limit serves any lower one.
+        levels = [(e, s) for e, s in levels if (e - levels[0][0]) * AUTOCM <= args.limit]
+        print(f"# reference from {args.load}: {note}; {len(levels)} levels up to {args.limit:g} cm-1")
     else:
         if args.converge:
             levels = converge(args, args.limit)

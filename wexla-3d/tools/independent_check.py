@@ -320,7 +320,7 @@ def levels_on_grids(param_list, limit_cm1, jobs):
     return out
 
 
-def levels_on_grid(grid, limit_cm1, verbose=True):
+def levels_on_grid(grid, limit_cm1):
     """Levels of both blocks below limit_cm1 above the lowest: list of (energy_hartree, symmetry)."""
     limit_abs = ground_level(grid) + limit_cm1 / AUTOCM
     out = []
@@ -389,13 +389,14 @@ def selftest(path):
               f"A1 u B2 blocks within {dev_b:.2e}, labels {'identical' if sym_ok else 'DIFFERENT'}")
         ok = ok and dev < 1e-10 and dev_b < 1e-10 and sym_ok and dr < 1e-14 and dx < 1e-14
         # eigsh on the blocks for the lowest levels, the path used on the large grids.
-        lev = levels_on_grid(g, 6000.0, verbose=False)
+        lev = levels_on_grid(g, 12000.0)
         low = np.array([e for e, _ in lev])
         dev_s = np.max(np.abs(low - want[:len(low)]))
         lab_ok = [s for _, s in lev] == sym[:len(low)]
-        print(f"  eigsh on the blocks, {len(low)} levels up to 6000 cm-1 above the lowest: within "
-              f"{dev_s:.2e} hartree, labels {'identical' if lab_ok else 'DIFFERENT'}")
-        ok = ok and dev_s < 1e-10 and lab_ok
+        n_dense = int(np.sum(want <= want[0] + 12000.0 / AUTOCM))
+        print(f"  eigsh on the blocks, {len(low)} levels up to 12000 cm-1 above the lowest "
+              f"(dense: {n_dense}): within {dev_s:.2e} hartree, labels {'identical' if lab_ok else 'DIFFERENT'}")
+        ok = ok and dev_s < 1e-10 and lab_ok and n_dense == len(low)
     print("selftest", "passed" if ok else "FAILED")
     return ok
 

@@ -1,5 +1,7 @@
 #include "coefficients/reader.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,8 @@ CoefficientReader::CoefficientReader(std::string name, IfMissing if_missing) : n
     file_ = std::fopen(name_.c_str(), "rb");
   }
   if (file_ == nullptr) io_error(name_, std::string("cannot open for reading: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
 }
 
 CoefficientReader::~CoefficientReader() {
@@ -45,6 +49,19 @@ std::optional<LanczosRecord> CoefficientReader::next() {
   const std::int32_t length = decode_int32(word.data());
   if (length < kPayloadLength) {
     damaged(start, "length word " + std::to_string(length) + ", expected 28 (payload shorter than 28 bytes)");
+  }
+  // A length word that the rest of a regular file cannot hold is named without
+  // reading on; a stream (a device, a FIFO) is not read further than the
+  // longest payload a record could have.
+  if (length > kPayloadLength) {
+    if (size_ >= 0 && offset_ + length > size_) {
+      damaged(start, "length word " + std::to_string(length) + ", expected 28 (file ends at byte " +
+                         std::to_string(size_) + ")");
+    }
+    if (size_ < 0 && length > kLongestPayload) {
+      damaged(start, "length word " + std::to_string(length) + ", expected 28 (longer than any record: " + name_ +
+                         " is not a regular file and is not read further)");
+    }
   }
   // A file that ends inside the payload is cut short; when the length word is not
   // 28 as well, the word itself is the likelier damage and is named first.

@@ -3,7 +3,9 @@
 //
 // A record is accepted when its opening length word is at least 28, the file
 // holds that many payload bytes and the closing length word equals the opening
-// one; payload bytes beyond the first 28 are skipped. Anything else ends the
+// one; payload bytes beyond the first 28 are skipped. A length word that the
+// rest of a regular file cannot hold is refused without reading on; from a
+// stream (a device, a FIFO) no payload longer than 1 MiB is read. Anything else ends the
 // program through io_error naming the file, the record number (from 1), the byte
 // offset of the record and what was found:
 //   "ck.dat: record 3 at byte 72: length word 1000000, expected 28 (file ends at byte 90)"
@@ -17,6 +19,8 @@
 #include "coefficients/record.h"
 
 namespace wexla {
+
+inline constexpr std::int32_t kLongestPayload = 1 << 20;  // read from a stream at most
 
 class CoefficientReader {
 public:
@@ -43,6 +47,7 @@ private:
   std::FILE* file_ = nullptr;
   std::int64_t count_ = 0;
   std::int64_t offset_ = 0;  // bytes consumed so far
+  std::int64_t size_ = -1;   // size of a regular file; -1 for a stream
 };
 
 }  // namespace wexla

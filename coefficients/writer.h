@@ -14,8 +14,11 @@ namespace wexla {
 
 class CoefficientWriter {
 public:
-  // Opens `name` for binary output from its start (an earlier file is replaced).
-  explicit CoefficientWriter(std::string name) : file_(std::move(name), OutputFile::Mode::binary) {}
+  // Opens `name` for binary output from its start. An earlier file is replaced
+  // at once, or with OutputFile::Start::keep only by replace().
+  explicit CoefficientWriter(std::string name, OutputFile::Start start = OutputFile::Start::replace)
+      : file_(std::move(name), OutputFile::Mode::binary, start) {}
+  void replace() { file_.replace(); }
   void append(const LanczosRecord& r) {
     const auto bytes = encode(r);
     file_.write(bytes);

@@ -1,5 +1,10 @@
 #include "common/fatal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +18,25 @@ void io_error(std::string_view file, std::string_view what) {
   throw Fatal(std::string(file) + ": " + std::string(what), kIoStatus);
 }
 
+namespace {
+
+// A standard output or error stream that the caller closed gets a read-only
+// /dev/null in its place: a write to it still fails, as on a closed stream, but
+// no file the program opens can take its number and receive its text.
+void hold_closed_output(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+  const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (held < 0 || held == fd) return;
+  ::dup2(held, fd);
+  ::close(held);
+}
+
+}  // namespace
+
 int run_program(std::string_view program, const std::function<int()>& body) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  hold_closed_output(STDOUT_FILENO);
+  hold_closed_output(STDERR_FILENO);
   try {
     return body();
   } catch (const Fatal& f) {

@@ -42,6 +42,12 @@ inline constexpr int kIoStatus = 2;     // a file or input that cannot be used
 // Runs `body` and returns its result. On Fatal it writes the Fatal's line to the
 // error stream, STOP lines as they are and I/O errors behind "<program>: ", and
 // returns the Fatal's status. The single catch site of each program's main.
+// Before `body` it ignores SIGXFSZ, so that a write past a file size limit
+// fails with EFBIG and is reported naming the file, like a full disk, instead
+// of killing the process with a file cut short and no message. A closed
+// standard output or error stream is held by a read-only /dev/null, so that
+// writes to it still fail but no output file opened later lands on its number
+// (where the messages would overwrite it).
 int run_program(std::string_view program, const std::function<int()>& body);
 
 }  // namespace wexla

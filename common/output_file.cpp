@@ -1,5 +1,9 @@
 #include "common/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,9 +11,24 @@
 
 namespace wexla {
 
-OutputFile::OutputFile(std::string name, Mode mode) : name_(std::move(name)) {
-  file_ = std::fopen(name_.c_str(), mode == Mode::binary ? "wb" : "w");
-  if (file_ == nullptr) fail("cannot open for writing", errno);
+OutputFile::OutputFile(std::string name, Mode mode, Start start) : name_(std::move(name)) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (start == Start::replace ? O_TRUNC : 0);
+  const int fd = ::open(name_.c_str(), flags, 0666);
+  if (fd < 0) fail("cannot open for writing", errno);
+  file_ = ::fdopen(fd, mode == Mode::binary ? "wb" : "w");
+  if (file_ == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    fail("cannot open for writing", err);
+  }
+}
+
+void OutputFile::replace() {
+  if (file_ == nullptr) fail("replace after close", 0);
+  struct stat st {};
+  const int fd = ::fileno(file_);
+  if (::fstat(fd, &st) != 0) fail("cannot examine", errno);
+  if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) fail("cannot empty", errno);
 }
 
 OutputFile::~OutputFile() {
@@ -51,8 +70,15 @@ void OutputFile::close() {
 
 void touch_file(const std::string& name) {
   std::FILE* f = std::fopen(name.c_str(), "a");
-  if (f == nullptr) io_error(name, std::string("cannot open: ") + std::strerror(errno));
+  if (f == nullptr) io_error(name, std::string("cannot open for writing: ") + std::strerror(errno));
   std::fclose(f);
+}
+
+bool same_regular_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace wexla

@@ -5,7 +5,9 @@
 // feed, vertical tab) skipped, then an optional sign and decimal digits ended by
 // white space, a comma, a slash or the end of the input, the value within 32
 // bits; the stream is left just after the character that ends the number. A
-// carriage return ends a number like a line break, so "12\r\n" reads 12.
+// carriage return ends a number like a line break, so "12\r\n" reads 12. More
+// than 65536 white-space characters before the number, or an item of more than
+// 256 characters, are refused (reading stops there).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,10 @@ Expected expected_of(const std::string& s) {
   Expected ex;
   std::size_t i = 0;
   while (i < s.size() && white(s[i])) ++i;
+  if (i > 65536) return ex;
+  std::size_t end = i;
+  while (end < s.size() && !ends_number(s[end])) ++end;
+  if (end - i > 256) return ex;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   const std::size_t first = i;

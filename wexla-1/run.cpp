@@ -39,9 +39,17 @@ GridVector phi0a;
 }  // namespace
 
 void run_wexla1(const RunFiles& files, Propagation propagation) {
-  OutputFile log(files.log);
-  CoefficientWriter ck(files.coefficients);
+  // Every output is opened and checked before any is emptied: a run that
+  // cannot start leaves the results of the earlier run as they were.
+  OutputFile log(files.log, OutputFile::Mode::text, OutputFile::Start::keep);
+  CoefficientWriter ck(files.coefficients, OutputFile::Start::keep);
   touch_file(files.check);  // never written
+  if (same_regular_file(files.log, files.coefficients)) {
+    io_error(files.coefficients, "is the same file as the log " + files.log +
+                                     "; the records and the log lines would overwrite each other");
+  }
+  log.replace();
+  ck.replace();
   complete_bdata();
 
   log.line(FreeLine().text("r1e,r2e= ").num(r1e).num(r2e).str());

@@ -22,9 +22,11 @@ struct RunFiles {
 // grid vectors (the reference, same bytes, several times slower).
 enum class Propagation { fast, plain };
 
-// Opens the log and the coefficient file (both replaced) and touches the check
-// file; completes bdata; writes the header line " r1e,r2e=  0.0 0.0"; builds the
-// q1 grid (wexla1) and the q3 grid (wexla2) from 200 primitive points on
+// Opens the log and the coefficient file and touches the check file, then
+// replaces the log and the coefficient file: a file that cannot be opened
+// leaves all three as they were, and a log and a coefficient file that are one
+// regular file are refused. Completes bdata; writes the header line
+// " r1e,r2e=  0.0 0.0"; builds the q1 grid (wexla1) and the q3 grid (wexla2) from 200 primitive points on
 // [-1, 1] with the other coordinate at 0.0 and the mass 1822.887427; tabulates
 // the capped potential; draws the start vector; runs 10000 Lanczos steps, each
 // writing its log line and its record; closes both files with every write

@@ -13,8 +13,8 @@
 // adding its magnitude to |d(m)| + |d(m+1)| leaves that sum unchanged (exact
 // comparison, no tolerance). A converged value is inserted into the ordered
 // prefix d(1..l-1), after any equal values. After 30 iterations without
-// convergence the value is left where it stands, unordered, and the sweep goes on
-// with l + 1; nothing is reported in ierr, so later insertions can leave d out of
+// convergence (at once when it has become NaN) the value is left where it
+// stands, unordered, and the sweep goes on with l + 1; nothing is reported in ierr, so later insertions can leave d out of
 // order around that value. Pass `watch.unconverged` to learn which positions
 // these are.
 //

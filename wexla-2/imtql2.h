@@ -20,8 +20,8 @@
 // layout: one row per eigenvalue position). There is no ordering inside the
 // sweep: at the end a selection sort orders d ascending, taking the lowest
 // position among equal smallest values, and swaps the rows of z with it. An
-// eigenvalue that has not converged after 30 iterations keeps its value and the
-// sweep goes on; it is sorted with the others, and its row holds the
+// eigenvalue that has not converged after 30 iterations (or has become NaN, at
+// once) keeps its value and the sweep goes on; it is sorted with the others, and its row holds the
 // transformation as far as the sweep got. ierr stays 0; pass
 // `watch.unconverged` to learn which positions these are.
 //

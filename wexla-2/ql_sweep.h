@@ -20,7 +20,7 @@ inline void ql_shift_offdiagonal(int n, std::span<double> e) {
 
 // Iterates on eigenvalue l until an off-diagonal element e(m), m >= l, is
 // negligible at m = l (returns true: d(l) has converged) or until 30 iterations
-// have run (returns false: d(l) keeps its present value). Every plane rotation
+// have run or d(l) has become NaN (returns false: d(l) keeps its present value). Every plane rotation
 // of rows i and i+1 with sine sn and cosine cs is also handed to
 // rotate(i, sn, cs), in the order of the sweep.
 template <class Rotate>
@@ -76,6 +76,12 @@ bool ql_settle(int l, int n, std::span<double> dv, std::span<double> ev, Rotate&
     d(l) = d(l) - p;
     e(l) = g;
     e(m) = 0.0;
+    // A NaN in the block (an input NaN, or inf - inf after an overflow) has
+    // reached d(l) and every row of the chase. No iteration turns a NaN back
+    // into a number, and the values after l meet the same NaN in their own
+    // sweeps, so d(l) is given up now instead of after 29 more chases of the
+    // whole block (which made a NaN matrix of order 10000 take minutes).
+    if (std::isnan(d(l))) return false;
   }
 }
 

@@ -1,6 +1,10 @@
 #include "wexla-2/read_kl.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -10,6 +14,11 @@ namespace wexla {
 namespace {
 
 constexpr std::size_t kShown = 40;
+// No kl is written with more characters than these, nor preceded by more
+// blanks: beyond them the input is not the answer to the prompt (an endless
+// stream, a binary file), and reading stops.
+constexpr std::size_t kLongestItem = 256;
+constexpr std::size_t kMostBlanks = 65536;
 constexpr const char* kExpected = "expected kl, the number of Lanczos steps, as a whole number";
 
 bool blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -28,15 +37,29 @@ void show(std::string& shown, int c) {
 
 }  // namespace
 
+void check_input_fd(int fd, std::string_view source) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    io_error(source, std::string(errno == EBADF ? "is closed" : "cannot be examined: ") +
+                         (errno == EBADF ? "" : std::strerror(errno)) + "; " + kExpected);
+  }
+  if (S_ISDIR(st.st_mode)) io_error(source, std::string("is a directory; ") + kExpected);
+}
+
 std::int32_t read_kl(std::istream& in, std::string_view source) {
   using traits = std::istream::traits_type;
   int c = traits::eof();
-  do {
+  for (std::size_t blanks = 0;; ++blanks) {
     c = in.get();
     if (c == traits::eof()) {
       io_error(source, std::string("end of input before any number; ") + kExpected);
     }
-  } while (blank(c));
+    if (!blank(c)) break;
+    if (blanks == kMostBlanks) {
+      io_error(source, "more than " + std::to_string(kMostBlanks) +
+                           " blanks and line breaks before any number (an endless input?); " + kExpected);
+    }
+  }
   if (c == ',' || c == '/') {
     std::string shown;
     show(shown, c);
@@ -53,6 +76,10 @@ std::int32_t read_kl(std::istream& in, std::string_view source) {
   std::int64_t magnitude = 0;
   constexpr std::int64_t kSaturated = std::int64_t{1} << 32;
   for (; c != traits::eof() && !ends_item(c); c = in.get()) {
+    if (length == kLongestItem) {
+      io_error(source, "read \"" + shown + "...\", an item of more than " + std::to_string(kLongestItem) +
+                           " characters (an endless input?); " + kExpected);
+    }
     if (length < kShown) show(shown, c);
     if ((c == '+' || c == '-') && length == 0) {
       negative = c == '-';

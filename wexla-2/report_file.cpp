@@ -2,15 +2,19 @@
 
 namespace wexla {
 
-ReportFile::ReportFile(std::string name) : name_(std::move(name)) { touch_file(name_); }
+ReportFile::ReportFile(std::string name)
+    : file_(std::move(name), OutputFile::Mode::text, OutputFile::Start::keep) {}
 
 void ReportFile::line(std::string_view text) {
-  if (!file_) file_.emplace(name_);
-  file_->line(text);
+  if (!replaced_) {
+    file_.replace();
+    replaced_ = true;
+  }
+  file_.line(text);
 }
 
 void ReportFile::close() {
-  if (file_) file_->close();
+  if (replaced_) file_.close();
 }
 
 }  // namespace wexla

@@ -2,13 +2,13 @@
 // The report file of wexla-2, opened at the start of the run and replaced only
 // when its first line is written.
 //
-// The constructor creates a missing file empty and checks that the file can be
-// written, but leaves an existing report as it is: a run that ends before its
-// first line (no usable kl on the input) keeps the report of the earlier run.
-// The first line() truncates the file and writes from its start; every write,
-// the flush and the close are checked (OutputFile). Any failure ends the program
-// through io_error naming the file.
-#include <optional>
+// The constructor opens the file for writing (creating a missing one empty) but
+// leaves an existing report as it is: a run that ends before its first line (no
+// usable kl on the input, a damaged command line) keeps the report of the
+// earlier run. The first line() empties the file and writes from its start;
+// every write, the flush and the close are checked (OutputFile). The file is
+// opened once, so a FIFO works as a report. Any failure ends the program through
+// io_error naming the file.
 #include <string>
 #include <string_view>
 
@@ -25,8 +25,8 @@ public:
   void close();
 
 private:
-  std::string name_;
-  std::optional<OutputFile> file_;
+  OutputFile file_;
+  bool replaced_ = false;
 };
 
 }  // namespace wexla

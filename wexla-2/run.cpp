@@ -11,6 +11,7 @@
 #include "common/col_major.h"
 #include "common/fatal.h"
 #include "common/format.h"
+#include "common/output_file.h"
 #include "report/writer.h"
 #include "tridiagonal/sturm.h"
 #include "wexla-2/load_coefficients.h"
@@ -19,6 +20,7 @@
 #include "wexla-2/read_kl.h"
 #include "wexla-2/report_file.h"
 #include "wexla-2/rst1nx.h"
+#include "wexla-2/tiny_matrix.h"
 
 namespace wexla {
 
@@ -26,6 +28,10 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
                QlProgress* progress, const SpectrumFiles& files) {
   ReportFile report(files.report);
   CoefficientReader coefficients(files.coefficients);
+  if (same_regular_file(files.report, files.coefficients)) {
+    io_error(files.report, "is the coefficient file " + files.coefficients +
+                               " (a link or another name for it); the report is never written over it");
+  }
 
   prompt << kPrompt << '\n' << std::flush;
   const std::int32_t kl = read_kl(input, "standard input");
@@ -49,7 +55,11 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   const QlWatch watch{arrays.unconverged, progress};
   const int matz = 1;
   const int nadd = 1;
+  // A matrix of tiny entries is diagonalised scaled up by an exact power of two
+  // (the factor is 1 for every sound run) and its eigenvalues scaled back.
+  const int scale = scale_up_tiny(kl, arrays.diag, arrays.subdiag);
   const std::int32_t ierr = rst1nx(kSpectrumCapacity, kl, arrays.diag, arrays.subdiag, matz, nadd, z, watch);
+  scale_down(kl, arrays.diag, scale);
   report.line(completion_line(kl, ierr));
   const std::string unconverged =
       matrix ? unconverged_summary(*matrix, std::span<const double>(arrays.diag).first(n),

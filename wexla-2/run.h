@@ -3,7 +3,8 @@
 // in "wexla-2.out".
 //
 //  1. Open the report (created if missing; replaced when line 1 is written) and
-//     "ck.dat" (created empty if missing).
+//     "ck.dat" (created empty if missing). A report that is the coefficient
+//     file itself (a link to it) is refused: io_error naming the report.
 //  2. Write the prompt to `prompt`, read kl from `input` (read_kl).
 //     A kl above the capacity 131072 is refused here, before anything is read
 //     from "ck.dat" and before the report is written: io_error on standard input.
@@ -12,7 +13,9 @@
 //     line 1 in the report).
 //  4. rst1nx(131072, kl, diag, subdiag, matz = 1, nadd = 1, z): the eigenvalues
 //     with the first and last eigenvector components and the projection of the
-//     sk vector. For kl < 1 nothing is computed and ierr is 0.
+//     sk vector. For kl < 1 nothing is computed and ierr is 0. A matrix whose
+//     entries are all below 2^-500 is scaled up by an exact power of two for
+//     the sweep and its eigenvalues scaled back (tiny_matrix.h).
 //  5. Report line 2 (kl, ierr); eigenvalues times kAutocm = 219474.64 cm-1 per
 //     hartree; one level line per eigenvalue.
 //  6. On `warnings`, one line for the eigenvalues that did not converge in 30

@@ -1,17 +1,21 @@
 #include "wexla-levels/app.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "common/version.h"
 #include "report/reader.h"
 #include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/convergence_svg.h"
 #include "wexla-levels/cross_check.h"
 #include "wexla-levels/export.h"
+#include "wexla-levels/format_string.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/read_matrix.h"
 #include "wexla-levels/stick_svg.h"
@@ -42,6 +46,10 @@ int run_levels(const Options& o, LineSink& out) {
     for (std::string line; std::getline(text, line);) out.line(line);
     return 0;
   }
+  if (o.version) {
+    out.line("wexla-levels " + std::string(kVersion));
+    return 0;
+  }
   if (!o.svg_spectrum.empty()) refuse_overwrite(o.svg_spectrum, o);
   if (!o.svg_convergence.empty()) refuse_overwrite(o.svg_convergence, o);
   if (!o.svg_spectrum.empty() && !o.svg_convergence.empty() && same_file(o.svg_spectrum, o.svg_convergence)) {
@@ -67,17 +75,38 @@ int run_levels(const Options& o, LineSink& out) {
   table.report_name = o.report;
   table.coefficient_name = o.coefficients;
 
-  if (!o.svg_spectrum.empty()) {
-    OutputFile f(o.svg_spectrum);
-    write_spectrum_svg(table, f);
-    f.close();
-  }
+  // The convergence diagram resolves every eigenvalue below emax at every step
+  // count: bounded, so that a limit above the spectrum is refused at once
+  // instead of running for hours.
+  std::vector<int> ks;
   if (!o.svg_convergence.empty()) {
-    const auto ks = sample_step_counts(report.kl, o.samples);
+    ks = sample_step_counts(report.kl, o.samples);
+    const double work = diagram_work(sturm, ks, t.emax / kAutocm);
+    if (work > kMostDiagramWork) {
+      io_error("command line", format("--svg-convergence: below %g cm-1 the diagram would resolve %.3g eigenvalue "
+                                      "steps over %zu step counts, more than %.0e (minutes of work); lower --emax "
+                                      "or --samples (see --help)",
+                                      t.emax, work, ks.size(), kMostDiagramWork));
+    }
+  }
+  // Both pictures are opened and checked before either is replaced: a picture
+  // that cannot be written leaves the earlier ones as they were.
+  std::optional<OutputFile> spectrum;
+  std::optional<OutputFile> convergence;
+  if (!o.svg_spectrum.empty()) spectrum.emplace(o.svg_spectrum, OutputFile::Mode::text, OutputFile::Start::keep);
+  if (!o.svg_convergence.empty()) {
+    convergence.emplace(o.svg_convergence, OutputFile::Mode::text, OutputFile::Start::keep);
+  }
+  if (spectrum) {
+    spectrum->replace();
+    write_spectrum_svg(table, *spectrum);
+    spectrum->close();
+  }
+  if (convergence) {
     const auto samples = convergence_diagram(sturm, ks, t.emax / kAutocm, t.merge_tol / kAutocm);
-    OutputFile f(o.svg_convergence);
-    write_convergence_svg(samples, table, f);
-    f.close();
+    convergence->replace();
+    write_convergence_svg(samples, table, *convergence);
+    convergence->close();
   }
   switch (o.format) {
     case Options::Format::csv: write_csv(table, o.all, out); break;

@@ -22,6 +22,12 @@ std::vector<int> sample_step_counts(int kl, int target) {
   return ks;
 }
 
+double diagram_work(const SturmMatrix& matrix, std::span<const int> ks, double limit) {
+  double work = 0.0;
+  for (const int k : ks) work += static_cast<double>(k) * matrix.count(k, limit);
+  return work;
+}
+
 std::vector<ConvergenceSample> convergence_diagram(const SturmMatrix& matrix, std::span<const int> ks, double limit,
                                                    double tol) {
   std::vector<ConvergenceSample> out(ks.size());

@@ -25,6 +25,16 @@ struct ConvergenceSample {
 // half evenly in k (where the copies appear). kl >= 1.
 std::vector<int> sample_step_counts(int kl, int target = 120);
 
+// The work of convergence_diagram in units of one pivot of a Sturm count, before
+// the bisection factor: the sum over ks of k times the number of eigenvalues of
+// T_k below `limit`. One count per step count. A diagram of the full run below
+// 30000 cm-1 costs about 1e8 and takes under a second; the work grows with the
+// eigenvalues below the limit, without bound for a limit above the spectrum.
+double diagram_work(const SturmMatrix& matrix, std::span<const int> ks, double limit);
+// The most work wexla-levels accepts for its diagram: seconds even when every
+// eigenvalue is a cluster of its own (about 4e-8 s per unit then).
+inline constexpr double kMostDiagramWork = 5e8;
+
 // The clusters of T_k below `limit` (hartree) for each k in `ks` (each within
 // 1..matrix.order()), resolved to `tol` (hartree).
 std::vector<ConvergenceSample> convergence_diagram(const SturmMatrix& matrix, std::span<const int> ks, double limit,

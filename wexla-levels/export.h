@@ -1,6 +1,8 @@
 #pragma once
 // The table of levels in machine-readable form. Numbers are written in their
 // shortest form that reads back to the same double, so both formats round-trip.
+// The JSON is strict: a number that is not finite is written null, and text
+// (the file names) is well-formed UTF-8, a byte that is not becoming U+FFFD.
 //
 // CSV (RFC 4180, one header line):
 //   kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight,partner

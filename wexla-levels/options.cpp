@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "common/excerpt.h"
 #include "common/fatal.h"
 
 namespace wexla {
@@ -18,7 +19,7 @@ double real_value(std::string_view option, std::string_view text) {
   if (first != last && *first == '+') ++first;
   const auto r = std::from_chars(first, last, v);
   if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
-    usage(std::string(option) + ": \"" + std::string(text) + "\" is not a finite number");
+    usage(std::string(option) + ": " + excerpt(text) + " is not a finite number");
   }
   return v;
 }
@@ -27,7 +28,7 @@ int int_value(std::string_view option, std::string_view text) {
   int v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    usage(std::string(option) + ": \"" + std::string(text) + "\" is not a whole number");
+    usage(std::string(option) + ": " + excerpt(text) + " is not a whole number");
   }
   return v;
 }
@@ -63,6 +64,9 @@ Options parse_options(std::span<const std::string_view> args) {
     if (arg == "--help" || arg == "-h") {
       flag();
       o.help = true;
+    } else if (arg == "--version") {
+      flag();
+      o.version = true;
     } else if (arg == "--report") {
       o.report = path();
     } else if (arg == "--coefficients") {
@@ -99,9 +103,9 @@ Options parse_options(std::span<const std::string_view> args) {
       o.pair_gap = real_value(arg, value());
       if (*o.pair_gap < 0) usage("--pair-gap: expected a distance >= 0 cm-1");
     } else if (arg.rfind("-", 0) == 0) {
-      usage("unknown option \"" + std::string(args[i]) + "\"");
+      usage("unknown option " + excerpt(args[i]));
     } else {
-      usage("unexpected argument \"" + std::string(arg) + "\"");
+      usage("unexpected argument " + excerpt(arg));
     }
   }
   if (csv && json) usage("--csv and --json exclude each other");
@@ -121,6 +125,7 @@ Reads only; never writes ck.dat or the reports.
 
 Options:
   --help                 this text
+  --version              the program's version
   --report PATH          the report of wexla-2 (default wexla-2.out)
   --coefficients PATH    the coefficient file of wexla-1 (default ck.dat)
   --emax CM1             list levels below this energy (default 30000)

@@ -15,6 +15,7 @@ namespace wexla {
 struct Options {
   enum class Format { table, csv, json };
   bool help = false;
+  bool version = false;  // --version: print "wexla-levels 0.9.0", read nothing
   std::string report = "wexla-2.out";
   std::string coefficients = "ck.dat";
   double emax = 30000.0;

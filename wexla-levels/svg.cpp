@@ -3,19 +3,33 @@
 #include <cmath>
 #include <cstdio>
 
+#include "wexla-levels/utf8.h"
+
 namespace wexla::svg {
 
 std::string escape(std::string_view s) {
   std::string out;
-  for (const char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8_sequence(s, i);
+    const auto c = static_cast<unsigned char>(s[i]);
+    // XML 1.0 admits no control character but tab, line feed and carriage
+    // return (not even as a reference), nor U+FFFE and U+FFFF.
+    const bool not_xml = n == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ||
+                         s.substr(i, n) == "\xEF\xBF\xBE" || s.substr(i, n) == "\xEF\xBF\xBF";
+    if (not_xml) {
+      out += kReplacement;
+      i += n == 0 ? 1 : n;
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += c;
+      default: out.append(s.substr(i, n));
     }
+    i += n;
   }
   return out;
 }

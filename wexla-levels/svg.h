@@ -9,7 +9,9 @@
 
 namespace wexla::svg {
 
-// Text with &, <, >, " and ' escaped for element content and attribute values.
+// Text with &, <, >, " and ' escaped for element content and attribute values;
+// each byte that is not well-formed UTF-8, and each character XML does not
+// admit (controls but tab and line breaks, U+FFFE, U+FFFF), becomes U+FFFD.
 std::string escape(std::string_view s);
 // A coordinate or length: fixed, two decimals ("12.50").
 std::string px(double v);

@@ -12,10 +12,12 @@
 namespace wexla::faults {
 
 // Runs `program` in a fresh folder laid out by `prepare`, under `fault` (whose
-// dir is set here), checks the outcome and removes the folder.
+// dir is set here), checks the outcome, hands the folder to `after` for checks
+// of what was left in it, and removes the folder.
 inline void expect_io_fault(const std::string& program, const std::string& label,
                             const std::function<void(const std::string& dir)>& prepare, Fault fault,
-                            const std::string& file) {
+                            const std::string& file,
+                            const std::function<void(const std::string& dir)>& after = {}) {
   const std::string dir = make_temp_dir();
   prepare(dir);
   fault.dir = dir;
@@ -24,6 +26,7 @@ inline void expect_io_fault(const std::string& program, const std::string& label
   EXPECT_EQ(o.status, 2) << o.err;
   EXPECT_NE(o.err.find(file), std::string::npos) << "message does not name " << file << ":\n" << o.err;
   EXPECT_EQ(o.err.rfind(label + ": ", 0), 0u) << o.err;
+  if (after) after(dir);
   remove_tree(dir);
 }
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "expect_fault.h"
@@ -22,7 +24,16 @@ struct Case {
   long file_size_limit = -1;
   bool remove_dir = false;
   const char* file;  // the file the message must name
+  // Outputs that hold an earlier run's results before the run and must still
+  // hold them after it: the fault is found before any output is emptied.
+  std::vector<std::string> kept = {};
 };
+
+// The results of an earlier run, as far as these tests care.
+std::string earlier(const std::string& name) { return "earlier " + name + "\n"; }
+void write_earlier(const std::string& d, std::initializer_list<const char*> names) {
+  for (const char* n : names) write_file(d + "/" + n, earlier(n));
+}
 
 void link(const std::string& target, const std::string& at) {
   ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
@@ -39,10 +50,25 @@ const Case kCases[] = {
        link("plain/wexla-1.out", d + "/wexla-1.out");
      },
      -1, false, "wexla-1.out"},
-    {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, -1,
-     false, "ck.dat"},
-    {"checkdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/check.dat"); },
-     -1, false, "check.dat"},
+    {"ckdat_is_directory",
+     [](const std::string& d) {
+       write_earlier(d, {"wexla-1.out"});
+       std::filesystem::create_directory(d + "/ck.dat");
+     },
+     -1, false, "ck.dat", {"wexla-1.out"}},
+    {"checkdat_is_directory",
+     [](const std::string& d) {
+       write_earlier(d, {"wexla-1.out", "ck.dat"});
+       std::filesystem::create_directory(d + "/check.dat");
+     },
+     -1, false, "check.dat", {"wexla-1.out", "ck.dat"}},
+    // Records and log lines written into one file would interleave.
+    {"ckdat_links_to_log",
+     [](const std::string& d) {
+       write_earlier(d, {"wexla-1.out"});
+       link("wexla-1.out", d + "/ck.dat");
+     },
+     -1, false, "ck.dat", {"wexla-1.out"}},
     {"log_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/wexla-1.out"); }, -1, false,
      "wexla-1.out"},
     {"ckdat_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/ck.dat"); }, -1, false, "ck.dat"},
@@ -65,7 +91,9 @@ TEST_P(Wexla1Fault, EndsWithStatus2NamingTheFile) {
   Fault f;
   f.file_size_limit = c.file_size_limit;
   f.remove_dir = c.remove_dir;
-  expect_io_fault(kProgram, "wexla-1", c.prepare, f, c.file);
+  expect_io_fault(kProgram, "wexla-1", c.prepare, f, c.file, [&c](const std::string& d) {
+    for (const std::string& name : c.kept) EXPECT_EQ(read_file(d + "/" + name), earlier(name)) << name;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Wexla1Fault, ::testing::ValuesIn(kCases),

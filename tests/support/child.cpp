@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -20,24 +21,37 @@ Outcome run_child(const std::string& program, const ChildSetup& setup) {
   const std::string out_path = capture + "/stdout";
   const std::string err_path = capture + "/stderr";
   write_file(in_path, setup.input);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // Child: only async-signal-safe calls until exec.
-    const int in = open(in_path.c_str(), O_RDONLY);
+    const int in = open(setup.input_path.empty() ? in_path.c_str() : setup.input_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(121);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(122);
+    // The test process may itself run without some of 0, 1, 2 (CI gives no
+    // standard input): a descriptor that landed on one of them stays open.
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    if (setup.input_closed) close(0);
+    if (setup.output_closed) close(1);
+    alarm(setup.seconds);  // stays set across exec
     if (chdir(setup.dir.c_str()) != 0) _exit(123);
     if (setup.remove_dir && rmdir(setup.dir.c_str()) != 0) _exit(124);
     if (setup.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      // The default action (end the process) is what a user's shell passes on:
+      // the program itself must turn the signal into a write error.
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit lim{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(126);
   }
   int ws = 0;

@@ -1,11 +1,13 @@
 #pragma once
 // Runs a built program in a child process, as a user would from a shell: in a
-// working folder prepared by the test, with a given standard input, and under a
-// chosen fault if any (a file size limit, a removed working folder).
+// working folder prepared by the test, with given arguments and standard input,
+// and under a chosen fault if any (a file size limit, a removed working folder,
+// a closed stream, an input that is a device or a folder).
 //
 // The child's standard output and error stream are captured in files outside
 // the working folder, so that a fault in the folder cannot hide the message.
 #include <string>
+#include <vector>
 
 namespace wexla::testing {
 
@@ -14,8 +16,18 @@ struct ChildSetup {
   std::string dir;
   // What the child reads on standard input.
   std::string input;
-  // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ is ignored in the child, so
-  // a write past the limit fails with EFBIG the way a full disk fails a write.
+  // The child's arguments after the program name.
+  std::vector<std::string> args = {};
+  // Standard input from this path (a directory, /dev/zero, ...) instead of `input`.
+  std::string input_path = {};
+  // Standard input, or standard output, closed in the child.
+  bool input_closed = false;
+  bool output_closed = false;
+  // The child is killed (SIGALRM) after this many seconds: a hang fails the test.
+  unsigned seconds = 60;
+  // RLIMIT_FSIZE in bytes, or -1 for none. SIGXFSZ keeps its default action
+  // (end the process) in the child, as under a user's shell; a program must
+  // ignore it itself so that the write fails with EFBIG and is reported.
   long file_size_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;
@@ -28,7 +40,7 @@ struct Outcome {
   std::string err;          // error stream
 };
 
-// Runs `program` (a path, no arguments) under `setup` and waits for its end.
+// Runs `program` (a path) under `setup` and waits for its end.
 Outcome run_child(const std::string& program, const ChildSetup& setup);
 
 }  // namespace wexla::testing

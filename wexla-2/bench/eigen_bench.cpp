@@ -1,6 +1,7 @@
 // Speed of the eigen step of wexla-2 (rst1nx with three carried columns, as the
 // program calls it) for kl = 1000, 5000 and 10000, against the plain reference loops
-// of the same algorithm measured in the same run, and of the whole run.
+// of the same algorithm measured in the same run, and of the whole run, also on
+// extreme coefficients.
 //
 // The tridiagonal matrix comes from a plain Lanczos recursion (no
 // reorthogonalisation) on a diagonal operator with 4900 vibrational-like levels,
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -113,9 +115,32 @@ void BM_Wexla2Run(benchmark::State& state) {
   }
 }
 
+// The whole run on coefficients no sound run gives, all alike for kl = 10000:
+// 1e-310 (subnormal), NaN, 1e300. Each must finish in seconds, like a sound run.
+void BM_Wexla2ExtremeRun(benchmark::State& state) {
+  const double values[] = {1e-310, std::numeric_limits<double>::quiet_NaN(), 1e300};
+  const double v = values[state.range(0)];
+  const testing::TempFolder folder;
+  const SpectrumFiles files{folder.path("wexla-2.out"), folder.path("ck.dat")};
+  {
+    CoefficientWriter w(files.coefficients);
+    for (int k = 1; k <= kSteps; ++k) w.append({k, v, v, v});
+    w.close();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    arrays() = SpectrumArrays{};
+    std::istringstream in(std::to_string(kSteps) + "\n");
+    std::ostringstream prompt, warnings;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run_wexla2(arrays(), in, prompt, warnings, nullptr, files));
+  }
+}
+
 BENCHMARK(BM_EigenStep)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EigenStepPlain)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Wexla2Run)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wexla2ExtremeRun)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

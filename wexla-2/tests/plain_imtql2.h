@@ -10,9 +10,10 @@ namespace wexla::plain {
 
 inline double pythag(double a, double b) {
   double p = std::max(std::fabs(a), std::fabs(b));
-  if (p == 0.0) return p;
+  if (p == 0.0) return std::fabs(a) + std::fabs(b);  // 0 for two zeros, NaN for a zero and a NaN
   double r = std::min(std::fabs(a), std::fabs(b)) / p;
   r = r * r;
+  if (std::isnan(r)) return r;  // a NaN argument or inf / inf: the loop would never end
   for (;;) {
     const double t = 4.0 + r;
     if (t == 4.0) return p;

@@ -15,6 +15,7 @@
 
 #include "wexla-2/imtql1.h"
 #include "wexla-2/imtql2.h"
+#include "wexla-2/ql_sweep.h"
 #include "wexla-2/rst1nx.h"
 
 namespace wexla {
@@ -103,6 +104,26 @@ TEST(NonConvergence, FlagFollowsItsValueThroughTheOrdering) {
     EXPECT_TRUE(std::isnan(d[3]) && std::isnan(d[4]));
     EXPECT_TRUE(d[0] < d[1] && d[1] < d[2]);
     EXPECT_EQ(flags, (std::array<bool, 5>{false, false, false, true, false}));
+  }
+}
+
+// A block that holds a NaN cannot settle: its first value is given up after the
+// one chase that spreads the NaN over the block, not after 30 chases of it.
+TEST(NonConvergence, NaNBlockIsGivenUpAfterOneChase) {
+  const struct {
+    const char* name;
+    std::vector<double> d, e;  // e already moved down: e(i) couples i and i+1
+  } blocks[] = {
+      {"NaN coupling", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 1, 1, 1, kNaN, 1, 1, 1, 1, 0}},
+      {"NaN diagonal", {1, 2, 3, 4, 5, 6, 7, 8, 9, kNaN}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+  };
+  for (const auto& b : blocks) {
+    auto d = b.d, e = b.e;
+    const int n = static_cast<int>(d.size());
+    int rotations = 0;
+    EXPECT_FALSE(detail::ql_settle(1, n, d, e, [&rotations](int, double, double) { ++rotations; })) << b.name;
+    EXPECT_TRUE(std::isnan(d[0])) << b.name;
+    EXPECT_LE(rotations, 2 * (n - 1)) << b.name;
   }
 }
 

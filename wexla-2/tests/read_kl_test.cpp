@@ -1,6 +1,8 @@
 #include "wexla-2/read_kl.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -28,6 +30,9 @@ TEST(ReadKl, TakesTheFirstWholeNumberOfTheInput) {
       {"0\n", 0, ""},
       {"000000000000000000000000000000017\n", 17, ""},
       {"2147483647\n", 2147483647, ""},
+      // The longest item and the most blanks before it that are read.
+      {std::string(255, '0') + "9 x", 9, "x"},
+      {std::string(65536, '\n') + "8", 8, ""},
       {"-2147483648\n", -2147483647 - 1, ""},
   };
   for (const auto& c : cases) {
@@ -60,6 +65,10 @@ TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
       {std::string("1\0002\n", 4), "read \"1\\x002\""},
       {"\xff\xfe\n", "read \"\\xFF\\xFE\""},
       {std::string(100, '9') + "x", "read \"" + std::string(40, '9') + "...\""},
+      // Input that cannot end in a kl is refused after a bounded read.
+      {std::string(300, '7'), "an item of more than 256 characters"},
+      {std::string(300, '\0'), "read \"\\x00\\x00"},
+      {std::string(65537, ' ') + "5\n", "more than 65536 blanks and line breaks before any number"},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
@@ -73,6 +82,32 @@ TEST(ReadKl, RefusesWhatIsNotAWholeNumberNamingWhatWasRead) {
       EXPECT_NE(f.line().find("expected kl"), std::string::npos) << f.line();
     }
   }
+}
+
+// A standard input that cannot hold any text is named for what it is.
+TEST(ReadKl, ClosedOrDirectoryInputIsNamed) {
+  const int dir = ::open("/", O_RDONLY);
+  ASSERT_GE(dir, 0);
+  const int closed = ::dup(dir);
+  ASSERT_GE(closed, 0);
+  ::close(closed);
+  const struct {
+    int fd;
+    const char* message;
+  } cases[] = {{dir, "standard input: is a directory; expected kl"}, {closed, "standard input: is closed; expected kl"}};
+  for (const auto& c : cases) {
+    try {
+      check_input_fd(c.fd);
+      ADD_FAILURE() << c.message;
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f.status(), kIoStatus);
+      EXPECT_EQ(f.line().rfind(c.message, 0), 0u) << f.line();
+    }
+  }
+  ::close(dir);
+  const int file = ::open("/dev/null", O_RDONLY);
+  EXPECT_NO_THROW(check_input_fd(file));
+  ::close(file);
 }
 
 }  // namespace

@@ -335,3 +335,44 @@ TEST_F(SpectrumRun, RandomPayloadsEndWithAReportOrAnError) {
 
 }  // namespace
 }  // namespace wexla
+
+namespace wexla {
+namespace {
+
+// Coefficients far below the normal range (whole numbers times 2^-1050, most
+// of them subnormal) are diagonalised as their copy scaled up to whole numbers:
+// every value converges, the eigenvector rows are the same bits and the
+// energies are those of the copy scaled back, each rounded once. Unscaled, the
+// absolute precision of subnormal arithmetic keeps most values from
+// converging.
+TEST_F(SpectrumRun, TinyCoefficientsGiveTheSpectrumOfTheirScaledCopy) {
+  constexpr int n = 60;
+  constexpr int shift = 1050;
+  std::vector<LanczosRecord> tiny, whole;
+  std::vector<double> d(n), e(n, 0.0), w(n);
+  for (int k = 1; k <= n; ++k) {
+    const double alpha = 3.0 + (k * 37 % 11);
+    const double beta = 1.0 + (k * 5 % 7);
+    const double sk = 1.0 / k;
+    tiny.push_back({k, std::ldexp(alpha, -shift), std::ldexp(beta, -shift), sk});
+    d[k - 1] = alpha;
+    if (k < n) e[k] = beta;
+    w[k - 1] = sk;
+  }
+  folder.write_records(tiny);
+  const auto o = run(std::to_string(n) + "\n");
+  ASSERT_EQ(o.status, 0) << o.error;
+  EXPECT_EQ(o.warnings, "");
+  std::vector<double> z(3 * n, 0.0);
+  for (int i = 0; i < n; ++i) z[2 * n + i] = w[i];
+  ASSERT_EQ(rst1nx(n, n, d, e, 1, 1, ColMajorView<double>(std::span<double>(z), n)), 0);
+  ASSERT_EQ(o.report.size(), static_cast<std::size_t>(n + 2));
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(arrays_->diag[i - 1], std::ldexp(d[i - 1], -shift) * 219474.64) << "eigenvalue " << i;
+    const std::string expected = level_line(i, 0.0, z[i - 1], z[n + i - 1], z[2 * n + i - 1]);
+    EXPECT_EQ(o.report[i + 1].substr(27), expected.substr(27)) << "eigenvector row " << i;
+  }
+}
+
+}  // namespace
+}  // namespace wexla

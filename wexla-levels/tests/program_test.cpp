@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
+#include "wexla-levels/export.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/options.h"
 #include "wexla-levels/tests/problems.h"
@@ -271,6 +273,60 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
   EXPECT_NE(conv.find("ritz="), std::string::npos) << conv;
 }
 
+// File names hold whatever bytes the user gave: markup, controls, bytes that are
+// not UTF-8. The pictures must still be well-formed XML and the JSON strict
+// (python's json and XML parsers: no NaN or infinity, UTF-8 only).
+TEST_F(Program, OutputsStayWellFormedWhateverTheFileNames) {
+  if (std::system("python3 -c 'import json, xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const LanczosMatrix m = testing::planted_matrix();
+  const std::string odd = path("a&b<c>\"d'\x01\x1b[1m\xff\xc3(.out");
+  testing::write_coefficients(path("ck.dat"), m);
+  testing::write_text(odd, testing::report_text(m, m.order()));
+  const std::vector<std::string> args = {"--report", odd, "--coefficients", path("ck.dat"), "--svg-spectrum",
+                                         path("s.svg"), "--svg-convergence", path("c.svg"), "--json", "--all"};
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  StringSink out;
+  ASSERT_EQ(run_levels(parse_options(views), out), 0);
+  testing::write_text(path("out.json"), joined(out));
+  const std::string script = path("check.py");
+  testing::write_text(script,
+                      "import json, sys, xml.etree.ElementTree as ET\n"
+                      "def refuse(c): raise ValueError(c)\n"
+                      "for svg in sys.argv[2:4]: ET.parse(svg)\n"
+                      "j = json.load(open(sys.argv[1], encoding='utf-8'), parse_constant=refuse)\n"
+                      "assert j['report'].startswith(sys.argv[4]), j['report']\n");
+  const std::string command = "python3 '" + script + "' '" + path("out.json") + "' '" + path("s.svg") + "' '" +
+                              path("c.svg") + "' '" + path("a&b") + "' 1>&2";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A table whose numbers are not all finite (a weight of 0/0, an infinite norm)
+// still gives JSON a strict parser reads: null in their place.
+TEST(Export, JsonHasNoNaNOrInfinity) {
+  LevelTable t;
+  t.report_name = "wexla-2.out";
+  t.coefficient_name = "ck.dat";
+  t.kl = 3;
+  t.thresholds.bound_max = std::numeric_limits<double>::infinity();
+  t.weight_scale = std::nan("");
+  Level lv;
+  lv.number = 1;
+  lv.energy = 3849.5;
+  lv.weight = std::nan("");
+  lv.bound = -std::numeric_limits<double>::infinity();
+  t.levels.push_back(lv);
+  t.unconverged.push_back({2, std::numeric_limits<double>::infinity(), std::nan("")});
+  StringSink out;
+  write_json(t, true, out);
+  const std::string text = joined(out);
+  for (const char* word : {"nan", "inf", "NaN", "Infinity"}) EXPECT_EQ(text.find(word), std::string::npos) << text;
+  const Json j = JsonParser(text).parse();
+  EXPECT_TRUE(j["bound_max_cm1"].is_null());
+  EXPECT_TRUE(j["levels"][0]["weight"].is_null());
+  EXPECT_EQ(j["levels"][0]["energy_cm1"].num(), 3849.5);
+  EXPECT_TRUE(j["unconverged"][0]["energy_cm1"].is_null());
+}
+
 TEST_F(Program, RefusesFilesOfDifferentRuns) {
   const LanczosMatrix planted = testing::planted_matrix();
   const LanczosMatrix mirror = testing::mirror_problem().matrix;
@@ -376,6 +432,41 @@ TEST_F(Program, NeverWritesAPictureOverAnInput) {
   const std::string line = fatal_line([&] { run({"--svg-convergence", path("ck.dat")}); });
   EXPECT_NE(line.find("is an input of this run"), std::string::npos) << line;
   EXPECT_EQ(std::filesystem::file_size(path("ck.dat")), size);
+}
+
+TEST_F(Program, PictureThatCannotBeWrittenLeavesTheOtherAsItWas) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  testing::write_text(path("spectrum.svg"), "earlier picture\n");
+  std::filesystem::create_directory(path("convergence.svg"));
+  const std::string line = fatal_line(
+      [&] { run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")}); });
+  EXPECT_NE(line.find(path("convergence.svg") + ": cannot open for writing"), std::string::npos) << line;
+  std::ifstream in(path("spectrum.svg"));
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "earlier picture");
+}
+
+// A limit far above the levels would make the convergence diagram resolve every
+// eigenvalue at every step count (2000 of them for kl = 3000: minutes): refused
+// at once.
+TEST_F(Program, ConvergenceDiagramOfUnboundedWorkIsRefused) {
+  LanczosMatrix m;
+  for (int k = 1; k <= 3000; ++k) {
+    m.alpha.push_back(0.001 * k);
+    m.beta.push_back(0.0001);
+    m.sk.push_back(1.0);
+  }
+  write_run(m, m);
+  const std::string line = fatal_line([&] { run({"--emax", "1e9", "--samples", "2000", "--svg-convergence", path("c.svg")}); });
+  EXPECT_NE(line.find("command line: --svg-convergence: below 1e+09 cm-1 the diagram would resolve"),
+            std::string::npos)
+      << line;
+  EXPECT_FALSE(std::filesystem::exists(path("c.svg")));
+  // Below the first levels the same files give a diagram.
+  run({"--emax", "2000", "--svg-convergence", path("c.svg")});
+  EXPECT_TRUE(std::filesystem::exists(path("c.svg")));
 }
 
 TEST(Options, DefaultsAndValues) {

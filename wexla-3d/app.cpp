@@ -28,10 +28,12 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int thread_count(const Options3d& o) {
+// --threads N, else the count the grid's work per apply supports, at most
+// one per core.
+int thread_count(const Options3d& o, const Basis3d& basis) {
   if (o.threads > 0) return o.threads;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
+  return default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
 }
 
 void print_lines(const std::string& text, LineSink& out) {
@@ -57,14 +59,22 @@ int run_3d(const Options3d& o, LineSink& out) {
 
   progress.stage("building the grid", seconds_since(start));
   const Basis3d basis(o.basis);
-  const int threads = thread_count(o);
-  BlockHamiltonian a1(basis, Block::a1, threads);
-  BlockHamiltonian b2(basis, Block::b2, threads);
+  // Two or more threads: the blocks run at the same time, each with its own
+  // team (A1, which takes more steps, gets the odd thread); one thread: one
+  // team of one, the blocks one after the other.
+  const int threads = thread_count(o, basis);
+  const bool together = threads >= 2;
+  ThreadTeam a1_team(together ? threads - threads / 2 : 1);
+  ThreadTeam b2_team(together ? threads / 2 : 1);
+  BlockHamiltonian a1(basis, Block::a1, a1_team);
+  BlockHamiltonian b2(basis, Block::b2, b2_team);
 
   SolverSettings settings;
   settings.limit_cm1 = o.limit_cm1;
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  settings.blocks_together = together;
+  settings.teams = {&a1_team, &b2_team};
   const Spectrum3d spectrum = solve_spectrum(a1, b2, settings, [&](const SolverProgress& p) {
     progress.update(p.block, p.step, p.converged_levels, seconds_since(start));
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -126,9 +127,15 @@ struct BlockHamiltonian::Kernel {
 };
 
 BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
-    : basis_(basis), block_(block), team_(std::make_unique<ThreadTeam>(threads)),
-      kernel_(std::make_unique<Kernel>()) {
-  Kernel& k = *kernel_;
+    : basis_(basis), block_(block), own_team_(std::make_unique<ThreadTeam>(threads)), team_(own_team_.get()),
+      kernel_(make_kernel(basis, block)) {}
+
+BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team)
+    : basis_(basis), block_(block), team_(&team), kernel_(make_kernel(basis, block)) {}
+
+std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis3d& basis, Block block) {
+  auto kernel = std::make_unique<Kernel>();
+  Kernel& k = *kernel;
   k.nr = basis.nr();
   k.nx = basis.nx();
   k.nv = (k.nx + kLanes - 1) / kLanes;
@@ -165,6 +172,7 @@ BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int thread
     k.chunks.emplace_back(start, width);
     start += width;
   }
+  return kernel;
 }
 
 BlockHamiltonian::~BlockHamiltonian() = default;
@@ -288,13 +296,21 @@ void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double>
   basis_.pack(block_, f, out);
 }
 
-double BlockHamiltonian::flops_per_apply() const {
-  const double nr = basis_.nr(), nx = basis_.nx(), pairs = basis_.pairs(block_);
-  const double off_diagonal = block_ == Block::a1 ? pairs - nr : pairs;
+double apply_flops(const Basis3d& basis, Block block) {
+  const double nr = basis.nr(), nx = basis.nx(), pairs = basis.pairs(block);
+  const double off_diagonal = block == Block::a1 ? pairs - nr : pairs;
   const double radial = 2.0 * nr * nr * nr * nx;
   const double angular = 2.0 * pairs * nx * nx;
-  const double combine = pairs * (5.0 * nx + 1.0) + off_diagonal * 2.0 * nx + (block_ == Block::b2 ? pairs * nx : 0.0);
+  const double combine = pairs * (5.0 * nx + 1.0) + off_diagonal * 2.0 * nx + (block == Block::b2 ? pairs * nx : 0.0);
   return radial + angular + combine;
+}
+
+double BlockHamiltonian::flops_per_apply() const { return apply_flops(basis_, block_); }
+
+int default_threads(const Basis3d& basis, int cores) {
+  const double work = std::max(apply_flops(basis, Block::a1), apply_flops(basis, Block::b2));
+  const int per_block = static_cast<int>(std::clamp(std::floor(work / kFlopsPerThread), 1.0, 1e6));
+  return std::clamp(2 * per_block, 1, std::max(cores, 1));
 }
 
 }  // namespace wexla

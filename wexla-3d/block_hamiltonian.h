@@ -15,7 +15,8 @@
 // the thread team hands out; no sum is ever split between threads, so the
 // result is the same bits for any number of threads and equal bit for bit to
 // apply_plain, the full-grid loops kept as the reference.
-// Two team runs per apply. On the default grid one apply moves a few hundred
+// Two team runs per apply; the A1 and B2 operators of one run may share a
+// team. On the default grid one apply moves a few hundred
 // kB between cores (input, b, output), which bounds the gain from threads.
 //
 // Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
@@ -36,8 +37,13 @@ namespace wexla {
 
 class BlockHamiltonian final : public BlockOperator {
 public:
-  // threads >= 1; the basis must outlive the operator.
+  // threads >= 1: the operator starts its own team; the basis must outlive
+  // the operator.
   BlockHamiltonian(const Basis3d& basis, Block block, int threads);
+  // The operator runs its work on `team`, which may serve other operators
+  // applied one after the other (not at the same time); the basis and the team
+  // must outlive the operator.
+  BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team);
   ~BlockHamiltonian() override;
 
   int dim() const override { return basis_.dim(block_); }
@@ -55,10 +61,28 @@ public:
 
 private:
   struct Kernel;
+  static std::unique_ptr<Kernel> make_kernel(const Basis3d& basis, Block block);
   const Basis3d& basis_;
   Block block_;
-  std::unique_ptr<ThreadTeam> team_;
+  std::unique_ptr<ThreadTeam> own_team_;  // when built from a thread count
+  ThreadTeam* team_;
   std::unique_ptr<Kernel> kernel_;
 };
+
+// Multiplications and additions of one apply on `block` of `basis` (the same
+// as BlockHamiltonian::flops_per_apply).
+double apply_flops(const Basis3d& basis, Block block);
+
+// The thread count a run uses when none is asked for, at most `cores`: the
+// two blocks at the same time (one thread each), and more threads per block
+// only for one per kFlopsPerThread of the larger block's apply. A recursion
+// step moves its input and output vectors between the cores of a team and
+// waits for the team twice per apply; measured on a 16-core machine that
+// costs more than the threads save up to some 10^7 flops per apply (grids up
+// to 40 x 40 x 50), while the serial sums of the recursion between the
+// applications gain nothing from a team. On the default grid (26 x 26 x 30,
+// 1.8 Mflop per apply) that is 2 threads.
+inline constexpr double kFlopsPerThread = 2.0e7;
+int default_threads(const Basis3d& basis, int cores);
 
 }  // namespace wexla

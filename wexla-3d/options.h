@@ -26,7 +26,7 @@ struct Options3d {
   double limit_cm1 = 12000.0;            // report levels up to this above the lowest
   std::optional<int> max_steps;          // unset: the solver's cap
   std::optional<double> bound_max_cm1;   // unset: the solver's default
-  int threads = 0;                       // 0: every core of the machine
+  int threads = 0;                       // 0: chosen from the grid (default_threads)
   Format format = Format::table;
   std::string svg_spectrum;              // empty: not written
   std::vector<int> svg_wavefunctions;    // level numbers; "wavefunction-N.svg" each

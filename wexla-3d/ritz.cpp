@@ -118,9 +118,10 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
   }
 }
 
-RitzAccumulator::RitzAccumulator(int count, int dim)
+RitzAccumulator::RitzAccumulator(int count, int dim, ThreadTeam* team)
     : count_(count),
       dim_(dim),
+      team_(team),
       y_(static_cast<std::size_t>(count) * static_cast<std::size_t>(dim), 0.0),
       q_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(dim)),
       c_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(count)) {}
@@ -176,12 +177,19 @@ void RitzAccumulator::flush() {
   const std::size_t n = static_cast<std::size_t>(dim_);
   const std::size_t count = static_cast<std::size_t>(count_);
   // A tile of every buffered vector stays in cache while it is added to the
-  // tiles of the outputs, four outputs at a time.
-  for (std::size_t p0 = 0; p0 < n; p0 += kTile) {
+  // tiles of the outputs, four outputs at a time; tiles are independent.
+  auto tile = [&](int t) {
+    const std::size_t p0 = static_cast<std::size_t>(t) * kTile;
     const std::size_t p1 = std::min(n, p0 + kTile);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) add_group<4>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
     for (; i < count; ++i) add_group<1>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
+  };
+  const int tiles = static_cast<int>((n + kTile - 1) / kTile);
+  if (team_ != nullptr) {
+    team_->run(tile, tiles);
+  } else {
+    for (int t = 0; t < tiles; ++t) tile(t);
   }
   buffered_ = 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wexla-3d/block_operator.h"
+#include "wexla-3d/thread_team.h"
 
 namespace wexla {
 
@@ -41,11 +42,14 @@ private:
 // s_i(k) q_k(p), one step after the other, so the result is that of the plain
 // double loop bit for bit. The vectors q_k are buffered (16 at a time) and
 // added tile by tile, so that a tile of y_i stays in cache over 16 steps.
+// With a thread team the tiles are shared out among its threads: a tile is a
+// fixed set of whole outputs, so the bits do not depend on the team's size.
 // Storage (count + 16) dim + 16 count values, allocated by the constructor.
 class RitzAccumulator {
 public:
-  // `count` vectors of length `dim`, zeroed.
-  RitzAccumulator(int count, int dim);
+  // `count` vectors of length `dim`, zeroed; `team` (optional, must outlive
+  // the accumulator, not running anything else meanwhile) adds the tiles.
+  RitzAccumulator(int count, int dim, ThreadTeam* team = nullptr);
   // Adds coefficient[i] * q to y_i for every i (possibly later, in order);
   // q.size() == dim, coefficient.size() == count().
   void add(std::span<const double> q, std::span<const double> coefficient);
@@ -58,6 +62,7 @@ private:
   int count_ = 0;
   int dim_ = 0;
   int buffered_ = 0;
+  ThreadTeam* team_ = nullptr;
   std::vector<double> y_;  // count x dim
   std::vector<double> q_;  // buffered vectors
   std::vector<double> c_;  // their coefficients, count per vector

@@ -5,6 +5,14 @@
 // the limit fixed by A1: limit = lowest + limit_cm1, the lowest being the
 // smallest Ritz value of the A1 block at its last check. Levels up to
 // limit + merge_tol are reported (limit_cm1 = 0 gives the lowest level).
+// With blocks_together the B2 recursion runs on its own thread at the same
+// time as A1's: its checks, at the same steps, wait for A1's final limit and
+// are then made in order, and B2 stops at the first complete one, so the
+// levels, bounds, step counts and vectors are those of the order above, bit
+// for bit. Meanwhile B2 steps on (those applications, wasted when B2 turns out
+// to have been done, are counted in BlockRun::ahead) until a check with A1's
+// provisional limit (its lowest Ritz value so far) is complete: there it waits
+// for the final limit. The two blocks then need two kept-vector storages.
 //
 // Each block runs the three-term recursion (lanczos3d.h) from its own start
 // vector (start_vector3d.h) and checks its tridiagonal matrix T_k at the steps
@@ -21,7 +29,7 @@
 // Then the eigenvector of every level, y = sum_k s(k) q_k, s the eigenvector
 // of T_K of the level's representative: from the Lanczos vectors kept during
 // the first pass when K dim doubles fit in store_mb megabytes (one storage,
-// used by A1 and then by B2), else by a second pass of the recursion from the
+// used by A1 and then by B2; one per block when together), else by a second pass of the recursion from the
 // same start vector, which reproduces every q_k bit for bit; the two ways give
 // the same bits. Applications of the operator: K per block, plus K - 1 for a
 // second pass.
@@ -39,6 +47,7 @@
 
 #include "wexla-3d/block_operator.h"
 #include "wexla-3d/symmetry.h"
+#include "wexla-3d/thread_team.h"
 
 namespace wexla {
 
@@ -54,6 +63,12 @@ struct SolverSettings {
   std::uint64_t seed_b2 = 2;
   bool vectors = true;           // compute the eigenvectors
   int store_mb = 512;            // memory for the kept Lanczos vectors, MB (0: always a second pass)
+  // Run the two blocks at the same time, B2 on a thread of its own (same bits).
+  bool blocks_together = false;
+  // Teams (optional) that add up the Ritz vectors of A1 and B2 (same bits):
+  // each idle whenever its block's operator is not being applied, e.g. the
+  // team of that operator; the same team for both only when not together.
+  std::array<ThreadTeam*, 2> teams{};
 };
 
 struct Level3d {
@@ -67,7 +82,8 @@ struct Level3d {
 struct BlockRun {
   Block block = Block::a1;
   int steps = 0;               // Lanczos steps of the first pass
-  int matvecs = 0;             // operator applications, both passes
+  int matvecs = 0;             // operator applications the result needs, both passes
+  int ahead = 0;               // applications beyond the stop, made while waiting for A1's limit
   bool second_pass = false;    // the vectors came from a second pass (not kept)
   bool converged = false;      // the last check was complete
   double seconds = 0;          // wall time of the block, both passes

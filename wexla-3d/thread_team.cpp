@@ -14,14 +14,14 @@
 namespace wexla {
 namespace {
 
-// An idle worker first polls with a pause (a few microseconds: the gap between
-// the steps of one operator application), then polls yielding its core to any
-// other runnable thread for up to kYieldTime (longer than the gap between two
-// applications in a recursion), then sleeps until the next run. Yielding keeps
-// the next run's start cheap without taking a busy machine's cores from the
-// threads that have work, the calling thread's serial work included.
+// An idle worker polls with a pause for kSpinTime: long enough to bridge the
+// gap between the two runs of one operator application, short against the
+// serial work of a recursion step between two applications (some tens of
+// microseconds); then it sleeps until the next run. The calling thread, which
+// waits for the last piece of its own run, polls kSpinPolls times, then yields.
+constexpr auto kSpinTime = std::chrono::microseconds(1000);
 constexpr int kSpinPolls = 1 << 8;
-constexpr auto kYieldTime = std::chrono::microseconds(2000);
+constexpr int kPollsPerClockRead = 32;
 
 constexpr std::uint64_t generation_of(std::uint64_t ticket) { return ticket >> 32; }
 constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }
@@ -36,7 +36,7 @@ ThreadTeam::ThreadTeam(int threads) : size_(std::max(threads, 1)) {
 
 ThreadTeam::~ThreadTeam() {
   stopping_.store(true, std::memory_order_relaxed);
-  ticket_.store((generation_ + 1) << 32, std::memory_order_release);
+  ticket_.store((generation_ + 1) << 32, std::memory_order_seq_cst);
   ticket_.notify_all();
   for (std::thread& w : workers_) w.join();
 }
@@ -63,8 +63,10 @@ void ThreadTeam::run_raw(RawTask task, void* context, int count) {
   context_.store(context, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
   generation_ = generation_ + 1;
-  ticket_.store((generation_ << 32) | (static_cast<std::uint64_t>(count) << 16), std::memory_order_release);
-  ticket_.notify_all();
+  // seq_cst store, then seq_cst load of sleepers_: a worker that registers
+  // as a sleeper either sees this run's ticket or is counted here and woken.
+  ticket_.store((generation_ << 32) | (static_cast<std::uint64_t>(count) << 16), std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) ticket_.notify_all();
   take_pieces(generation_);
   for (int polls = 0; done_.load(std::memory_order_acquire) != count; ++polls) {
     if (polls < kSpinPolls)
@@ -78,19 +80,17 @@ void ThreadTeam::work() {
   std::uint64_t seen = 0;  // the last generation this worker took part in
   for (;;) {
     std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-    for (int polls = 0; generation_of(ticket) == seen && polls < kSpinPolls; ++polls) {
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (int polls = 1; generation_of(ticket) == seen; ++polls) {
+      if (polls % kPollsPerClockRead == 0 && std::chrono::steady_clock::now() >= until) break;
       WEXLA_PAUSE();
       ticket = ticket_.load(std::memory_order_acquire);
     }
-    if (generation_of(ticket) == seen) {
-      const auto until = std::chrono::steady_clock::now() + kYieldTime;
-      while (generation_of(ticket) == seen && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
-        ticket = ticket_.load(std::memory_order_acquire);
-      }
-    }
     while (generation_of(ticket) == seen) {
-      ticket_.wait(ticket, std::memory_order_acquire);
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      ticket = ticket_.load(std::memory_order_seq_cst);
+      if (generation_of(ticket) == seen) ticket_.wait(ticket, std::memory_order_acquire);
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
       ticket = ticket_.load(std::memory_order_acquire);
     }
     if (stopping_.load(std::memory_order_relaxed)) return;

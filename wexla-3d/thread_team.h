@@ -9,9 +9,13 @@
 // holds up no more than the piece it is working on. Which thread runs which
 // piece is not fixed; give each piece a fixed set of whole outputs (every sum
 // of an output inside one piece, in its own order) and the results are the
-// same bits for any team size. Nothing is allocated per run; idle workers spin
-// briefly, then sleep until the next run. One run at a time (not reentrant);
-// count < 65536.
+// same bits for any team size. Nothing is allocated per run. An idle worker
+// polls for a few microseconds (the gap between the runs of one operator
+// application), then sleeps on the run word (a futex) until the next run, so
+// that during the caller's serial work between runs the workers take no core
+// from it or from anything else on the machine; a run wakes the sleepers only
+// when there are any. One run at a time (not reentrant); count < 65536. One
+// team may serve several operators used one after the other.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -46,6 +50,7 @@ private:
   // a piece is taken only while its run is current.
   std::atomic<std::uint64_t> ticket_{0};
   std::atomic<int> done_{0};
+  std::atomic<int> sleepers_{0};  // workers asleep or about to sleep on ticket_
   std::atomic<RawTask> task_{nullptr};
   std::atomic<void*> context_{nullptr};
   std::atomic<bool> stopping_{false};

@@ -193,6 +193,12 @@ def legendre_grid(nx):
     return x, 0.5 * (t + t.T)
 
 
+def describe(p):
+    """One line naming a grid given by its parameters n, a, b, nx, ceiling."""
+    return (f"n_R={p['n']} R in ({p['a']:g}, {p['b']:g}) bohr (spacing {(p['b'] - p['a']) / (p['n'] + 1):.5f}), "
+            f"n_x={p['nx']}, ceiling {p['ceiling']:g} hartree")
+
+
 class Grid:
     """The product grid R1 x R2 x x with its kinetic matrices and the capped potential."""
 
@@ -214,8 +220,7 @@ class Grid:
         self.gsum = self.g[:, None] + self.g[None, :]
 
     def describe(self):
-        return (f"n_R={self.n} R in ({self.a:g}, {self.b:g}) bohr (spacing {(self.b - self.a) / (self.n + 1):.5f}), "
-                f"n_x={self.nx}, ceiling {self.ceiling:g} hartree")
+        return describe(dict(n=self.n, a=self.a, b=self.b, nx=self.nx, ceiling=self.ceiling))
 
     def dense(self):
         """The full-grid Hamiltonian as a dense matrix (small grids only), index (i*n + j)*nx + k."""
@@ -313,7 +318,7 @@ def levels_on_grids(param_list, limit_cm1, jobs):
                                     [limit_cm1] * len(tasks)))
     for (k, p, block), (lev, dim, mv, dt) in zip(tasks, results):
         out[k] += lev
-        print(f"#   {Grid.describe(argparse.Namespace(**p))}: {block} dimension {dim}, {len(lev)} levels, "
+        print(f"#   {describe(p)}: {block} dimension {dim}, {len(lev)} levels, "
               f"{mv} actions, {dt:.1f} s", file=sys.stderr, flush=True)
     for lev in out:
         lev.sort()
@@ -574,7 +579,7 @@ def converge(args, limit):
             # Levels near the limit may cross it: compare the common leading ones.
             if m:
                 worst = max(worst, float(np.max(np.abs(np.array(b[:m]) - np.array(a[:m])))) * AUTOCM)
-        results.append((name, Grid.describe(argparse.Namespace(**p)), len(lev), worst))
+        results.append((name, describe(p), len(lev), worst))
     print(f"# convergence study: {len(variants)} grids in {time.time() - t0:.0f} s")
     print("# convergence of the reference grid (largest change of any level below the limit):")
     for name, desc, cnt, worst in results:
@@ -628,7 +633,7 @@ def main():
         else:
             p = dict(n=args.n, a=args.a, b=args.b, nx=args.nx, ceiling=args.ceiling)
             levels = levels_on_grids([p], args.limit, args.jobs)[0]
-        note = Grid.describe(argparse.Namespace(n=args.n, a=args.a, b=args.b, nx=args.nx, ceiling=args.ceiling))
+        note = describe(dict(n=args.n, a=args.a, b=args.b, nx=args.nx, ceiling=args.ceiling))
         print(f"# reference grid: {note}; {time.time() - t0:.0f} s")
         e0 = levels[0][0]
         print("# number, energy/cm-1, above lowest/cm-1, symmetry")

@@ -12,6 +12,7 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
 #include "wexla-3d/solver.h"
+#include "wexla-3d/thread_team.h"
 
 namespace wexla {
 namespace {
@@ -99,6 +100,91 @@ TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
     EXPECT_EQ(std::memcmp(x.vector.data(), y.vector.data(), x.vector.size() * sizeof(double)), 0) << l;
   }
   for (int b = 0; b < 2; ++b) EXPECT_EQ(runs[0].runs[b].steps, runs[1].runs[b].steps);
+}
+
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; }
+
+// Everything a run reports but the seconds, bit for bit.
+void expect_same_run(const Spectrum3d& want, const Spectrum3d& got, const char* name) {
+  EXPECT_TRUE(same_bits(want.lowest, got.lowest)) << name;
+  EXPECT_TRUE(same_bits(want.limit, got.limit)) << name;
+  for (int b = 0; b < 2; ++b) {
+    const BlockRun& x = want.runs[b];
+    const BlockRun& y = got.runs[b];
+    EXPECT_EQ(x.block, y.block) << name << " run " << b;
+    EXPECT_EQ(x.steps, y.steps) << name << " run " << b;
+    EXPECT_EQ(x.matvecs, y.matvecs) << name << " run " << b;
+    EXPECT_EQ(x.second_pass, y.second_pass) << name << " run " << b;
+    EXPECT_EQ(x.converged, y.converged) << name << " run " << b;
+    EXPECT_EQ(x.levels, y.levels) << name << " run " << b;
+  }
+  ASSERT_EQ(want.levels.size(), got.levels.size()) << name;
+  for (std::size_t l = 0; l < want.levels.size(); ++l) {
+    const Level3d& x = want.levels[l];
+    const Level3d& y = got.levels[l];
+    EXPECT_EQ(x.block, y.block) << name << " level " << l;
+    EXPECT_TRUE(same_bits(x.energy, y.energy)) << name << " level " << l;
+    EXPECT_TRUE(same_bits(x.bound, y.bound)) << name << " level " << l;
+    EXPECT_EQ(x.copies, y.copies) << name << " level " << l;
+    ASSERT_EQ(x.vector.size(), y.vector.size()) << name << " level " << l;
+    EXPECT_EQ(std::memcmp(x.vector.data(), y.vector.data(), x.vector.size() * sizeof(double)), 0)
+        << name << " level " << l;
+  }
+}
+
+// The blocks at the same time, B2's checks waiting for A1's limit, give the
+// run of the blocks one after the other on one thread, bit for bit: whether A1
+// ends first (a low limit) or B2 has to wait (the default limit), with the
+// Ritz vectors on the teams or not, from kept vectors or a second pass, and
+// when the step cap ends both blocks before they converge.
+TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
+  const struct Case {
+    const char* name;
+    int a1_threads, b2_threads;
+    bool ritz_on_teams;
+    double limit_cm1;
+    int store_mb;
+    int max_steps;
+  } cases[] = {
+      {"one thread each", 1, 1, false, 12000.0, 512, 20000},
+      {"teams of 2 and 3, Ritz vectors on them", 2, 3, true, 12000.0, 512, 20000},
+      {"low limit: A1 ends first", 1, 2, true, 2500.0, 512, 20000},
+      {"second pass for the vectors", 2, 1, true, 12000.0, 0, 20000},
+      {"step cap before convergence", 1, 1, false, 12000.0, 512, 60},
+  };
+  const Basis3d& basis = small_basis();
+  for (const Case& c : cases) {
+    SolverSettings s;
+    s.limit_cm1 = c.limit_cm1;
+    s.store_mb = c.store_mb;
+    s.max_steps = c.max_steps;
+    BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+    const Spectrum3d want = solve_spectrum(a1, b2, s);
+    if (c.max_steps < 20000) {
+      EXPECT_FALSE(want.converged()) << c.name;
+    }
+    ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
+    BlockHamiltonian a1_together(basis, Block::a1, a1_team), b2_together(basis, Block::b2, b2_team);
+    s.blocks_together = true;
+    if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const Spectrum3d got = solve_spectrum(a1_together, b2_together, s);
+      expect_same_run(want, got, c.name);
+    }
+  }
+}
+
+// One team serves both blocks one after the other (the operators and the Ritz
+// vectors), with the same bits as a team per operator.
+TEST(SolverOnTheGrid, OneTeamForBothBlocksChangesNoBit) {
+  const Basis3d& basis = small_basis();
+  BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+  const Spectrum3d want = solve_spectrum(a1, b2, SolverSettings{});
+  ThreadTeam team(4);
+  BlockHamiltonian a1_shared(basis, Block::a1, team), b2_shared(basis, Block::b2, team);
+  SolverSettings s;
+  s.teams = {&team, &team};
+  expect_same_run(want, solve_spectrum(a1_shared, b2_shared, s), "one team of 4");
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "angular/gsleg.h"
@@ -139,6 +144,53 @@ TEST(ThreadTeam, RunsEveryPieceExactlyOnce) {
       for (int piece = 0; piece < count; ++piece)
         EXPECT_EQ(calls[piece], 300) << "threads " << threads << " count " << count << " piece " << piece;
     }
+  }
+}
+
+// Runs after the workers have fallen asleep (a pause longer than their spin)
+// and runs in quick succession (workers still polling) both see every piece:
+// a lost wake-up shows as a hang or a missed piece, a late worker as a
+// repeated one.
+TEST(ThreadTeam, WakesSleepingWorkersForEveryRun) {
+  for (int threads : {2, 5}) {
+    ThreadTeam team(threads);
+    std::vector<std::atomic<int>> calls(64);
+    auto task = [&](int piece) { calls[piece].fetch_add(1, std::memory_order_relaxed); };
+    int runs = 0;
+    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(3000)}) {
+      for (int run = 0; run < 20; ++run, ++runs) {
+        std::this_thread::sleep_for(pause);
+        team.run(task, 64);
+      }
+    }
+    for (int piece = 0; piece < 64; ++piece) EXPECT_EQ(calls[piece].load(), runs) << "threads " << threads << " piece " << piece;
+  }
+}
+
+// The default thread count: the two blocks at the same time on any machine of
+// two cores or more, more per block only for a large grid, never more than the
+// cores.
+TEST(BlockHamiltonian, DefaultThreadsFollowTheWorkPerApply) {
+  complete_constants_once();
+  const struct {
+    int nr, nx, cores, threads;
+  } cases[] = {
+      {8, 9, 16, 2},    // tiny: one thread per block
+      {8, 9, 1, 1},     // one core: the blocks one after the other
+      {26, 30, 16, 2},  // the default grid, 1.8 Mflop per apply
+      {60, 80, 16, 4},  // 58 Mflop: two threads per block
+      {60, 80, 3, 3},   // capped by the cores
+  };
+  std::map<std::pair<int, int>, Basis3d> grids;
+  for (const auto& c : cases) {
+    auto grid = grids.find({c.nr, c.nx});
+    if (grid == grids.end()) {
+      BasisParameters p;
+      p.nr = c.nr;
+      p.nx = c.nx;
+      grid = grids.emplace(std::make_pair(c.nr, c.nx), Basis3d(p)).first;
+    }
+    EXPECT_EQ(default_threads(grid->second, c.cores), c.threads) << c.nr << " x " << c.nx << " on " << c.cores;
   }
 }
 

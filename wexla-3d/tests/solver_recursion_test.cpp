@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/ritz.h"
 #include "wexla-3d/start_vector3d.h"
+#include "wexla-3d/thread_team.h"
 #include "wexla-3d/tests/solver_support.h"
 
 namespace wexla {
@@ -131,17 +133,23 @@ TEST(LanczosRecursion, InvariantSubspaceEndsTheRecursion) {
 }
 
 TEST(RitzAccumulator, SameBitsAsThePlainDoubleLoop) {
-  // Sizes around the buffer of 16 vectors and the tile of 256 elements.
+  // Sizes around the buffer of 16 vectors and the tile of 256 elements; the
+  // tiles added by no team, or by teams of several threads (fewer threads than
+  // tiles, and more).
   struct Case {
-    int count, dim, steps;
+    int count, dim, steps, threads;
   };
-  const Case cases[] = {{1, 1, 1}, {3, 255, 15}, {2, 256, 16}, {5, 257, 17}, {17, 1000, 40}, {4, 513, 33}};
+  const Case cases[] = {{1, 1, 1, 0},     {3, 255, 15, 0},  {2, 256, 16, 0},   {5, 257, 17, 0},
+                        {17, 1000, 40, 0}, {4, 513, 33, 0}, {5, 257, 17, 3},   {17, 1000, 40, 2},
+                        {6, 5000, 37, 4},  {1, 300, 3, 7},  {9, 2049, 16, 16}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " x " << c.dim << ", " << c.steps << " steps");
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.dim << ", " << c.steps << " steps, team of "
+                                    << c.threads);
     std::vector<double> q(static_cast<std::size_t>(c.steps) * c.dim), coef(static_cast<std::size_t>(c.steps) * c.count);
     start_vector(21, q);
     start_vector(22, coef);
-    RitzAccumulator acc(c.count, c.dim);
+    std::unique_ptr<ThreadTeam> team = c.threads > 0 ? std::make_unique<ThreadTeam>(c.threads) : nullptr;
+    RitzAccumulator acc(c.count, c.dim, team.get());
     std::vector<double> plain(static_cast<std::size_t>(c.count) * c.dim, 0.0);
     for (int k = 0; k < c.steps; ++k) {
       const std::span<const double> qk = std::span<const double>(q).subspan(static_cast<std::size_t>(k) * c.dim, c.dim);

@@ -133,25 +133,31 @@ TEST(Fixture, BlockSpectraMatchEveryLevelAndLabel) {
 }
 
 // The full-grid problem, assembled from the definition without the blocks, has
-// exactly the union of the two block spectra (the exchange symmetry is exact).
+// exactly the union of the two block spectra (the exchange symmetry is exact),
+// for both ceilings. On 8 x 8 x 8 points of the same kind of grid (sine points
+// in the same range, Gauss-Legendre in x): the 12 x 12 x 12 blocks are matched
+// against the independent levels above, and the dense full-grid problem of a
+// smaller grid shows a fault of the blocks as well as a larger one, at a
+// fraction of the time.
 TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
-  const Case& c = kCases[0];
-  const Basis3d basis = fixture_basis(c.ceiling);
-  std::vector<double> full = test::dense_full_grid(basis);
-  const std::vector<double> full_spectrum = test::eigenvalues(full, basis.full_dim());
-  std::vector<double> blocks = block_spectrum(basis, Block::a1);
-  const std::vector<double> b2 = block_spectrum(basis, Block::b2);
-  blocks.insert(blocks.end(), b2.begin(), b2.end());
-  std::sort(blocks.begin(), blocks.end());
-  const std::vector<Level> expected = fixture_levels(c.column);
-  ASSERT_EQ(full_spectrum.size(), blocks.size());
-  double worst_union = 0.0, worst_fixture = 0.0;
-  for (std::size_t n = 0; n < blocks.size(); ++n) {
-    worst_union = std::max(worst_union, std::abs(full_spectrum[n] - blocks[n]));
-    worst_fixture = std::max(worst_fixture, std::abs(full_spectrum[n] - expected[n].energy));
+  constexpr int kSmall = 8;
+  for (const Case& c : kCases) {
+    test::complete_constants_once();
+    const Basis3d basis(sine_radial_grid(kSmall, kA, kB, bdata.amh1), kSmall, radau_potential, c.ceiling);
+    std::vector<double> full = test::dense_full_grid(basis);
+    const std::vector<double> full_spectrum = test::eigenvalues(full, basis.full_dim());
+    std::vector<double> blocks = block_spectrum(basis, Block::a1);
+    const std::vector<double> b2 = block_spectrum(basis, Block::b2);
+    EXPECT_EQ(blocks.size(), static_cast<std::size_t>(kSmall * kSmall * (kSmall + 1) / 2)) << c.name;
+    EXPECT_EQ(b2.size(), static_cast<std::size_t>(kSmall * kSmall * (kSmall - 1) / 2)) << c.name;
+    blocks.insert(blocks.end(), b2.begin(), b2.end());
+    std::sort(blocks.begin(), blocks.end());
+    ASSERT_EQ(full_spectrum.size(), blocks.size()) << c.name;
+    double worst_union = 0.0;
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+      worst_union = std::max(worst_union, std::abs(full_spectrum[n] - blocks[n]));
+    EXPECT_LT(worst_union, kTolerance) << c.name;
   }
-  EXPECT_LT(worst_union, kTolerance);
-  EXPECT_LT(worst_fixture, kTolerance);
 }
 
 }  // namespace

@@ -3,40 +3,33 @@
 // XML, the labels of the lowest levels, its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
 namespace wexla {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::lines_of;
+using testing::read_file;
+using Result = testing::Outcome;
 
 // A grid small enough for a quick run; its lowest levels are water's lowest.
 const std::vector<std::string> kSmallGrid = {"--nr",    "10", "--nr-primitive", "60", "--nx",
                                              "16",      "--limit", "8000", "--threads", "1"};
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
+// `s` as one word of the shell, whatever it holds.
 std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (const char c : s) {
@@ -50,55 +43,43 @@ std::string shell_quoted(const std::string& s) {
   return q;
 }
 
+// Each test in a fresh working folder; the program runs there as a child
+// process with its arguments, through a one-line launcher script kept in a
+// folder of its own (run_child starts a program without arguments), so that
+// the working folder holds only what the program writes.
 class Program : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("wexla-3d-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Result run(const std::vector<std::string>& args) const {
-    std::string cmd = "cd " + shell_quoted(dir_.string()) + " && " + shell_quoted(WEXLA3D_PROGRAM);
+    std::string script = "#!/bin/sh\nexec ";
+    script += shell_quoted(WEXLA3D_PROGRAM);
     for (const std::string& a : args) {
-      cmd += ' ';
-      cmd += shell_quoted(a);
+      script += ' ';
+      script += shell_quoted(a);
     }
-    cmd += " >stdout.txt 2>stderr.txt </dev/null";
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(dir_ / "stdout.txt");
-    r.err = read_file(dir_ / "stderr.txt");
-    fs::remove(dir_ / "stdout.txt");
-    fs::remove(dir_ / "stderr.txt");
-    return r;
+    script += '\n';
+    const std::string launcher = launchers_.path("run.sh");
+    testing::write_file(launcher, script);
+    EXPECT_EQ(::chmod(launcher.c_str(), 0700), 0);
+    testing::ChildSetup setup;
+    setup.dir = folder_.dir();
+    return testing::run_child(launcher, setup);
   }
   Result run_small(std::vector<std::string> extra) const {
     std::vector<std::string> args = kSmallGrid;
     args.insert(args.end(), extra.begin(), extra.end());
     return run(args);
   }
-  fs::path path(const std::string& name) const { return dir_ / name; }
+  std::string path(const std::string& name) const { return folder_.path(name); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder_.dir())) names.push_back(e.path().filename().string());
     return names;
   }
 
 private:
-  fs::path dir_;
+  testing::TempFolder folder_;
+  testing::TempFolder launchers_;
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 std::vector<std::string> split(const std::string& line, char sep) {
   std::vector<std::string> f;
@@ -284,12 +265,16 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   EXPECT_EQ(csv.err, "");
 }
 
+// One thread (the blocks one after the other), two (the blocks at the same
+// time), three and eight (teams inside the blocks): the same CSV to the byte.
 TEST_F(Program, ThreadCountChangesNoDigit) {
   const Result one = run_small({"--csv", "--threads", "1"});
-  const Result three = run_small({"--csv", "--threads", "3"});
   ASSERT_EQ(one.status, 0) << one.err;
-  ASSERT_EQ(three.status, 0) << three.err;
-  EXPECT_EQ(one.out, three.out);
+  for (const char* threads : {"2", "3", "8"}) {
+    const Result other = run_small({"--csv", "--threads", threads});
+    ASSERT_EQ(other.status, 0) << threads << ": " << other.err;
+    EXPECT_EQ(one.out, other.out) << threads << " threads";
+  }
 }
 
 TEST_F(Program, LabelsTheLowestLevelsAsASpectroscopistDoes) {

@@ -4,11 +4,13 @@
 // recursion's own cost per step (its serial sums: the floor of a step however
 // fast the Hamiltonian).
 //
-//   wexla3d_solver_bench [--threads N] [--nr N] [--nx N] [--limit CM1]
-//                        [--check-every N] [--max-steps N] [--store-mb N]
-//                        [--levels]
-// --levels also prints every level (block, energy above the lowest, bound,
-// copies), to compare runs with different settings.
+//   wexla3d_solver_bench [--threads N] [--sequential] [--nr N] [--nx N]
+//                        [--limit CM1] [--check-every N] [--max-steps N]
+//                        [--store-mb N] [--levels]
+// --threads N as in the program: N >= 2 runs the blocks at the same time, A1
+// on a team of N - N/2 threads and B2 on N/2; --sequential runs them one after
+// the other on one team of N. --levels also prints every level (block, energy
+// above the lowest, bound, copies), to compare runs with different settings.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/solver.h"
 #include "wexla-3d/start_vector3d.h"
+#include "wexla-3d/thread_team.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
   wexla::SolverSettings s;
   int threads = 1;
   bool levels = false;
+  bool sequential = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     else if (a == "--max-steps") s.max_steps = static_cast<int>(value());
     else if (a == "--store-mb") s.store_mb = static_cast<int>(value());
     else if (a == "--levels") levels = true;
+    else if (a == "--sequential") sequential = true;
     else {
       std::fprintf(stderr, "wexla3d_solver_bench: unknown argument %s\n", a.c_str());
       return 2;
@@ -91,22 +96,29 @@ int main(int argc, char** argv) {
   }
   wexla::complete_bdata();
   const wexla::Basis3d basis(p);
-  wexla::BlockHamiltonian a1(basis, wexla::Block::a1, threads), b2(basis, wexla::Block::b2, threads);
+  const bool together = threads >= 2 && !sequential;
+  wexla::ThreadTeam a1_team(together ? threads - threads / 2 : threads), b2_team(together ? threads / 2 : 1);
+  wexla::BlockHamiltonian a1(basis, wexla::Block::a1, a1_team);
+  wexla::BlockHamiltonian b2(basis, wexla::Block::b2, together ? b2_team : a1_team);
+  s.blocks_together = together;
+  s.teams = {&a1_team, together ? &b2_team : &a1_team};
   const double apply_a1 = seconds_per_apply(a1);
   const double apply_b2 = seconds_per_apply(b2);
   const Clock::time_point t0 = Clock::now();
   const wexla::Spectrum3d sp = wexla::solve_spectrum(a1, b2, s);
   const double total = since(t0);
-  std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), limit %.1f cm-1, check every %d\n", p.nr, p.nx,
-              a1.dim(), b2.dim(), threads, s.limit_cm1, s.check_every);
+  std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), %s, limit %.1f cm-1, check every %d\n", p.nr,
+              p.nx, a1.dim(), b2.dim(), threads, together ? "blocks at the same time" : "one block after the other",
+              s.limit_cm1, s.check_every);
   const double apply[2] = {apply_a1, apply_b2};
   for (int b = 0; b < 2; ++b) {
     const wexla::BlockRun& r = sp.runs[static_cast<std::size_t>(b)];
-    std::printf("%s: %d levels, %d steps, %d applies (%s), converged %s; %.3f s: applies %.3f s (%.1f us each), "
-                "checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
+    const int applies = r.matvecs + r.ahead;
+    std::printf("%s: %d levels, %d steps, %d applies (%s) + %d ahead, converged %s; %.3f s: applies %.3f s (%.1f us "
+                "each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
                 wexla::block_name(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
-                r.converged ? "yes" : "no", r.seconds, r.matvecs * apply[b], apply[b] * 1e6, r.check_seconds, r.checks,
-                r.vector_seconds, r.seconds - r.matvecs * apply[b] - r.check_seconds - r.vector_seconds);
+                r.ahead, r.converged ? "yes" : "no", r.seconds, applies * apply[b], apply[b] * 1e6, r.check_seconds,
+                r.checks, r.vector_seconds, r.seconds - applies * apply[b] - r.check_seconds - r.vector_seconds);
   }
   std::printf("run %.3f s, %zu levels; a step without the Hamiltonian (sums, division): %.1f us (A1)\n", total,
               sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);

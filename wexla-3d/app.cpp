@@ -60,8 +60,9 @@ int run_3d(const Options3d& o, LineSink& out) {
   progress.stage("building the grid", seconds_since(start));
   const Basis3d basis(o.basis);
   // Two or more threads: the blocks run at the same time, each with its own
-  // team (A1, which takes more steps, gets the odd thread); one thread: one
-  // team of one, the blocks one after the other.
+  // team (A1, which takes more steps, gets the odd thread), and helpers bring
+  // in the pages of the kept vectors; one thread: one team of one, the blocks
+  // one after the other.
   const int threads = thread_count(o, basis);
   const bool together = threads >= 2;
   ThreadTeam a1_team(together ? threads - threads / 2 : 1);
@@ -74,6 +75,7 @@ int run_3d(const Options3d& o, LineSink& out) {
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
   settings.blocks_together = together;
+  settings.page_ahead = together;
   settings.teams = {&a1_team, &b2_team};
   const Spectrum3d spectrum = solve_spectrum(a1, b2, settings, [&](const SolverProgress& p) {
     progress.update(p.block, p.step, p.converged_levels, seconds_since(start));

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "wexla-3d/lanczos3d.h"
+#include "wexla-3d/page_ahead.h"
 #include "wexla-3d/level_rules.h"
 #include "wexla-3d/ritz.h"
 #include "wexla-3d/start_vector3d.h"
@@ -79,17 +80,17 @@ private:
   std::mutex mutex_;
 };
 
-using KeptVectors = std::unique_ptr<double[]>;
-
 // Storage for the kept Lanczos vectors, not initialised: only the pages of the
-// vectors kept are touched.
-KeptVectors kept_vector_storage(std::size_t values) { return KeptVectors(new double[values]); }
+// vectors kept are touched, with a helper bringing them in ahead of the
+// recursion (page_ahead.h) when the run may use more than one thread.
+constexpr std::size_t kVectorsAhead = 32;
 
 // The kept vectors' storage of a run, shared by the blocks one after the other
 // (the second block finds its pages already touched).
 struct KeptStorage {
   double* data = nullptr;
   std::size_t values = 0;
+  PageAhead* pages = nullptr;  // to announce the writes, or none
 };
 
 // One block: the first pass with its checks, then the Ritz vectors. All
@@ -99,7 +100,7 @@ class BlockSolver {
 public:
   BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
               SerialProgress& progress, Clock::time_point t0, const KeptStorage& kept, ThreadTeam* team)
-      : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())), stored_(kept.data),
+      : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())), stored_(kept.data), pages_(kept.pages),
         rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
         cluster_(at(kClusterVectors) * at(settings.max_steps)) {
     start_vector(seed, q1_);
@@ -266,6 +267,7 @@ private:
   int advance() {
     const std::size_t n = at(rec_.dim());
     if (rec_.steps() < stored_capacity_) {
+      if (pages_ != nullptr) pages_->reach((at(rec_.steps()) + 1) * n);
       std::copy(rec_.current().begin(), rec_.current().end(), stored_ + at(rec_.steps()) * n);
     }
     rec_.step();
@@ -347,6 +349,7 @@ private:
   Clock::time_point t0_;
   std::vector<double> q1_;
   double* stored_;  // q_1, q_2, ... of the first pass (shared storage)
+  PageAhead* pages_;
   int stored_capacity_ = 0;
   LanczosRecursion rec_;
   TridiagonalVectors tv_;
@@ -379,7 +382,7 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
   const bool together = settings.blocks_together && b2.dim() >= 1;
   // Kept vectors: one storage used by A1 and then B2, or one per block when
   // they run at the same time.
-  std::array<KeptVectors, 2> kept_vectors;
+  std::array<std::unique_ptr<PageAhead>, 2> kept_vectors;
   std::array<KeptStorage, 2> kept;
   if (settings.vectors && settings.store_mb > 0) {
     const std::size_t cap = at(settings.store_mb) * 1048576 / sizeof(double);
@@ -391,8 +394,10 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
     }
     for (std::size_t b = 0; b < 2; ++b) {
       if (kept[b].values == 0) continue;
-      kept_vectors[b] = kept_vector_storage(kept[b].values);
-      kept[b].data = kept_vectors[b].get();
+      const std::size_t ahead = kVectorsAhead * at(b == 0 ? a1.dim() : std::max(a1.dim(), b2.dim()));
+      kept_vectors[b] = std::make_unique<PageAhead>(kept[b].values, ahead, settings.page_ahead);
+      kept[b].data = kept_vectors[b]->data();
+      kept[b].pages = kept_vectors[b].get();
     }
     if (!together) kept[1] = kept[0];
   }

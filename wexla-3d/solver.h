@@ -65,6 +65,9 @@ struct SolverSettings {
   int store_mb = 512;            // memory for the kept Lanczos vectors, MB (0: always a second pass)
   // Run the two blocks at the same time, B2 on a thread of its own (same bits).
   bool blocks_together = false;
+  // A helper thread per kept-vector storage brings its pages in ahead of the
+  // recursion (page_ahead.h; same bits).
+  bool page_ahead = false;
   // Teams (optional) that add up the Ritz vectors of A1 and B2 (same bits):
   // each idle whenever its block's operator is not being applied, e.g. the
   // team of that operator; the same team for both only when not together.

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   wexla::BlockHamiltonian a1(basis, wexla::Block::a1, a1_team);
   wexla::BlockHamiltonian b2(basis, wexla::Block::b2, together ? b2_team : a1_team);
   s.blocks_together = together;
+  s.page_ahead = threads >= 2;
   s.teams = {&a1_team, together ? &b2_team : &a1_team};
   const double apply_a1 = seconds_per_apply(a1);
   const double apply_b2 = seconds_per_apply(b2);

@@ -136,21 +136,24 @@ void expect_same_run(const Spectrum3d& want, const Spectrum3d& got, const char* 
 // run of the blocks one after the other on one thread, bit for bit: whether A1
 // ends first (a low limit) or B2 has to wait (the default limit), with the
 // Ritz vectors on the teams or not, from kept vectors or a second pass, and
-// when the step cap ends both blocks before they converge.
+// when the step cap ends both blocks before they converge, with the kept
+// vectors' pages brought in by helpers or not.
 TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
   const struct Case {
     const char* name;
     int a1_threads, b2_threads;
     bool ritz_on_teams;
+    bool page_ahead;
     double limit_cm1;
     int store_mb;
     int max_steps;
   } cases[] = {
-      {"one thread each", 1, 1, false, 12000.0, 512, 20000},
-      {"teams of 2 and 3, Ritz vectors on them", 2, 3, true, 12000.0, 512, 20000},
-      {"low limit: A1 ends first", 1, 2, true, 2500.0, 512, 20000},
-      {"second pass for the vectors", 2, 1, true, 12000.0, 0, 20000},
-      {"step cap before convergence", 1, 1, false, 12000.0, 512, 60},
+      {"one thread each", 1, 1, false, false, 12000.0, 512, 20000},
+      {"teams of 2 and 3, Ritz vectors on them", 2, 3, true, false, 12000.0, 512, 20000},
+      {"pages brought in ahead", 1, 1, false, true, 12000.0, 512, 20000},
+      {"low limit: A1 ends first", 1, 2, true, true, 2500.0, 512, 20000},
+      {"second pass for the vectors", 2, 1, true, true, 12000.0, 0, 20000},
+      {"step cap before convergence", 1, 1, false, true, 12000.0, 512, 60},
   };
   const Basis3d& basis = small_basis();
   for (const Case& c : cases) {
@@ -166,6 +169,7 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
     ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
     BlockHamiltonian a1_together(basis, Block::a1, a1_team), b2_together(basis, Block::b2, b2_team);
     s.blocks_together = true;
+    s.page_ahead = c.page_ahead;
     if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};
     for (int repeat = 0; repeat < 3; ++repeat) {
       const Spectrum3d got = solve_spectrum(a1_together, b2_together, s);

@@ -15,9 +15,10 @@ namespace wexla {
 namespace {
 
 // An idle worker polls with a pause for kSpinTime: long enough to bridge the
-// gap between the two runs of one operator application, short against the
-// serial work of a recursion step between two applications (some tens of
-// microseconds); then it sleeps until the next run. The calling thread, which
+// serial work of a recursion step between two applications (some tens to some
+// hundreds of microseconds: a wake-up from sleep costs about as much, and a
+// late worker holds up the piece it takes), short against a check of the
+// solver or the end of the run; then it sleeps until the next run. The calling thread, which
 // waits for the last piece of its own run, polls kSpinPolls times, then yields.
 constexpr auto kSpinTime = std::chrono::microseconds(1000);
 constexpr int kSpinPolls = 1 << 8;

@@ -10,11 +10,12 @@
 // piece is not fixed; give each piece a fixed set of whole outputs (every sum
 // of an output inside one piece, in its own order) and the results are the
 // same bits for any team size. Nothing is allocated per run. An idle worker
-// polls for a few microseconds (the gap between the runs of one operator
-// application), then sleeps on the run word (a futex) until the next run, so
-// that during the caller's serial work between runs the workers take no core
-// from it or from anything else on the machine; a run wakes the sleepers only
-// when there are any. One run at a time (not reentrant); count < 65536. One
+// polls (with a pause) for up to a millisecond, longer than the serial work of
+// a recursion step between two applications, so that a team stays awake
+// through a recursion; then it sleeps on the run word (a futex) until the next
+// run, so that in the solver's checks, after the run and while other work is
+// done the workers take no core from anything else on the machine. A run wakes
+// the sleepers only when there are any. One run at a time (not reentrant); count < 65536. One
 // team may serve several operators used one after the other.
 #include <atomic>
 #include <cstdint>

@@ -62,7 +62,8 @@ struct SolverSettings {
   std::uint64_t seed_a1 = 1;     // start-vector seeds
   std::uint64_t seed_b2 = 2;
   bool vectors = true;           // compute the eigenvectors
-  int store_mb = 512;            // memory for the kept Lanczos vectors, MB (0: always a second pass)
+  int store_mb = 512;            // memory for the kept Lanczos vectors, MB, per storage (0: always a
+                                 // second pass)
   // Run the two blocks at the same time, B2 on a thread of its own (same bits).
   bool blocks_together = false;
   // A helper thread per kept-vector storage brings its pages in ahead of the

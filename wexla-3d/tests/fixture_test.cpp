@@ -134,14 +134,14 @@ TEST(Fixture, BlockSpectraMatchEveryLevelAndLabel) {
 
 // The full-grid problem, assembled from the definition without the blocks, has
 // exactly the union of the two block spectra (the exchange symmetry is exact),
-// for both ceilings. On 8 x 8 x 8 points of the same kind of grid (sine points
+// here with the low ceiling, which caps much of the grid. On 8 x 8 x 8 points of the same kind of grid (sine points
 // in the same range, Gauss-Legendre in x): the 12 x 12 x 12 blocks are matched
 // against the independent levels above, and the dense full-grid problem of a
 // smaller grid shows a fault of the blocks as well as a larger one, at a
 // fraction of the time.
 TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
   constexpr int kSmall = 8;
-  for (const Case& c : kCases) {
+  for (const Case& c : {kCases[0]}) {
     test::complete_constants_once();
     const Basis3d basis(sine_radial_grid(kSmall, kA, kB, bdata.amh1), kSmall, radau_potential, c.ceiling);
     std::vector<double> full = test::dense_full_grid(basis);

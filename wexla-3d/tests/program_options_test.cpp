@@ -44,7 +44,7 @@ TEST(Options3d, ReadValuesAsTheNextArgumentOrAfterEquals) {
   EXPECT_EQ(wavefunction_file_name(5), "wavefunction-5.svg");
 }
 
-TEST(Options3d, DefaultsAreTheBasisDefaultsAndEveryCore) {
+TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
   const Options3d o = parse_options_3d({});
   const BasisParameters d;
   EXPECT_EQ(o.basis.nr, d.nr);

@@ -109,7 +109,7 @@ int run_3d(const Options3d& o, LineSink& out) {
   }
   for (std::size_t b = 0; b < 2; ++b) {
     const BlockRun& run = spectrum.runs[b];
-    table.runs[b] = {run.block, run.steps, run.matvecs, run.converged, run.seconds};
+    table.runs[b] = {run.block, run.steps, run.matvecs, run.converged};
   }
 
   for (const int n : o.svg_wavefunctions) {
@@ -133,7 +133,6 @@ int run_3d(const Options3d& o, LineSink& out) {
     write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
     f.close();
   }
-  table.seconds = seconds_since(start);
   switch (o.format) {
     case Options3d::Format::csv: write_csv(table, out); break;
     case Options3d::Format::json: write_json(table, out); break;

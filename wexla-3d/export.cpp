@@ -48,11 +48,10 @@ void write_json(const Table3d& t, LineSink& out) {
   for (std::size_t i = 0; i < t.runs.size(); ++i) {
     const BlockSummary& s = t.runs[i];
     out.line("    {\"symmetry\": " + json_name(s.block) + ", \"steps\": " + std::to_string(s.steps) +
-             ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) +
-             ", \"seconds\": " + json_number(s.seconds) + "}" + (i + 1 < t.runs.size() ? "," : ""));
+             ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) + "}" +
+             (i + 1 < t.runs.size() ? "," : ""));
   }
-  out.line("  ],");
-  out.line("  \"seconds\": " + json_number(t.seconds));
+  out.line("  ]");
   out.line("}");
 }
 

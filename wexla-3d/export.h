@@ -12,8 +12,7 @@
 //    "limit_cm1": ...,
 //    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
 //                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false)}, ...],
-//    "runs": [{"symmetry", "steps", "matvecs", "converged", "seconds"}, ...],
-//    "seconds": ...}
+//    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...]}
 // Strict JSON: a value that is not finite is written as null.
 #include "common/line_sink.h"
 #include "wexla-3d/table.h"

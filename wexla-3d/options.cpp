@@ -5,13 +5,11 @@
 #include <string>
 
 #include "common/fatal.h"
+#include "common/version.h"
 #include "wexla-levels/format_string.h"
 
 namespace wexla {
 namespace {
-
-// Set by the lead when the release version is wired in.
-constexpr const char* kProgramVersion = "wexla-3d (development build)";
 
 // Threads beyond any machine this runs on; a larger count is a typing error.
 constexpr int kMaxThreads = 1024;
@@ -173,7 +171,7 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
   return o;
 }
 
-std::string version_text_3d() { return kProgramVersion; }
+std::string version_text_3d() { return "wexla-3d " + std::string(kVersion); }
 
 }  // namespace wexla
 

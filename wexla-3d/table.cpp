@@ -39,7 +39,7 @@ void write_table(const Table3d& t, LineSink& out) {
     runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", block_name(s.block),
                    s.steps, s.matvecs, s.converged ? "" : " (NOT converged: step cap reached)");
   }
-  out.line(format(" %s; %.2f s", runs.c_str(), t.seconds));
+  out.line(" " + runs);
 }
 
 }  // namespace wexla

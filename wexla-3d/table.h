@@ -33,7 +33,6 @@ struct BlockSummary {
   int steps = 0;
   int matvecs = 0;
   bool converged = false;
-  double seconds = 0;
 };
 
 struct Table3d {
@@ -41,7 +40,8 @@ struct Table3d {
   double limit_cm1 = 0;         // levels up to this above the lowest
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
-  double seconds = 0;           // the whole run
+  // No wall time: the same input gives the same bytes (the terminal progress
+  // shows the elapsed time).
 };
 
 void write_table(const Table3d& table, LineSink& out);

@@ -25,8 +25,7 @@ Table3d small_table() {
       {2, 15850.050673, 11215.283954219, Block::a1, bend, 1e-300, 1},
       {3, 8390.598493, 3755.8317741, Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3},
   };
-  t.runs = {BlockSummary{Block::a1, 665, 665, true, 0.25}, BlockSummary{Block::b2, 20000, 40000, false, 1.5}};
-  t.seconds = 1.75;
+  t.runs = {BlockSummary{Block::a1, 665, 665, true}, BlockSummary{Block::b2, 20000, 40000, false}};
   return t;
 }
 
@@ -99,7 +98,7 @@ TEST(Output3d, TableMarksUncertainLabelsAndUnconvergedBlocks) {
   EXPECT_NE(text.find("     2      15850.050673        11215.283954  A1     0  8  0 ?"), std::string::npos) << text;
   EXPECT_NE(text.find("     1       4634.766719            0.000000  A1     0  0  0   "), std::string::npos);
   EXPECT_NE(text.find(" 3 levels (2 A1, 1 B2), 1 with an uncertain label"), std::string::npos);
-  EXPECT_NE(text.find("B2 20000 steps, 40000 matrix-vector products (NOT converged: step cap reached); 1.75 s"),
+  EXPECT_NE(text.find("B2 20000 steps, 40000 matrix-vector products (NOT converged: step cap reached)"),
             std::string::npos);
   EXPECT_EQ(label_text(t.rows[1].label), "0 8 0 ?");
   EXPECT_EQ(label_text(t.rows[2].label), "0 0 1");

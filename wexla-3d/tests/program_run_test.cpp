@@ -3,7 +3,6 @@
 // XML, the labels of the lowest levels, its refusals.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -29,40 +28,15 @@ using Result = testing::Outcome;
 const std::vector<std::string> kSmallGrid = {"--nr",    "10", "--nr-primitive", "60", "--nx",
                                              "16",      "--limit", "8000", "--threads", "1"};
 
-// `s` as one word of the shell, whatever it holds.
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  q += '\'';
-  return q;
-}
-
 // Each test in a fresh working folder; the program runs there as a child
-// process with its arguments, through a one-line launcher script kept in a
-// folder of its own (run_child starts a program without arguments), so that
-// the working folder holds only what the program writes.
+// process with its arguments, so that the folder holds only what it writes.
 class Program : public ::testing::Test {
 protected:
   Result run(const std::vector<std::string>& args) const {
-    std::string script = "#!/bin/sh\nexec ";
-    script += shell_quoted(WEXLA3D_PROGRAM);
-    for (const std::string& a : args) {
-      script += ' ';
-      script += shell_quoted(a);
-    }
-    script += '\n';
-    const std::string launcher = launchers_.path("run.sh");
-    testing::write_file(launcher, script);
-    EXPECT_EQ(::chmod(launcher.c_str(), 0700), 0);
     testing::ChildSetup setup;
     setup.dir = folder_.dir();
-    return testing::run_child(launcher, setup);
+    setup.args = args;
+    return testing::run_child(WEXLA3D_PROGRAM, setup);
   }
   Result run_small(std::vector<std::string> extra) const {
     std::vector<std::string> args = kSmallGrid;
@@ -78,7 +52,6 @@ protected:
 
 private:
   testing::TempFolder folder_;
-  testing::TempFolder launchers_;
 };
 
 std::vector<std::string> split(const std::string& line, char sep) {

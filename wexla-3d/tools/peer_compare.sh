@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times wexla-3d against the peer a user would otherwise reach for (scipy's
 # restarted Lanczos eigsh on a numpy Hamiltonian action, tools/peer_eigsh.py)
-# on the same default grid, each with one thread and with every core, checks
+# on the same default grid, each with one thread and with every core (wexla-3d
+# choosing its thread count itself, as by default), checks
 # that the lowest LEVELS levels agree to 0.01 cm-1 and prints the time ratios.
 # A benchmark, not a test.
 # Usage: peer_compare.sh [BUILD_DIR [LEVELS]]   (default: build, 40)
@@ -46,15 +47,18 @@ peerN=$(awk '$1 == "seconds" {print $2}' "$work/peerN.txt")
 # The energy limit above the lowest level that covers the peer's levels.
 limit=$(awk '$1 != "seconds" {e[n++] = $1} END {printf "%.6f", e[n-1] - e[0] + 0.05}' "$work/peer1.txt")
 
+# wexla-3d with THREADS threads, or with its own choice on this machine's cores
+# when THREADS is "default".
 run_program() {
-  local threads=$1 out=$2 start end
+  local threads=$1 out=$2 start end opts=()
+  [ "$threads" = default ] || opts=(--threads "$threads")
   start=$(now)
-  "$program" --limit "$limit" --threads "$threads" --csv >"$out" || { echo "peer_compare.sh: wexla-3d failed" >&2; exit 1; }
+  "$program" --limit "$limit" "${opts[@]}" --csv >"$out" || { echo "peer_compare.sh: wexla-3d failed" >&2; exit 1; }
   end=$(now)
   echo "$end - $start" | bc -l
 }
 ours1=$(run_program 1 "$work/ours1.csv")
-oursN=$(run_program "$cores" "$work/oursN.csv")
+oursN=$(run_program default "$work/oursN.csv")
 
 # Compare: the lowest LEVELS energies and labels of each run against the peer's.
 compare() {
@@ -79,7 +83,7 @@ status=0
 echo "wexla-3d against scipy eigsh on the default grid (lowest $levels levels, --limit $limit cm-1)"
 echo "one thread:"
 compare "$work/ours1.csv" || status=1
-echo "all $cores threads:"
+echo "all $cores cores (wexla-3d's default thread count):"
 compare "$work/oursN.csv" || status=1
 cmp -s "$work/ours1.csv" "$work/oursN.csv" && echo "  wexla-3d: the same CSV bytes for 1 and $cores threads" ||
   { echo "  wexla-3d: the CSV differs between 1 and $cores threads"; status=1; }

@@ -18,7 +18,7 @@ namespace wexla {
 namespace {
 
 constexpr int kLd = kPrimitiveCapacity;  // leading dimension of the primitive work matrices
-constexpr int kNo = kOptimizedPoints;
+constexpr int kNoMax = kOptimizedPoints;  // capacity of the optimized work matrices
 constexpr double kEvPerHartree = 27.211999893188477;  // 27.212 rounded to single precision
 
 // The work storage of one builder, at full capacity; reused by every call, and
@@ -28,24 +28,26 @@ struct Workspace {
   std::array<double, kLd * kLd> t2;    // H, then its eigenvectors U; once W is known, P = K W (70 x 70)
   std::array<double, kLd * kLd> tt;    // normalised sines at the primitive points, then at the optimized points
   std::array<double, kLd * kLd> cc;    // sine coefficients of the retained eigenvectors
-  std::array<double, kNo * kNo> ht1;   // X, then its eigenvectors W
+  std::array<double, kNoMax * kNoMax> ht1;  // X, then its eigenvectors W
   std::array<double, kLd> x;           // primitive points
   std::array<double, kLd> vref;        // reference potential at the points
   std::array<double, kLd> e;           // reference eigenvalues
   std::array<double, kLd> work_primitive;
-  std::array<double, kNo> work_optimized;
+  std::array<double, kNoMax> work_optimized;
 };
 
 // Static storage for the whole run, one per builder (about 2.9 MB each).
 Workspace workspace1;
 Workspace workspace2;
 Workspace workspace3;
+Workspace workspace_any;  // build_optimized_grid
 
 template <class ReferencePotential>
-void build(Workspace& w, int n, double a, double b, ReferencePotential potential, std::string_view label,
+void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential potential, std::string_view label,
            OptimizedGrid& grid, double xmass, LineSink& log) {
   if (n > kPrimitiveCapacity) stop(" error: nwexla must greater than npd");
-  if (n < kOptimizedPoints) stop(" erro: nr1 must less than npd");
+  if (n < nopt) stop(" erro: nr1 must less than npd");
+  const int kNo = nopt;  // optimized points of this call
 
   const double len = b - a;
   const double pi = bdata.pi;
@@ -54,8 +56,8 @@ void build(Workspace& w, int n, double a, double b, ReferencePotential potential
   const ColMajorView tt(std::span<double>(w.tt), kLd);
   const ColMajorView cc(std::span<double>(w.cc), kLd);
   const ColMajorView ht1(std::span<double>(w.ht1), kNo);
-  const ColMajorView wvib(std::span<double>(grid.wvib), kNo);
-  const ColMajorView tdvr(std::span<double>(grid.tdvr), kNo);
+  const ColMajorView wvib(std::span<double>(grid.wvib), kNoMax);
+  const ColMajorView tdvr(std::span<double>(grid.tdvr), kNoMax);
   auto x = [&](int i) { return w.x[i - 1]; };
   auto vref = [&](int i) { return w.vref[i - 1]; };
   auto e = [&](int i) { return w.e[i - 1]; };
@@ -89,7 +91,7 @@ void build(Workspace& w, int n, double a, double b, ReferencePotential potential
   tql(kLd, n, w.t2, w.e, w.work_primitive);
   FreeLine levels;
   levels.text(" dd");
-  for (int k = 1; k <= 10; ++k) levels.num(e(k) * bdata.autocm);
+  for (int k = 1; k <= 10 && k <= n; ++k) levels.num(e(k) * bdata.autocm);
   log.line(levels.str());
   for (int k = 1; k <= kNo; ++k) grid.evib[k - 1] = e(k);
 
@@ -171,16 +173,35 @@ void build(Workspace& w, int n, double a, double b, ReferencePotential potential
 }  // namespace
 
 void wexla1(int n, double a, double b, double qfix, OptimizedGrid& grid, double xmass, LineSink& log) {
-  build(workspace1, n, a, b, [qfix](double q) { return v(q, qfix); }, " xrad1", grid, xmass, log);
+  build(workspace1, n, a, b, kOptimizedPoints, [qfix](double q) { return v(q, qfix); }, " xrad1", grid, xmass, log);
 }
 
 void wexla2(int n, double a, double b, double qfix, OptimizedGrid& grid, double xmass, LineSink& log) {
-  build(workspace2, n, a, b, [qfix](double q) { return v(qfix, q); }, " xrad2", grid, xmass, log);
+  build(workspace2, n, a, b, kOptimizedPoints, [qfix](double q) { return v(qfix, q); }, " xrad2", grid, xmass, log);
 }
 
 void wexla3(int n, double a, double b, double /*unused1*/, double /*unused2*/, OptimizedGrid& grid, double xmass,
             LineSink& log) {
-  build(workspace3, n, a, b, [](double) { return 0.0; }, " xrad3", grid, xmass, log);
+  build(workspace3, n, a, b, kOptimizedPoints, [](double) { return 0.0; }, " xrad3", grid, xmass, log);
+}
+
+namespace {
+class NullSink final : public LineSink {
+public:
+  void line(std::string_view) override {}
+};
+}  // namespace
+
+void build_optimized_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
+                          OptimizedGrid& grid, double xmass, LineSink* log) {
+  if (nopt < 2 || nopt > kOptimizedPoints) stop(" error: nopt out of range");
+  grid.wvib.fill(0.0);
+  grid.evib.fill(0.0);
+  grid.tdvr.fill(0.0);
+  grid.xdvr.fill(0.0);
+  NullSink none;
+  build(workspace_any, n, a, b, nopt, [&reference](double q) { return reference(q); }, " xrad", grid, xmass,
+        log != nullptr ? *log : none);
 }
 
 }  // namespace wexla

@@ -47,6 +47,8 @@
 // Cost: two dense eigenproblems (n x n, then 70 x 70) dominate, of order n^3;
 // then about n^2 * 70 for the sine coefficients and 2 n * 70^2 for K and X;
 // n^2 + 70 n sine evaluations.
+#include <functional>
+
 #include "common/line_sink.h"
 #include "dvr/optimized_grid.h"
 
@@ -56,5 +58,17 @@ void wexla1(int n, double a, double b, double qfix, OptimizedGrid& grid, double 
 void wexla2(int n, double a, double b, double qfix, OptimizedGrid& grid, double xmass, LineSink& log);
 void wexla3(int n, double a, double b, double unused1, double unused2, OptimizedGrid& grid, double xmass,
             LineSink& log);
+
+// The same algorithm with the reference potential V(x) given (hartree) and
+// nopt optimized points, 2 <= nopt <= 70, nopt <= n <= 300 (otherwise the
+// program stops with " error: nopt out of range" or the messages above). The
+// leading nopt entries of evib and xdvr and the leading nopt x nopt blocks of
+// wvib and tdvr (leading dimension 70, as for every grid) are the result; all
+// other elements are set to 0. With log == nullptr nothing is written;
+// otherwise the lines of the builders above, label " xrad", with the " dd" line
+// listing at most n levels. Has its own static workspace; not reentrant.
+// With nopt = 70 and V = v(x, qfix) it gives the bits of wexla1.
+void build_optimized_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
+                          OptimizedGrid& grid, double xmass, LineSink* log = nullptr);
 
 }  // namespace wexla

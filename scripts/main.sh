@@ -31,3 +31,19 @@ echo "  check.dat         empty"
 echo "  wexla-2.out       report of wexla-2: one line per eigenvalue of the 10000 x 10000 Lanczos matrix"
 echo "  spectrum.svg      stick spectrum of the levels (open in a browser)"
 echo "  convergence.svg   Lanczos convergence diagram (open in a browser)"
+
+# Second part: wexla-3d, the J = 0 levels with the bend included, on its
+# default grid and all cores, in ./run/3d.
+echo
+echo "== wexla-3d: the J = 0 levels of water, bend included, up to 12000 cm-1 above the lowest"
+cmake --build "$build" --target wexla-3d >/dev/null
+mkdir -p "$run/3d"
+cd "$run/3d"
+/usr/bin/time -f "   %es, %MKB peak" "$build/wexla-3d/wexla-3d" --svg-spectrum spectrum.svg \
+  --svg-wavefunction 2 --svg-wavefunction 5 | tee levels.txt
+echo
+echo "Files in $run/3d:"
+echo "  levels.txt          the table above"
+echo "  spectrum.svg        stick spectrum, A1 up, B2 down, labelled v1 v2 v3 (open in a browser)"
+echo "  wavefunction-2.svg  |psi|^2 of level 2 (the bend fundamental 010)"
+echo "  wavefunction-5.svg  |psi|^2 of level 5 (the antisymmetric stretch 001)"

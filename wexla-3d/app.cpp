@@ -1,0 +1,144 @@
+#include "wexla-3d/app.h"
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/fatal.h"
+#include "common/output_file.h"
+#include "potential/bdata.h"
+#include "wexla-3d/assign.h"
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/block_hamiltonian.h"
+#include "wexla-3d/export.h"
+#include "wexla-3d/progress.h"
+#include "wexla-3d/solver.h"
+#include "wexla-3d/svg_spectrum.h"
+#include "wexla-3d/svg_wavefunction.h"
+#include "wexla-3d/table.h"
+
+namespace wexla {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --threads N, else the count the grid's work per apply supports, at most
+// one per core.
+int thread_count(const Options3d& o, const Basis3d& basis) {
+  if (o.threads > 0) return o.threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
+}
+
+void print_lines(const std::string& text, LineSink& out) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) out.line(line);
+}
+
+}  // namespace
+
+int run_3d(const Options3d& o, LineSink& out) {
+  if (o.help) {
+    print_lines(help_text_3d(), out);
+    return 0;
+  }
+  if (o.version) {
+    out.line(version_text_3d());
+    return 0;
+  }
+  const Clock::time_point start = Clock::now();
+  Progress progress(stderr_is_terminal());
+  // The masses in electron masses; converted once per process.
+  if (bdata.autocm == 0.0) complete_bdata();
+
+  progress.stage("building the grid", seconds_since(start));
+  const Basis3d basis(o.basis);
+  // Two or more threads: the blocks run at the same time, each with its own
+  // team (A1, which takes more steps, gets the odd thread), and helpers bring
+  // in the pages of the kept vectors; one thread: one team of one, the blocks
+  // one after the other.
+  const int threads = thread_count(o, basis);
+  const bool together = threads >= 2;
+  ThreadTeam a1_team(together ? threads - threads / 2 : 1);
+  ThreadTeam b2_team(together ? threads / 2 : 1);
+  BlockHamiltonian a1(basis, Block::a1, a1_team);
+  BlockHamiltonian b2(basis, Block::b2, b2_team);
+
+  SolverSettings settings;
+  settings.limit_cm1 = o.limit_cm1;
+  if (o.max_steps) settings.max_steps = *o.max_steps;
+  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  settings.blocks_together = together;
+  settings.page_ahead = together;
+  settings.teams = {&a1_team, &b2_team};
+  const Spectrum3d spectrum = solve_spectrum(a1, b2, settings, [&](const SolverProgress& p) {
+    progress.update(p.block, p.step, p.converged_levels, seconds_since(start));
+  });
+  progress.stage("labelling the levels", seconds_since(start));
+
+  // Labels from the spreads of each level's |psi|^2 on the full grid.
+  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
+  std::vector<LabelInput> inputs;
+  inputs.reserve(spectrum.levels.size());
+  for (const Level3d& level : spectrum.levels) {
+    inputs.push_back({level.block, level.energy, mode_spreads(basis, level.block, level.vector, full)});
+  }
+  const std::vector<Label> labels = assign_labels(inputs);
+
+  Table3d table;
+  table.basis = o.basis;
+  table.limit_cm1 = o.limit_cm1;
+  table.rows.reserve(spectrum.levels.size());
+  for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
+    const Level3d& level = spectrum.levels[i];
+    LevelRow row;
+    row.number = static_cast<int>(i) + 1;
+    row.energy_cm1 = level.energy * kAutocm;
+    row.above_lowest_cm1 = (level.energy - spectrum.lowest) * kAutocm;
+    row.block = level.block;
+    row.label = labels[i];
+    row.bound_cm1 = level.bound * kAutocm;
+    row.copies = level.copies;
+    table.rows.push_back(row);
+  }
+  for (std::size_t b = 0; b < 2; ++b) {
+    const BlockRun& run = spectrum.runs[b];
+    table.runs[b] = {run.block, run.steps, run.matvecs, run.converged};
+  }
+
+  for (const int n : o.svg_wavefunctions) {
+    if (n > static_cast<int>(table.rows.size())) {
+      io_error("command line", "--svg-wavefunction " + std::to_string(n) + ": the run found " +
+                                   std::to_string(table.rows.size()) + " levels up to " +
+                                   std::to_string(static_cast<int>(o.limit_cm1)) +
+                                   " cm-1 above the lowest (raise --limit for higher ones)");
+    }
+  }
+  progress.finish();
+  if (!o.svg_spectrum.empty()) {
+    OutputFile f(o.svg_spectrum);
+    write_spectrum_svg(table, f);
+    f.close();
+  }
+  for (const int n : o.svg_wavefunctions) {
+    const Level3d& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
+    basis.unpack(level.block, level.vector, full);
+    OutputFile f(wavefunction_file_name(n));
+    write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
+    f.close();
+  }
+  switch (o.format) {
+    case Options3d::Format::csv: write_csv(table, out); break;
+    case Options3d::Format::json: write_json(table, out); break;
+    case Options3d::Format::table: write_table(table, out); break;
+  }
+  return 0;
+}
+
+}  // namespace wexla

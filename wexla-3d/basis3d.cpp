@@ -1,0 +1,120 @@
+#include "wexla-3d/basis3d.h"
+
+#include <cassert>
+#include <cmath>
+#include <string>
+
+#include "angular/gsleg.h"
+#include "common/fatal.h"
+#include "potential/bdata.h"
+
+namespace wexla {
+namespace {
+
+constexpr double kInvSqrt2 = 0.70710678118654752440;  // 1/sqrt(2), correctly rounded
+
+// The Radau equilibrium of the surface (potential/radau.h).
+constexpr double kRadauRe = 1.7718344321012343;
+constexpr double kRadauCosRe = -0.30512010354200647;
+
+[[maybe_unused]] bool parameters_in_range(const BasisParameters& p) {
+  return p.nr >= 2 && p.nr <= kMaxRadial && p.nr_primitive >= p.nr && p.nr_primitive <= kMaxRadialPrimitive &&
+         p.nx >= 2 && p.nx <= kMaxAngular && p.r_min >= 0.0 && p.r_max > p.r_min;
+}
+
+RadialGrid default_radial_grid(const BasisParameters& p) {
+  assert(parameters_in_range(p));
+  const double ceiling = p.ceiling;
+  // Along R with the other distance and the angle at equilibrium, capped like V.
+  const auto reference = [ceiling](double R) {
+    const double v = radau_potential(R, kRadauRe, kRadauCosRe);
+    return v > ceiling ? ceiling : v;
+  };
+  return optimized_radial_grid(p.nr_primitive, p.r_min, p.r_max, p.nr, reference, bdata.amh1);
+}
+
+}  // namespace
+
+Basis3d::Basis3d(const BasisParameters& p) : Basis3d(default_radial_grid(p), p.nx, radau_potential, p.ceiling) {}
+
+Basis3d::Basis3d(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling)
+    : nr_(radial.size()), nx_(nx), mass_(bdata.amh1), ceiling_(ceiling) {
+  assert(nr_ >= 2 && nr_ <= kMaxRadialPrimitive && nx_ >= 2 && nx_ <= kMaxAngular);
+  assert(radial.kinetic.size() == static_cast<std::size_t>(nr_) * nr_);
+  r_ = radial.points;
+  t_r_ = radial.kinetic;
+
+  // Angular points and kinetic matrix, order m = 0.
+  x_.resize(nx_);
+  t_x_.resize(static_cast<std::size_t>(nx_) * nx_);
+  std::vector<double> u(static_cast<std::size_t>(nx_) * nx_);
+  int count = nx_;
+  gsleg(nx_, count, x_, t_x_, 0, u);
+  if (count != nx_) stop(" gsleg accepted fewer angular points than asked");
+
+  g_.resize(nr_);
+  for (int i = 0; i < nr_; ++i) g_[i] = 1.0 / (2.0 * mass_ * (r_[i] * r_[i]));
+
+  // Capped potential, evaluated for i >= j and mirrored.
+  v_.resize(static_cast<std::size_t>(full_dim()));
+  for (int i = 0; i < nr_; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      for (int k = 0; k < nx_; ++k) {
+        double value = potential(r_[i], r_[j], x_[k]);
+        if (std::isnan(value))
+          io_error("potential", "not a number at R1 = " + std::to_string(r_[i]) + ", R2 = " + std::to_string(r_[j]) +
+                                    ", x = " + std::to_string(x_[k]) + " bohr: the radial range is unphysical");
+        if (value > ceiling_) value = ceiling_;
+        v_[(static_cast<std::size_t>(i) * nr_ + j) * nx_ + k] = value;
+        v_[(static_cast<std::size_t>(j) * nr_ + i) * nx_ + k] = value;
+      }
+    }
+  }
+}
+
+void Basis3d::unpack(Block b, std::span<const double> block, std::span<double> full) const {
+  assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
+  const double sign = b == Block::a1 ? 1.0 : -1.0;
+  for (int i = 0; i < nr_; ++i) {
+    const double* diagonal_in = nullptr;
+    if (b == Block::a1) diagonal_in = block.data() + (static_cast<std::size_t>(i) * (i + 1) / 2 + i) * nx_;
+    for (int j = 0; j < i; ++j) {
+      const std::size_t p = b == Block::a1 ? static_cast<std::size_t>(i) * (i + 1) / 2 + j
+                                           : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
+      const double* in = block.data() + p * nx_;
+      double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
+      double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
+      for (int k = 0; k < nx_; ++k) {
+        const double h = in[k] * kInvSqrt2;
+        ij[k] = h;
+        ji[k] = sign * h;
+      }
+    }
+    double* ii = full.data() + (static_cast<std::size_t>(i) * nr_ + i) * nx_;
+    for (int k = 0; k < nx_; ++k) ii[k] = diagonal_in != nullptr ? diagonal_in[k] : 0.0;
+  }
+}
+
+void Basis3d::pack(Block b, std::span<const double> full, std::span<double> block) const {
+  assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
+  for (int i = 0; i < nr_; ++i) {
+    for (int j = 0; j < i; ++j) {
+      const std::size_t p = b == Block::a1 ? static_cast<std::size_t>(i) * (i + 1) / 2 + j
+                                           : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
+      double* out = block.data() + p * nx_;
+      const double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
+      const double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
+      if (b == Block::a1)
+        for (int k = 0; k < nx_; ++k) out[k] = (ij[k] + ji[k]) * kInvSqrt2;
+      else
+        for (int k = 0; k < nx_; ++k) out[k] = (ij[k] - ji[k]) * kInvSqrt2;
+    }
+    if (b == Block::a1) {
+      double* out = block.data() + (static_cast<std::size_t>(i) * (i + 1) / 2 + i) * nx_;
+      const double* ii = full.data() + (static_cast<std::size_t>(i) * nr_ + i) * nx_;
+      for (int k = 0; k < nx_; ++k) out[k] = ii[k];
+    }
+  }
+}
+
+}  // namespace wexla

@@ -1,0 +1,316 @@
+#include "wexla-3d/block_hamiltonian.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "wexla-3d/simd.h"
+
+namespace wexla {
+
+using simd::kLanes;
+using simd::Vec;
+
+namespace {
+
+constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
+// A register block: up to kRows outputs sharing each loaded row, up to kChunk
+// vectors of the angular index each, at most kAccumulators accumulators; they
+// and the row fit in the
+// vector registers (32 with AVX-512, 16 otherwise).
+constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
+constexpr int kChunk = simd::kLanes == 8 ? 4 : 3;
+constexpr int kAccumulators = simd::kLanes == 8 ? 24 : 12;
+
+// Outputs per register block for a chunk of `width` vectors.
+constexpr int rows_for(int width) { return std::min(kRows, kAccumulators / width); }
+
+constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the combine step
+
+// Piece `piece` of [0, count) in pieces of `size`: [lo, hi).
+void piece_range(int count, int size, int piece, int& lo, int& hi) {
+  lo = piece * size;
+  hi = std::min(count, lo + size);
+}
+
+// The register block of both contractions: for r < R and v < C,
+//   out[r][v] = sum_{s = 0..n-1} coef[r][s * coef_stride] * rows[s * row_stride + v],
+// each sum started from 0.0 and taken in ascending s: R outputs share every
+// loaded row, and each lane of a vector is an independent output.
+// (rows, out in doubles: vector v of a row starts at v * kLanes.)
+template <int R, int C>
+void block_sum(int n, const double* const* coef, std::ptrdiff_t coef_stride, const double* rows,
+               std::ptrdiff_t row_stride, double* const* out) {
+  Vec acc[R][C];
+  for (int r = 0; r < R; ++r)
+    for (int v = 0; v < C; ++v) acc[r][v] = Vec{};
+  for (int s = 0; s < n; ++s) {
+    const double* row = rows + s * row_stride;
+    Vec x[C];
+    for (int v = 0; v < C; ++v) {
+      x[v] = simd::load(row + v * kLanes);
+#if defined(__x86_64__)
+      asm("" : "+v"(x[v]));  // one load per vector, kept in a register for all R outputs
+#endif
+    }
+    for (int r = 0; r < R; ++r) {
+      const double c = coef[r][s * coef_stride];
+      for (int v = 0; v < C; ++v) acc[r][v] = acc[r][v] + c * x[v];
+    }
+  }
+  for (int r = 0; r < R; ++r)
+    for (int v = 0; v < C; ++v) simd::store(out[r] + v * kLanes, acc[r][v]);
+}
+
+using BlockSum = void (*)(int, const double* const*, std::ptrdiff_t, const double*, std::ptrdiff_t, double* const*);
+
+// Zeroed storage of n doubles whose start is aligned to 64 bytes (a cache line).
+class AlignedDoubles {
+public:
+  void assign(std::size_t n) {
+    storage_.assign(n + 8, 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    data_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(double);
+  }
+  double* data() { return data_; }
+  const double* data() const { return data_; }
+  double& operator[](std::size_t i) { return data_[i]; }
+  double operator[](std::size_t i) const { return data_[i]; }
+
+private:
+  std::vector<double> storage_;
+  double* data_ = nullptr;
+};
+
+template <int R, int... C>
+constexpr std::array<BlockSum, sizeof...(C)> row_of_kernels(std::integer_sequence<int, C...>) {
+  return {&block_sum<R, C + 1>...};
+}
+
+// kernels[R - 1][C - 1] = block_sum<R, C>.
+template <int... R>
+constexpr std::array<std::array<BlockSum, kChunk>, sizeof...(R)> kernel_table(std::integer_sequence<int, R...>) {
+  return {row_of_kernels<R + 1>(std::make_integer_sequence<int, kChunk>{})...};
+}
+
+constexpr auto kKernels = kernel_table(std::make_integer_sequence<int, kRows>{});
+
+}  // namespace
+
+// Padded work storage of the fast path: the angular index runs over nxp >= nx
+// values (whole vectors); the padding lanes are zero in every input and their
+// results are never read.
+struct BlockHamiltonian::Kernel {
+  int nr = 0, nx = 0, nxp = 0, nv = 0, npairs = 0;
+  bool symmetric = true;
+  std::vector<double> t_r;        // nr x nr, column-major
+  AlignedDoubles t_x;             // column k' of T_x at k' * nxp
+  AlignedDoubles v;               // potential on the pairs, at pair * nxp
+  std::vector<double> g_sum;      // g_i + g_j per pair
+  std::vector<int> first, second; // (i, j) of each pair
+  AlignedDoubles psi;             // the input on the full grid, (i, j) at cell(i, j)
+  AlignedDoubles b;               // sum_{j'} T_R(j,j') psi(i,j',.) for every (i, j)
+  AlignedDoubles c;               // sum_{k'} T_x(.,k') psi(i,j,k') at pair * nxp
+  // Register blocks of the angular index: (first vector, vectors).
+  std::vector<std::pair<int, int>> chunks;
+
+  std::size_t cell(int i, int j) const { return (static_cast<std::size_t>(i) * nr + j) * nxp; }
+  std::size_t slot(int pair) const { return static_cast<std::size_t>(pair) * nxp; }
+  // The pair index of (i, j), i >= j (i > j in an antisymmetric block).
+  std::size_t pair_of(int i, int j) const {
+    return symmetric ? static_cast<std::size_t>(i) * (i + 1) / 2 + j : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
+  }
+};
+
+BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
+    : basis_(basis), block_(block), own_team_(std::make_unique<ThreadTeam>(threads)), team_(own_team_.get()),
+      kernel_(make_kernel(basis, block)) {}
+
+BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team)
+    : basis_(basis), block_(block), team_(&team), kernel_(make_kernel(basis, block)) {}
+
+std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis3d& basis, Block block) {
+  auto kernel = std::make_unique<Kernel>();
+  Kernel& k = *kernel;
+  k.nr = basis.nr();
+  k.nx = basis.nx();
+  k.nv = (k.nx + kLanes - 1) / kLanes;
+  k.nxp = k.nv * kLanes;
+  k.npairs = basis.pairs(block);
+  k.symmetric = block == Block::a1;
+  k.t_r.assign(basis.t_r().begin(), basis.t_r().end());
+
+  k.t_x.assign(static_cast<std::size_t>(k.nx) * k.nxp);
+  for (int kp = 0; kp < k.nx; ++kp)
+    for (int kk = 0; kk < k.nx; ++kk) k.t_x[static_cast<std::size_t>(kp) * k.nxp + kk] = basis.t_x()[kk + k.nx * kp];
+
+  k.v.assign(static_cast<std::size_t>(k.npairs) * k.nxp);
+  for (int i = 0; i < k.nr; ++i) {
+    for (int j = 0; j < (k.symmetric ? i + 1 : i); ++j) {
+      const int p = static_cast<int>(k.first.size());
+      k.first.push_back(i);
+      k.second.push_back(j);
+      k.g_sum.push_back(basis.g()[i] + basis.g()[j]);
+      for (int kk = 0; kk < k.nx; ++kk)
+        k.v[k.slot(p) + kk] = basis.v()[(static_cast<std::size_t>(i) * k.nr + j) * k.nx + kk];
+    }
+  }
+  assert(static_cast<int>(k.first.size()) == k.npairs);
+
+  k.psi.assign(static_cast<std::size_t>(k.nr) * k.nr * k.nxp);
+  k.b.assign(static_cast<std::size_t>(k.nr) * k.nr * k.nxp);
+  k.c.assign(static_cast<std::size_t>(k.npairs) * k.nxp);
+
+  // Balanced chunks of at most kChunk vectors (5 -> 3 + 2, not 4 + 1).
+  const int nchunks = (k.nv + kChunk - 1) / kChunk;
+  for (int q = 0, start = 0; q < nchunks; ++q) {
+    const int width = (k.nv - start) / (nchunks - q) + ((k.nv - start) % (nchunks - q) != 0 ? 1 : 0);
+    k.chunks.emplace_back(start, width);
+    start += width;
+  }
+  return kernel;
+}
+
+BlockHamiltonian::~BlockHamiltonian() = default;
+
+void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) {
+  assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
+  Kernel& k = *kernel_;
+  const int nr = k.nr, nx = k.nx;
+  const int pair_pieces = (k.npairs + kPairsPerPiece - 1) / kPairsPerPiece;
+  const double sign = k.symmetric ? 1.0 : -1.0;
+
+  // 1. One piece of work per radial index i, the longest (largest i) first:
+  //    psi(i, ., .), the input on row i of the full grid (Basis3d::unpack with
+  //    padded rows; the diagonal of an antisymmetric block and the padding
+  //    lanes stay zero); then from it b(i, j, .) for every j (T_R psi(i, ., .),
+  //    in register blocks of several j) and c(i, j, .) for the pairs j <= i
+  //    (blocks of several pairs). Each piece writes only row i.
+  auto rows = [&](int piece) {
+    const int i = nr - 1 - piece;
+    for (int j = 0; j < nr; ++j) {
+      const bool lower = i >= j;
+      if (i == j && !k.symmetric) continue;
+      const std::size_t p = k.pair_of(lower ? i : j, lower ? j : i);
+      const double* from = in.data() + p * nx;
+      double* to = k.psi.data() + k.cell(i, j);
+      if (i == j) {
+        for (int kk = 0; kk < nx; ++kk) to[kk] = from[kk];
+      } else if (lower) {
+        for (int kk = 0; kk < nx; ++kk) to[kk] = from[kk] * kInvSqrt2;
+      } else {
+        for (int kk = 0; kk < nx; ++kk) {
+          const double h = from[kk] * kInvSqrt2;
+          to[kk] = sign * h;
+        }
+      }
+    }
+    const double* coef[kRows];
+    double* out_rows[kRows];
+    // b: coefficients T_R(j, j') (column j' of row j, stride nr), rows psi(i, j', .).
+    for (const auto& [v0, width] : k.chunks) {
+      const int block_rows = rows_for(width);
+      for (int j0 = 0; j0 < nr; j0 += block_rows) {
+        const int count = std::min(block_rows, nr - j0);
+        for (int r = 0; r < count; ++r) {
+          coef[r] = k.t_r.data() + (j0 + r);
+          out_rows[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
+        }
+        kKernels[count - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, out_rows);
+      }
+    }
+    // c: coefficients psi(i, j, k') of each pair, rows the columns of T_x.
+    const int first_pair = static_cast<int>(k.pair_of(i, 0));
+    const int pairs_in_row = k.symmetric ? i + 1 : i;
+    for (const auto& [v0, width] : k.chunks) {
+      const int block_rows = rows_for(width);
+      for (int q0 = 0; q0 < pairs_in_row; q0 += block_rows) {
+        const int count = std::min(block_rows, pairs_in_row - q0);
+        for (int r = 0; r < count; ++r) {
+          coef[r] = k.psi.data() + k.cell(i, q0 + r);
+          out_rows[r] = k.c.data() + k.slot(first_pair + q0 + r) + v0 * kLanes;
+        }
+        kKernels[count - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, out_rows);
+      }
+    }
+  };
+  team_->run(rows, nr);
+
+  // 2. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
+  //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
+  auto combine = [&](int piece) {
+    int lo, hi;
+    piece_range(k.npairs, kPairsPerPiece, piece, lo, hi);
+    for (int p = lo; p < hi; ++p) {
+      const int i = k.first[p], j = k.second[p];
+      const double* bji = k.b.data() + k.cell(j, i);
+      const double* bij = k.b.data() + k.cell(i, j);
+      const double* cc = k.c.data() + k.slot(p);
+      const double* vv = k.v.data() + k.slot(p);
+      const double* ps = k.psi.data() + k.cell(i, j);
+      const double gs = k.g_sum[p];
+      double* to = out.data() + static_cast<std::size_t>(p) * nx;
+      for (int v = 0; v < k.nv; ++v) {
+        const int at = v * kLanes;
+        // a = b(j,i) for A1, 0 - b(j,i) for B2 (the same bits as the sum of
+        // the negated terms), without a branch per lane.
+        const Vec bm = simd::load(bji + at);
+        const Vec a = k.symmetric ? bm : (Vec{} + 0.0) - bm;
+        Vec f = ((a + simd::load(bij + at)) + gs * simd::load(cc + at)) + simd::load(vv + at) * simd::load(ps + at);
+        if (i != j) f = (f + f) * kInvSqrt2;
+        if (at + kLanes <= nx) {
+          simd::store(to + at, f);
+        } else {
+          for (int l = 0; at + l < nx; ++l) to[at + l] = f[l];
+        }
+      }
+    }
+  };
+  team_->run(combine, pair_pieces);
+}
+
+void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {
+  const int nr = basis_.nr(), nx = basis_.nx();
+  const auto t_r = basis_.t_r(), t_x = basis_.t_x(), g = basis_.g(), v = basis_.v();
+  std::vector<double> psi(static_cast<std::size_t>(basis_.full_dim()));
+  std::vector<double> f(psi.size());
+  basis_.unpack(block_, in, psi);
+  auto at = [nr, nx](int i, int j, int k) { return (static_cast<std::size_t>(i) * nr + j) * nx + k; };
+  for (int i = 0; i < nr; ++i) {
+    for (int j = 0; j < nr; ++j) {
+      for (int k = 0; k < nx; ++k) {
+        double a = 0.0;
+        for (int ip = 0; ip < nr; ++ip) a = a + t_r[i + nr * ip] * psi[at(ip, j, k)];
+        double b = 0.0;
+        for (int jp = 0; jp < nr; ++jp) b = b + t_r[j + nr * jp] * psi[at(i, jp, k)];
+        double c = 0.0;
+        for (int kp = 0; kp < nx; ++kp) c = c + t_x[k + nx * kp] * psi[at(i, j, kp)];
+        f[at(i, j, k)] = ((a + b) + (g[i] + g[j]) * c) + v[at(i, j, k)] * psi[at(i, j, k)];
+      }
+    }
+  }
+  basis_.pack(block_, f, out);
+}
+
+double apply_flops(const Basis3d& basis, Block block) {
+  const double nr = basis.nr(), nx = basis.nx(), pairs = basis.pairs(block);
+  const double off_diagonal = block == Block::a1 ? pairs - nr : pairs;
+  const double radial = 2.0 * nr * nr * nr * nx;
+  const double angular = 2.0 * pairs * nx * nx;
+  const double combine = pairs * (5.0 * nx + 1.0) + off_diagonal * 2.0 * nx + (block == Block::b2 ? pairs * nx : 0.0);
+  return radial + angular + combine;
+}
+
+double BlockHamiltonian::flops_per_apply() const { return apply_flops(basis_, block_); }
+
+int default_threads(const Basis3d& basis, int cores) {
+  const double work = std::max(apply_flops(basis, Block::a1), apply_flops(basis, Block::b2));
+  const int per_block = static_cast<int>(std::clamp(std::floor(work / kFlopsPerThread), 1.0, 1e6));
+  return std::clamp(2 * per_block, 1, std::max(cores, 1));
+}
+
+}  // namespace wexla

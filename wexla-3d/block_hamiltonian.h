@@ -1,0 +1,88 @@
+#pragma once
+// The J = 0 Hamiltonian of Basis3d (basis3d.h) on one symmetry block.
+//
+// apply(in, out): out = H in for block vectors. Evaluated on the full grid
+// restricted to the pairs i >= j: with psi = unpack(in),
+//   a(i,j,k) = sum_{i'} T_R(i,i') psi(i',j,k)     (i' ascending, from 0.0)
+//   b(i,j,k) = sum_{j'} T_R(j,j') psi(i,j',k)     (j' ascending)
+//   c(i,j,k) = sum_{k'} T_x(k,k') psi(i,j,k')     (k' ascending)
+//   f = ((a + b) + (g_i + g_j) c) + V(i,j,k) psi(i,j,k)
+// and out = pack(f). Because psi has the block's symmetry exactly, a(i,j) is
+// +-b(j,i) bit for bit and f(j,i) = +-f(i,j); the fast path uses that and
+// computes b for every (i,j), each sum in the order above, vectorised across k
+// (each lane an independent output). The work is cut into pieces of whole
+// outputs (one radial row i of psi, b and c; then blocks of pairs for f) that
+// the thread team hands out; no sum is ever split between threads, so the
+// result is the same bits for any number of threads and equal bit for bit to
+// apply_plain, the full-grid loops kept as the reference.
+// Two team runs per apply; the A1 and B2 operators of one run may share a
+// team. On the default grid one apply moves a few hundred
+// kB between cores (input, b, output), which bounds the gain from threads.
+//
+// Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
+// once by the constructor; apply allocates nothing. One apply at a time per
+// object; the A1 and B2 operators are independent objects.
+// Cost of one apply: 2 nr^3 nx + nr(nr +- 1) nx^2 flops plus a few per grid
+// point (flops_per_apply()).
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/block_operator.h"
+#include "wexla-3d/symmetry.h"
+#include "wexla-3d/thread_team.h"
+
+namespace wexla {
+
+class BlockHamiltonian final : public BlockOperator {
+public:
+  // threads >= 1: the operator starts its own team; the basis must outlive
+  // the operator.
+  BlockHamiltonian(const Basis3d& basis, Block block, int threads);
+  // The operator runs its work on `team`, which may serve other operators
+  // applied one after the other (not at the same time); the basis and the team
+  // must outlive the operator.
+  BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team);
+  ~BlockHamiltonian() override;
+
+  int dim() const override { return basis_.dim(block_); }
+  void apply(std::span<const double> in, std::span<double> out) override;
+
+  // The same action by plain full-grid loops on one thread: the reference of
+  // the tests. Allocates its own work grids.
+  void apply_plain(std::span<const double> in, std::span<double> out) const;
+
+  Block block() const { return block_; }
+  int threads() const { return team_->size(); }
+  const Basis3d& basis() const { return basis_; }
+  // Multiplications and additions of one apply, padding excluded.
+  double flops_per_apply() const;
+
+private:
+  struct Kernel;
+  static std::unique_ptr<Kernel> make_kernel(const Basis3d& basis, Block block);
+  const Basis3d& basis_;
+  Block block_;
+  std::unique_ptr<ThreadTeam> own_team_;  // when built from a thread count
+  ThreadTeam* team_;
+  std::unique_ptr<Kernel> kernel_;
+};
+
+// Multiplications and additions of one apply on `block` of `basis` (the same
+// as BlockHamiltonian::flops_per_apply).
+double apply_flops(const Basis3d& basis, Block block);
+
+// The thread count a run uses when none is asked for, at most `cores`: the
+// two blocks at the same time (one thread each), and more threads per block
+// only for one per kFlopsPerThread of the larger block's apply. A recursion
+// step moves its input and output vectors between the cores of a team and
+// waits for the team twice per apply; measured on a 16-core machine that
+// costs more than the threads save up to some 10^7 flops per apply (grids up
+// to 40 x 40 x 50), while the serial sums of the recursion between the
+// applications gain nothing from a team. On the default grid (26 x 26 x 30,
+// 1.8 Mflop per apply) that is 2 threads.
+inline constexpr double kFlopsPerThread = 2.0e7;
+int default_threads(const Basis3d& basis, int cores);
+
+}  // namespace wexla

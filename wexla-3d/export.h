@@ -1,0 +1,25 @@
+#pragma once
+// The table of levels in machine-readable form. Numbers are written in their
+// shortest form that reads back to the same double, so both formats round-trip.
+//
+// CSV (one header line, one row per level):
+//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain
+// symmetry "A1" or "B2", uncertain "yes" or "no".
+//
+// JSON, one object:
+//   {"grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
+//             "ceiling_hartree"},
+//    "limit_cm1": ...,
+//    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
+//                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false)}, ...],
+//    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...]}
+// Strict JSON: a value that is not finite is written as null.
+#include "common/line_sink.h"
+#include "wexla-3d/table.h"
+
+namespace wexla {
+
+void write_csv(const Table3d& table, LineSink& out);
+void write_json(const Table3d& table, LineSink& out);
+
+}  // namespace wexla

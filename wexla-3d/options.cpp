@@ -1,0 +1,284 @@
+#include "wexla-3d/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "common/fatal.h"
+#include "common/version.h"
+#include "wexla-levels/format_string.h"
+
+namespace wexla {
+namespace {
+
+// Threads beyond any machine this runs on; a larger count is a typing error.
+constexpr int kMaxThreads = 1024;
+// Lanczos steps per block; a larger cap is a typing error.
+constexpr int kMaxStepsCap = 1000000;
+
+[[noreturn]] void usage(const std::string& what) { io_error("command line", what + " (see --help)"); }
+
+std::string quoted(std::string_view s) {
+  std::string q;
+  q.reserve(s.size() + 2);
+  q.push_back('"');
+  q.append(s);
+  q.push_back('"');
+  return q;
+}
+
+double real_value(std::string_view option, std::string_view text) {
+  double v = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto r = std::from_chars(first, last, v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
+    usage(std::string(option) + ": " + quoted(text) + " is not a finite number");
+  }
+  return v;
+}
+
+int int_value(std::string_view option, std::string_view text) {
+  int v = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto r = std::from_chars(first, last, v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != last) {
+    usage(std::string(option) + ": " + quoted(text) + " is not a whole number");
+  }
+  return v;
+}
+
+int int_in(std::string_view option, std::string_view text, int lo, int hi, const char* what) {
+  const int v = int_value(option, text);
+  if (v < lo || v > hi) {
+    usage(std::string(option) + ": " + quoted(text) + ", expected " + what + " from " + std::to_string(lo) + " to " +
+          std::to_string(hi));
+  }
+  return v;
+}
+
+std::string number_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Relations between options, checked once every option is read.
+void check_grid(const BasisParameters& b) {
+  if (b.nr_primitive < b.nr) {
+    usage("--nr-primitive " + std::to_string(b.nr_primitive) + " is below --nr " + std::to_string(b.nr) +
+          ": the optimized points are contracted from at least as many sine points");
+  }
+  if (b.r_min < 0) usage("--r-min " + number_text(b.r_min) + ": a Radau distance is at least 0 bohr");
+  if (!(b.r_max > b.r_min)) {
+    usage("the radial range --r-min " + number_text(b.r_min) + " to --r-max " + number_text(b.r_max) +
+          " bohr is empty: expected r-max above r-min");
+  }
+}
+
+}  // namespace
+
+std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
+
+Options3d parse_options_3d(std::span<const std::string_view> args) {
+  Options3d o;
+  bool csv = false;
+  bool json = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inline_value;
+    if (arg.rfind("--", 0) == 0) {
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        inline_value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    const auto flag = [&] {
+      if (inline_value) usage(std::string(arg) + " takes no value");
+    };
+    const auto value = [&]() -> std::string_view {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= args.size()) usage(std::string(arg) + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      flag();
+      o.help = true;
+    } else if (arg == "--version") {
+      flag();
+      o.version = true;
+    } else if (arg == "--nr") {
+      o.basis.nr = int_in(arg, value(), 2, kMaxRadial, "a radial grid size");
+    } else if (arg == "--nr-primitive") {
+      o.basis.nr_primitive = int_in(arg, value(), 2, kMaxRadialPrimitive, "a primitive grid size");
+    } else if (arg == "--r-min") {
+      o.basis.r_min = real_value(arg, value());
+    } else if (arg == "--r-max") {
+      o.basis.r_max = real_value(arg, value());
+    } else if (arg == "--nx") {
+      o.basis.nx = int_in(arg, value(), 2, kMaxAngular, "an angular grid size");
+    } else if (arg == "--ceiling") {
+      const std::string_view text = value();
+      o.basis.ceiling = real_value(arg, text);
+      if (!(o.basis.ceiling > 0)) usage("--ceiling: " + quoted(text) + ", expected a cap above 0 hartree");
+    } else if (arg == "--limit") {
+      const std::string_view text = value();
+      o.limit_cm1 = real_value(arg, text);
+      if (o.limit_cm1 < 0) usage("--limit: " + quoted(text) + ", expected an energy of at least 0 cm-1");
+    } else if (arg == "--max-steps") {
+      o.max_steps = int_in(arg, value(), 1, kMaxStepsCap, "a number of Lanczos steps");
+    } else if (arg == "--bound-max") {
+      const std::string_view text = value();
+      o.bound_max_cm1 = real_value(arg, text);
+      if (!(*o.bound_max_cm1 > 0)) usage("--bound-max: " + quoted(text) + ", expected a bound above 0 cm-1");
+    } else if (arg == "--threads") {
+      o.threads = int_in(arg, value(), 1, kMaxThreads, "a thread count");
+    } else if (arg == "--csv") {
+      flag();
+      csv = true;
+    } else if (arg == "--json") {
+      flag();
+      json = true;
+    } else if (arg == "--svg-spectrum") {
+      const std::string_view v = value();
+      if (v.empty()) usage("--svg-spectrum needs a file name");
+      o.svg_spectrum = std::string(v);
+    } else if (arg == "--svg-wavefunction") {
+      const int n = int_in(arg, value(), 1, 1000000, "a level number");
+      bool seen = false;
+      for (const int m : o.svg_wavefunctions) seen = seen || m == n;
+      if (!seen) o.svg_wavefunctions.push_back(n);
+    } else if (arg.rfind("-", 0) == 0) {
+      usage("unknown option " + quoted(args[i]));
+    } else {
+      usage("unexpected argument " + quoted(arg));
+    }
+  }
+  if (csv && json) usage("--csv and --json exclude each other");
+  o.format = csv ? Options3d::Format::csv : json ? Options3d::Format::json : Options3d::Format::table;
+  check_grid(o.basis);
+  if (!o.svg_spectrum.empty()) {
+    for (const int n : o.svg_wavefunctions) {
+      if (o.svg_spectrum == wavefunction_file_name(n)) {
+        usage("--svg-spectrum " + quoted(o.svg_spectrum) + " is also the file of --svg-wavefunction " +
+              std::to_string(n));
+      }
+    }
+  }
+  return o;
+}
+
+std::string version_text_3d() { return "wexla-3d " + std::string(kVersion); }
+
+}  // namespace wexla
+
+namespace wexla {
+
+std::string help_text_3d() {
+  const BasisParameters d;
+  const std::string grid = format(
+      "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
+      "to 0.01 cm-1; see the README's convergence table):\n"
+      "  --nr N               optimized radial points, the same for R1 and R2,\n"
+      "                       2..%d (default %d)\n"
+      "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
+      "                       (default %d)\n"
+      "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
+      "                       0 <= r-min < r-max (default %g to %g)\n"
+      "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
+      "                       Radau angle), 2..%d (default %d)\n"
+      "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
+      kMaxRadial, d.nr, kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, kMaxAngular, d.nx, d.ceiling);
+  return std::string(R"(Usage: wexla-3d [options]
+
+Computes the J = 0 vibrational levels of water, bend included, on the
+built-in surface: a discrete variable representation on the product grid
+R1 x R2 x x (Radau distances of the two hydrogens and the cosine of the angle
+between them), the same potential-optimized radial grid for both distances,
+Gauss-Legendre points in x. The exchange of the hydrogens splits the problem
+into a symmetric (A1) and an antisymmetric (B2) block, each solved by the
+Lanczos recursion. Prints every level up to --limit above the lowest with its
+symmetry, its normal-mode label v1 v2 v3 (symmetric stretch, bend,
+antisymmetric stretch), its residual bound and its Lanczos copies.
+
+Options take their value as the next argument or after '=' (--nx 40, --nx=40).
+
+)") + grid + R"(
+Run:
+  --limit CM1          report levels up to this energy above the lowest, cm-1,
+                       >= 0 (default 12000)
+  --max-steps N        cap on the Lanczos steps of each block (default: the
+                       solver's); a block that reaches it is reported as not
+                       converged in the closing line
+  --bound-max CM1      residual bound below which a level counts as converged,
+                       cm-1, > 0 (default: the solver's)
+  --threads N          threads of the run, >= 1; the numbers are the same to
+                       the last bit for any N. N >= 2: the A1 and B2 blocks run
+                       at the same time, A1 on N - N/2 threads, B2 on N/2.
+                       Default: 2 per whole 2e7 flops of the larger block's
+                       Hamiltonian action (about 2 nr^3 nx + nr^2 nx^2), at
+                       least 2 (the blocks at the same time, one thread
+                       each), at most one per core; below that size threads
+                       inside one action cost more than they save
+
+Output (the table on standard output unless --csv or --json):
+  --csv                CSV, the header
+                       number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
+                       bound_cm1,copies,uncertain
+  --json               the same fields as JSON, with the grid and the runs
+  --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
+                       v1 v2 v3
+  --svg-wavefunction N |psi|^2 of level N on (R1, R2) at the grid angle nearest
+                       equilibrium and on the symmetric stretch R1 = R2 against
+                       the angle (beside it for B2 levels, which vanish there),
+                       written to "wavefunction-N.svg"; may repeat
+  --help               this text
+  --version            the program's version
+
+How the table is made:
+  convergence  The recursion runs on each block until every level below the
+           limit has converged: a Ritz value theta of the k x k Lanczos matrix
+           with eigenvector z has the residual bound |beta(k) z(k)|, and a true
+           eigenvalue of the grid Hamiltonian lies within it. Converged values
+           below the limit are the levels; the recursion stops when a further
+           check finds no new one (or at --max-steps).
+  copies   The plain recursion finds a converged level more than once; copies
+           within their bounds are merged into one level, and "copies" says
+           how many there were.
+  symmetry Exact: A1 levels come from the symmetric block, B2 levels from the
+           antisymmetric one.
+  labels   From the spread <(q - <q>)^2> of |psi|^2 over the grid along the
+           symmetric stretch s = (R1 + R2)/sqrt(2), the antisymmetric stretch
+           a = (R1 - R2)/sqrt(2) and the Radau angle theta = acos(x). For a
+           near-harmonic mode the spread grows as (v + 1/2): its excess over
+           the ground level's counts quanta.
+           1. The stretch quanta N = v1 + v3 from the sum of the s and a
+              spreads (which the mixing of the two O-H bonds leaves alone),
+              calibrated as c1 N + c2 N^2 on the fundamentals 100, 001 and the
+              two-quantum stretch levels. A B2 level has N >= 1.
+           2. Where a block and N admit one stretch state (0v0, 1v0 in A1;
+              0v1, 1v1 in B2) the levels in ascending energy are a bend
+              progression: v2 = 0, 1, 2, ... (uncertain where the angle's
+              spread does not grow along it)
+           3. Otherwise v2 is the bend estimate (the angle's spread read on
+              the pure bend progression 0v0) rounded; the levels of one block
+              with the same N and v2 form a stretch polyad, and in ascending
+              energy they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2),
+              v1 = N - v3: the order of water's stretch levels
+              (200 < 101 < 002). So v3 is odd exactly for B2 levels.
+  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when the
+           estimate of N (or of v2 in step 3) lies more than 0.35 from its
+           integer, and for every level of a stretch polyad that holds more
+           levels than labels (two levels would share one). The label is then
+           the rule's best guess; v1 v2 v3 are never changed to mark it.
+
+Bad options (an unknown option, a malformed number, a grid size below 2 or
+above its capacity, a radial range with R below 0 or empty, a negative limit)
+end the program with a message before any work, exit status 2.
+)";
+}
+
+}  // namespace wexla

@@ -1,0 +1,47 @@
+#pragma once
+// The command line of wexla-3d.
+//
+// Options take their value as the next argument or after '=' (--nx 40,
+// --nx=40); --svg-wavefunction may repeat. Anything else is refused before any
+// work: an unknown option or argument, a missing or malformed value, a grid
+// size below 2 or above its capacity (basis3d.h), a radial range with R below 0
+// or empty, an energy limit or bound below 0, a thread count below 1. The
+// refusal is io_error("command line", ...) (status 2) naming the option, the
+// value and what was expected.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wexla-3d/basis3d.h"
+
+namespace wexla {
+
+struct Options3d {
+  enum class Format { table, csv, json };
+  bool help = false;
+  bool version = false;
+  BasisParameters basis;                 // grid; hartree and bohr
+  double limit_cm1 = 12000.0;            // report levels up to this above the lowest
+  std::optional<int> max_steps;          // unset: the solver's cap
+  std::optional<double> bound_max_cm1;   // unset: the solver's default
+  int threads = 0;                       // 0: chosen from the grid (default_threads)
+  Format format = Format::table;
+  std::string svg_spectrum;              // empty: not written
+  std::vector<int> svg_wavefunctions;    // level numbers; "wavefunction-N.svg" each
+};
+
+// `args` are the arguments after the program name.
+Options3d parse_options_3d(std::span<const std::string_view> args);
+
+// The file --svg-wavefunction N writes: "wavefunction-N.svg".
+std::string wavefunction_file_name(int level);
+
+// The text of --help: every option and every rule of the table.
+std::string help_text_3d();
+
+// The text of --version.
+std::string version_text_3d();
+
+}  // namespace wexla

@@ -1,0 +1,64 @@
+#include "wexla-3d/page_ahead.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace wexla {
+namespace {
+
+constexpr std::uintptr_t kPage = 4096;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;  // populated per call
+
+}  // namespace
+
+PageAhead::PageAhead(std::size_t values, std::size_t ahead, bool helper)
+    : data_(new double[values]), values_(values), ahead_(ahead) {
+#ifdef MADV_POPULATE_WRITE
+  if (helper && values > 0) helper_ = std::thread([this] { populate(); });
+#else
+  (void)helper;
+#endif
+}
+
+PageAhead::~PageAhead() {
+  if (helper_.joinable()) {
+    stopping_.store(true, std::memory_order_seq_cst);
+    wanted_.fetch_add(1, std::memory_order_seq_cst);
+    wanted_.notify_one();
+    helper_.join();
+  }
+}
+
+void PageAhead::reach(std::size_t end) {
+  if (!helper_.joinable()) return;
+  const std::size_t want = std::min(values_, end + ahead_);
+  wanted_.store(want, std::memory_order_seq_cst);
+  // Wake the helper only when it has fallen half its lead behind.
+  if (published_.load(std::memory_order_relaxed) < std::min(values_, end + ahead_ / 2)) wanted_.notify_one();
+}
+
+void PageAhead::populate() {
+#ifdef MADV_POPULATE_WRITE
+  const auto base = reinterpret_cast<std::uintptr_t>(data_.get());
+  std::size_t seen = 0;
+  for (;;) {
+    wanted_.wait(seen, std::memory_order_acquire);
+    if (stopping_.load(std::memory_order_seq_cst)) return;
+    seen = wanted_.load(std::memory_order_acquire);
+    const std::size_t target = std::min(seen, values_);
+    while (populated_ < target && !stopping_.load(std::memory_order_relaxed)) {
+      const std::size_t next = std::min(target, populated_ + kChunkBytes / sizeof(double));
+      // Whole pages from the one holding value populated_ to the one holding value next - 1.
+      const std::uintptr_t from = (base + populated_ * sizeof(double)) & ~(kPage - 1);
+      const std::uintptr_t to = base + next * sizeof(double);
+      if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) return;
+      populated_ = next;
+      published_.store(populated_, std::memory_order_relaxed);
+    }
+  }
+#endif
+}
+
+}  // namespace wexla

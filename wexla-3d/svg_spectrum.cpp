@@ -1,0 +1,95 @@
+#include "wexla-3d/svg_spectrum.h"
+
+#include <cmath>
+#include <string>
+
+#include "wexla-levels/format_string.h"
+#include "wexla-levels/svg.h"
+
+namespace wexla {
+namespace {
+
+constexpr int kWidth = 1100;
+constexpr int kHeight = 680;
+// A1 sticks rise from the middle line, B2 sticks hang from it.
+constexpr double kLeft = 70, kRight = 1070, kMid = 320, kReach = 100, kAxis = 600;
+constexpr const char* kA1Colour = "#1f5fbf";
+constexpr const char* kB2Colour = "#d0312d";
+
+}  // namespace
+
+void write_spectrum_svg(const Table3d& t, LineSink& out) {
+  double top = t.limit_cm1;
+  for (const LevelRow& r : t.rows) top = std::fmax(top, r.above_lowest_cm1);
+  if (!(top > 0)) top = 1.0;
+  const double lo = 0.0;
+  const double hi = top;
+  const svg::Scale x{lo - 0.01 * (hi - lo), hi + 0.01 * (hi - lo), kLeft, kRight};
+
+  int a1 = 0;
+  for (const LevelRow& r : t.rows) a1 += r.block == Block::a1 ? 1 : 0;
+  const int n = static_cast<int>(t.rows.size());
+  const std::string title =
+      format("J = 0 levels of water up to %.0f cm-1 above the lowest: %d A1, %d B2", t.limit_cm1, a1, n - a1);
+  svg::Document doc(out, kWidth, kHeight, title);
+  doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
+          "</text>");
+  doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"48\" fill=\"#444\">" +
+          svg::escape("one stick per level: A1 (symmetric under the exchange of the hydrogens) up, B2 down; "
+                      "labels v1 v2 v3, \"?\" where the rule does not decide") +
+          "</text>");
+
+  // Axes: the energy axis with ticks, the middle line the sticks start from.
+  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
+          svg::px(kAxis) + "\" stroke=\"black\"/>");
+  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kMid) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
+          svg::px(kMid) + "\" stroke=\"#999\" stroke-width=\"0.8\"/>");
+  const auto ticks = svg::linear_ticks(lo, hi, 12);
+  const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
+  for (const double v : ticks) {
+    const double p = x(v);
+    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
+            svg::px(kAxis + 6) + "\" stroke=\"black\"/>");
+    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kMid - kReach) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
+            svg::px(kAxis) + "\" stroke=\"#e4e4e4\" stroke-width=\"0.8\"/>");
+    doc.add("<text x=\"" + svg::px(p) + "\" y=\"" + svg::px(kAxis + 21) + "\" text-anchor=\"middle\">" +
+            svg::tick_label(v, spacing) + "</text>");
+  }
+  doc.add("<text x=\"" + svg::px(0.5 * (kLeft + kRight)) + "\" y=\"" + svg::px(kAxis + 48) +
+          "\" text-anchor=\"middle\">energy above the lowest level / cm-1</text>");
+  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid - 0.5 * kReach) +
+          "\" text-anchor=\"end\" fill=\"" + kA1Colour + "\">A1</text>");
+  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid + 0.5 * kReach + 5) +
+          "\" text-anchor=\"end\" fill=\"" + kB2Colour + "\">B2</text>");
+
+  // Sticks; their labels, vertical, in up to three rows where they do not collide.
+  double last_up[3] = {-1e9, -1e9, -1e9};
+  double last_down[3] = {-1e9, -1e9, -1e9};
+  for (const LevelRow& r : t.rows) {
+    const double p = x(r.above_lowest_cm1);
+    const bool up = r.block == Block::a1;
+    const char* colour = up ? kA1Colour : kB2Colour;
+    const std::string label = label_text(r.label);
+    doc.add("<line class=\"level\" x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(up ? kMid - kReach : kMid) +
+            "\" x2=\"" + svg::px(p) + "\" y2=\"" + svg::px(up ? kMid : kMid + kReach) + "\" stroke=\"" + colour +
+            "\" stroke-width=\"1.6\"><title>" +
+            svg::escape(format("level %d: %.6f cm-1, %.6f above the lowest, %s, v1 v2 v3 = %s", r.number,
+                               r.energy_cm1, r.above_lowest_cm1, block_name(r.block), label.c_str())) +
+            "</title></line>");
+    const double half = 6.5;  // half the width of a vertical label
+    double* last = up ? last_up : last_down;
+    for (int row = 0; row < 3; ++row) {
+      if (p - half > last[row]) {
+        const double ly = up ? kMid - kReach - 4 - 48 * row : kMid + kReach + 4 + 48 * row;
+        doc.add("<text class=\"label\" x=\"" + svg::px(p + 4) + "\" y=\"" + svg::px(ly) +
+                "\" font-size=\"10\" text-anchor=\"" + (up ? "start" : "end") + "\" transform=\"rotate(-90 " +
+                svg::px(p + 4) + " " + svg::px(ly) + ")\">" + svg::escape(label) + "</text>");
+        last[row] = p + half;
+        break;
+      }
+    }
+  }
+  doc.finish();
+}
+
+}  // namespace wexla

@@ -1,0 +1,19 @@
+#pragma once
+// A picture of one level's wavefunction, so a user sees what its label means:
+// two maps of |psi|^2 on the grid points (colour: the value relative to the
+// map's largest), left on (R1, R2) at the grid angle nearest the equilibrium,
+// right on the symmetric stretch R1 = R2 against the angle. Each grid point is
+// one rectangle spanning half-way to its neighbours. Well-formed XML, every
+// number finite.
+#include <span>
+
+#include "common/line_sink.h"
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/table.h"
+
+namespace wexla {
+
+// `full` holds the level's values on the full grid (Basis3d::unpack).
+void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span<const double> full, LineSink& out);
+
+}  // namespace wexla

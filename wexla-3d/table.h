@@ -1,0 +1,52 @@
+#pragma once
+// The table of levels of a wexla-3d run as a spectroscopist reads it.
+//
+//   header: the grid, the ceiling and the limit of the run, the label rule
+//   one line per level: number, energy (cm-1), above the lowest (cm-1),
+//     symmetry A1/B2, v1 v2 v3 (a "?" mark when the label is uncertain),
+//     residual bound (cm-1), Lanczos copies merged
+//   closing line: the steps and matrix-vector products of each block, and
+//     the elapsed time
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/line_sink.h"
+#include "wexla-3d/assign.h"
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/symmetry.h"
+
+namespace wexla {
+
+struct LevelRow {
+  int number = 0;               // 1, 2, ... in ascending energy, both blocks
+  double energy_cm1 = 0;
+  double above_lowest_cm1 = 0;  // energy - energy of level 1
+  Block block = Block::a1;
+  Label label;
+  double bound_cm1 = 0;         // residual bound
+  int copies = 0;               // Lanczos copies merged into the level
+};
+
+struct BlockSummary {
+  Block block = Block::a1;
+  int steps = 0;
+  int matvecs = 0;
+  bool converged = false;
+};
+
+struct Table3d {
+  BasisParameters basis;
+  double limit_cm1 = 0;         // levels up to this above the lowest
+  std::vector<LevelRow> rows;
+  std::array<BlockSummary, 2> runs;  // A1, B2
+  // No wall time: the same input gives the same bytes (the terminal progress
+  // shows the elapsed time).
+};
+
+void write_table(const Table3d& table, LineSink& out);
+
+// "v1 v2 v3", with " ?" behind an uncertain label.
+std::string label_text(const Label& label);
+
+}  // namespace wexla

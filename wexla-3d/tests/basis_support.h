@@ -1,0 +1,89 @@
+#pragma once
+// Helpers shared by the tests of the basis and the Hamiltonian: the constants
+// record, reproducible vectors, dense matrices of an operator and their spectra.
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "dvr/tql.h"
+#include "potential/bdata.h"
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/block_operator.h"
+
+namespace wexla::test {
+
+// The masses in electron masses and pi set: once per process.
+inline void complete_constants_once() {
+  static const bool done = [] {
+    complete_bdata();
+    return true;
+  }();
+  (void)done;
+}
+
+// A reproducible sequence of values in [-1, 1) (splitmix64 mixing of a counter).
+class Values {
+public:
+  explicit Values(std::uint64_t seed) : state_(seed) {}
+  double next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z = z ^ (z >> 31);
+    return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
+  }
+  std::vector<double> vector(int n) {
+    std::vector<double> v(n);
+    for (double& x : v) x = next();
+    return v;
+  }
+
+private:
+  std::uint64_t state_;
+};
+
+inline bool same_bits(std::span<const double> a, std::span<const double> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The operator as a dense column-major matrix: column c is op applied to unit vector c.
+inline std::vector<double> dense_matrix(BlockOperator& op) {
+  const int n = op.dim();
+  std::vector<double> a(static_cast<std::size_t>(n) * n);
+  std::vector<double> unit(n, 0.0);
+  for (int c = 0; c < n; ++c) {
+    unit[c] = 1.0;
+    op.apply(unit, std::span<double>(a).subspan(static_cast<std::size_t>(c) * n, n));
+    unit[c] = 0.0;
+  }
+  return a;
+}
+
+// All eigenvalues, ascending (tql; the matrix is overwritten).
+inline std::vector<double> eigenvalues(std::vector<double>& a, int n) {
+  std::vector<double> d(n), e(n);
+  tql(n, n, a, d, e);
+  return d;
+}
+
+// The full-grid Hamiltonian as a dense column-major matrix, element by element
+// from its definition, independent of the contractions and of the block layout.
+inline std::vector<double> dense_full_grid(const Basis3d& b) {
+  const int nr = b.nr(), nx = b.nx(), n = b.full_dim();
+  std::vector<double> h(static_cast<std::size_t>(n) * n, 0.0);
+  auto at = [&](int i, int j, int k) { return (i * nr + j) * nx + k; };
+  auto element = [&](int p, int q) -> double& { return h[static_cast<std::size_t>(q) * n + p]; };
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nr; ++j)
+      for (int k = 0; k < nx; ++k) {
+        const int p = at(i, j, k);
+        for (int ip = 0; ip < nr; ++ip) element(p, at(ip, j, k)) += b.t_r()[i + nr * ip];
+        for (int jp = 0; jp < nr; ++jp) element(p, at(i, jp, k)) += b.t_r()[j + nr * jp];
+        for (int kp = 0; kp < nx; ++kp) element(p, at(i, j, kp)) += (b.g()[i] + b.g()[j]) * b.t_x()[k + nx * kp];
+        element(p, p) += b.v()[p];
+      }
+  return h;
+}
+
+}  // namespace wexla::test

@@ -1,0 +1,251 @@
+#include "wexla-3d/block_hamiltonian.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "angular/gsleg.h"
+#include "common/portable_math.h"
+#include "dvr/tql.h"
+#include "wexla-3d/basis3d.h"
+#include "wexla-3d/potential3d.h"
+#include "wexla-3d/radial_grid.h"
+#include "wexla-3d/thread_team.h"
+#include "wexla-3d/tests/basis_support.h"
+
+namespace wexla {
+namespace {
+
+using test::complete_constants_once;
+using test::same_bits;
+using test::Values;
+
+// Small grids on the water surface, capped low enough that the cap is active
+// somewhere. Shapes: the smallest grid, odd sizes that leave partial register
+// blocks in both the radial and the angular index, an angular index that fills
+// whole vectors, one with nx > a register chunk, and the shape of the default grid.
+struct Shape {
+  const char* name;
+  int nr;
+  int nx;
+};
+const Shape kShapes[] = {
+    {"smallest", 2, 2}, {"odd", 5, 3}, {"partial_blocks", 7, 9}, {"whole_vectors", 4, 16},
+    {"wide_angular", 6, 41}, {"radial_over_block", 13, 5}, {"default_like", 9, 30},
+};
+
+Basis3d small_basis(int nr, int nx, double ceiling = 0.1) {
+  complete_constants_once();
+  return Basis3d(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+}
+
+// Inputs: dense random values, and a sparse one (mostly zeros, with negative
+// zeros), which shows any difference in the sign of a zero result.
+std::vector<std::vector<double>> inputs(int dim) {
+  Values values(1234 + dim);
+  std::vector<std::vector<double>> all{values.vector(dim)};
+  std::vector<double> sparse(dim, 0.0);
+  for (int i = 0; i < dim; ++i) {
+    if (i % 5 == 1) sparse[i] = -0.0;
+    if (i % 11 == 3) sparse[i] = values.next();
+  }
+  all.push_back(sparse);
+  return all;
+}
+
+TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
+  for (const Shape& s : kShapes) {
+    const Basis3d basis = small_basis(s.nr, s.nx);
+    for (Block block : {Block::a1, Block::b2}) {
+      for (int threads : {1, 2, 3, 7}) {
+        BlockHamiltonian h(basis, block, threads);
+        for (const std::vector<double>& in : inputs(h.dim())) {
+          std::vector<double> fast(h.dim()), plain(h.dim());
+          h.apply(in, fast);
+          h.apply_plain(in, plain);
+          EXPECT_TRUE(same_bits(fast, plain)) << s.name << " " << block_name(block) << " threads " << threads;
+          // Repeated calls reuse the work grids: nothing carried over.
+          std::vector<double> again(h.dim());
+          h.apply(in, again);
+          EXPECT_TRUE(same_bits(fast, again)) << s.name << " " << block_name(block) << " threads " << threads;
+        }
+      }
+    }
+  }
+}
+
+TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
+  const Shape shapes[] = {{"square", 4, 4}, {"odd", 5, 3}};
+  for (const Shape& s : shapes) {
+    const Basis3d basis = small_basis(s.nr, s.nx, 0.3);
+    const std::vector<double> h = test::dense_full_grid(basis);
+    const int n = basis.full_dim();
+    for (Block block : {Block::a1, Block::b2}) {
+      BlockHamiltonian op(basis, block, 3);
+      const std::vector<double> in = Values(77).vector(op.dim());
+      std::vector<double> full(n), h_full(n, 0.0), expected(op.dim()), out(op.dim());
+      basis.unpack(block, in, full);
+      for (int q = 0; q < n; ++q)
+        for (int p = 0; p < n; ++p) h_full[p] += h[static_cast<std::size_t>(q) * n + p] * full[q];
+      basis.pack(block, h_full, expected);
+      op.apply(in, out);
+      for (int p = 0; p < op.dim(); ++p)
+        EXPECT_NEAR(out[p], expected[p], 1e-13 * (1.0 + std::abs(expected[p]))) << s.name << " " << p;
+    }
+  }
+}
+
+TEST(BlockHamiltonian, IsSymmetric) {
+  const Basis3d basis = small_basis(11, 13, 0.5);
+  for (Block block : {Block::a1, Block::b2}) {
+    BlockHamiltonian h(basis, block, 2);
+    Values values(5);
+    const std::vector<double> u = values.vector(h.dim()), v = values.vector(h.dim());
+    std::vector<double> hu(h.dim()), hv(h.dim());
+    h.apply(u, hu);
+    h.apply(v, hv);
+    double u_hv = 0.0, v_hu = 0.0, scale = 0.0;
+    for (int p = 0; p < h.dim(); ++p) {
+      u_hv += u[p] * hv[p];
+      v_hu += v[p] * hu[p];
+      scale += std::abs(u[p] * hv[p]);
+    }
+    EXPECT_NEAR(u_hv, v_hu, 1e-14 * scale) << block_name(block);
+  }
+}
+
+TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
+  const Basis3d basis = small_basis(6, 10);
+  const BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+  // Radial: 2 nr^3 nx; angular: 2 pairs nx^2; a few per grid point.
+  EXPECT_GT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100);
+  EXPECT_LT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
+  EXPECT_GT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
+  EXPECT_LT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
+}
+
+// Every piece of every run exactly once, for team sizes around the piece counts
+// and many runs in a row (a lost, repeated or late piece shows in the counts).
+TEST(ThreadTeam, RunsEveryPieceExactlyOnce) {
+  for (int threads : {1, 2, 3, 7}) {
+    ThreadTeam team(threads);
+    for (int count : {0, 1, 2, 3, 7, 8, 100}) {
+      std::vector<int> calls(count, 0);
+      auto task = [&](int piece) { ++calls[piece]; };
+      for (int run = 0; run < 300; ++run) team.run(task, count);
+      for (int piece = 0; piece < count; ++piece)
+        EXPECT_EQ(calls[piece], 300) << "threads " << threads << " count " << count << " piece " << piece;
+    }
+  }
+}
+
+// Runs after the workers have fallen asleep (a pause longer than their spin)
+// and runs in quick succession (workers still polling) both see every piece:
+// a lost wake-up shows as a hang or a missed piece, a late worker as a
+// repeated one.
+TEST(ThreadTeam, WakesSleepingWorkersForEveryRun) {
+  for (int threads : {2, 5}) {
+    ThreadTeam team(threads);
+    std::vector<std::atomic<int>> calls(64);
+    auto task = [&](int piece) { calls[piece].fetch_add(1, std::memory_order_relaxed); };
+    int runs = 0;
+    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(3000)}) {
+      for (int run = 0; run < 20; ++run, ++runs) {
+        std::this_thread::sleep_for(pause);
+        team.run(task, 64);
+      }
+    }
+    for (int piece = 0; piece < 64; ++piece) EXPECT_EQ(calls[piece].load(), runs) << "threads " << threads << " piece " << piece;
+  }
+}
+
+// The default thread count: the two blocks at the same time on any machine of
+// two cores or more, more per block only for a large grid, never more than the
+// cores.
+TEST(BlockHamiltonian, DefaultThreadsFollowTheWorkPerApply) {
+  complete_constants_once();
+  const struct {
+    int nr, nx, cores, threads;
+  } cases[] = {
+      {8, 9, 16, 2},    // tiny: one thread per block
+      {8, 9, 1, 1},     // one core: the blocks one after the other
+      {26, 30, 16, 2},  // the default grid, 1.8 Mflop per apply
+      {60, 80, 16, 4},  // 58 Mflop: two threads per block
+      {60, 80, 3, 3},   // capped by the cores
+  };
+  std::map<std::pair<int, int>, Basis3d> grids;
+  for (const auto& c : cases) {
+    auto grid = grids.find({c.nr, c.nx});
+    if (grid == grids.end()) {
+      BasisParameters p;
+      p.nr = c.nr;
+      p.nx = c.nx;
+      grid = grids.emplace(std::make_pair(c.nr, c.nx), Basis3d(p)).first;
+    }
+    EXPECT_EQ(default_threads(grid->second, c.cores), c.threads) << c.nr << " x " << c.nx << " on " << c.cores;
+  }
+}
+
+// With a potential that does not depend on the angle, H splits by the angular
+// momentum l; for l = 0 it is h (x) 1 + 1 (x) h with h the one-dimensional
+// radial Hamiltonian, so the l = 0 levels are e_a + e_b (a >= b in A1, a > b in
+// B2) and every other level has l > 0. The l = 0 weight of a level is the
+// squared projection of its angular part on the l = 0 function.
+TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
+  complete_constants_once();
+  const int nr = 12, nx = 5;
+  const auto morse = [](double r) {
+    const double y = 1.0 - portable::exp(-1.1 * (r - 1.8));
+    return 0.19 * y * y;
+  };
+  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
+  const Basis3d basis(radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+
+  // Radial levels e_a of h = T_R + diag(m(r_i)).
+  std::vector<double> h1 = radial.kinetic;
+  for (int i = 0; i < nr; ++i) h1[i * (nr + 1)] += morse(radial.points[i]);
+  const std::vector<double> e = test::eigenvalues(h1, nr);
+
+  // The l = 0 row of the angular transformation.
+  std::vector<double> xs(nx), tx(nx * nx), u(nx * nx);
+  int count = nx;
+  gsleg(nx, count, xs, tx, 0, u);
+
+  for (Block block : {Block::a1, Block::b2}) {
+    std::vector<double> sums;
+    for (int a = 0; a < nr; ++a)
+      for (int b = 0; b < (block == Block::a1 ? a + 1 : a); ++b) sums.push_back(e[a] + e[b]);
+    std::sort(sums.begin(), sums.end());
+
+    BlockHamiltonian h(basis, block, 2);
+    std::vector<double> vectors = test::dense_matrix(h);
+    const int n = h.dim();
+    std::vector<double> levels(n), work(n);
+    tql(n, n, vectors, levels, work);
+    std::vector<double> l0_levels;
+    for (int c = 0; c < n; ++c) {
+      double weight = 0.0;
+      for (int pair = 0; pair < basis.pairs(block); ++pair) {
+        double projection = 0.0;
+        for (int k = 0; k < nx; ++k) projection += u[k * nx] * vectors[static_cast<std::size_t>(c) * n + pair * nx + k];
+        weight += projection * projection;
+      }
+      EXPECT_TRUE(weight < 1e-8 || weight > 1.0 - 1e-8) << block_name(block) << " level " << c << " weight " << weight;
+      if (weight > 0.5) l0_levels.push_back(levels[c]);
+    }
+    ASSERT_EQ(l0_levels.size(), sums.size()) << block_name(block);
+    for (std::size_t q = 0; q < sums.size(); ++q)
+      EXPECT_NEAR(l0_levels[q], sums[q], 1e-12 * (1.0 + std::abs(sums[q]))) << block_name(block) << " " << q;
+  }
+}
+
+}  // namespace
+}  // namespace wexla

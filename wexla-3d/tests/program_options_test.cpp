@@ -1,0 +1,127 @@
+// The command line of wexla-3d: what it accepts, what it refuses and why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fatal.h"
+#include "wexla-3d/options.h"
+
+namespace wexla {
+namespace {
+
+std::string refusal(std::vector<std::string_view> args) {
+  try {
+    parse_options_3d(args);
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status(), kIoStatus);
+    return f.line();
+  }
+  return "";
+}
+
+TEST(Options3d, ReadValuesAsTheNextArgumentOrAfterEquals) {
+  const std::vector<std::string_view> args = {"--nr", "12",       "--nr-primitive=80", "--r-min", "0.5",
+                                              "--r-max=4",        "--nx", "+14",       "--ceiling", "0.8",
+                                              "--limit=6000.5",   "--max-steps", "900", "--bound-max", "1e-4",
+                                              "--threads=3",      "--json",      "--svg-spectrum", "s.svg",
+                                              "--svg-wavefunction", "2", "--svg-wavefunction=5", "--svg-wavefunction", "2"};
+  const Options3d o = parse_options_3d(args);
+  EXPECT_EQ(o.basis.nr, 12);
+  EXPECT_EQ(o.basis.nr_primitive, 80);
+  EXPECT_EQ(o.basis.r_min, 0.5);
+  EXPECT_EQ(o.basis.r_max, 4.0);
+  EXPECT_EQ(o.basis.nx, 14);
+  EXPECT_EQ(o.basis.ceiling, 0.8);
+  EXPECT_EQ(o.limit_cm1, 6000.5);
+  EXPECT_EQ(o.max_steps, 900);
+  EXPECT_EQ(o.bound_max_cm1, 1e-4);
+  EXPECT_EQ(o.threads, 3);
+  EXPECT_EQ(o.format, Options3d::Format::json);
+  EXPECT_EQ(o.svg_spectrum, "s.svg");
+  EXPECT_EQ(o.svg_wavefunctions, (std::vector<int>{2, 5}));  // a repeated level is written once
+  EXPECT_EQ(wavefunction_file_name(5), "wavefunction-5.svg");
+}
+
+TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
+  const Options3d o = parse_options_3d({});
+  const BasisParameters d;
+  EXPECT_EQ(o.basis.nr, d.nr);
+  EXPECT_EQ(o.basis.nr_primitive, d.nr_primitive);
+  EXPECT_EQ(o.basis.nx, d.nx);
+  EXPECT_EQ(o.basis.r_min, d.r_min);
+  EXPECT_EQ(o.basis.r_max, d.r_max);
+  EXPECT_EQ(o.basis.ceiling, d.ceiling);
+  EXPECT_EQ(o.limit_cm1, 12000.0);
+  EXPECT_EQ(o.threads, 0);
+  EXPECT_FALSE(o.max_steps.has_value());
+  EXPECT_EQ(o.format, Options3d::Format::table);
+}
+
+TEST(Options3d, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
+  const std::string cap_r = std::to_string(kMaxRadial), cap_x = std::to_string(kMaxAngular);
+  const std::string cap_p = std::to_string(kMaxRadialPrimitive);
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string message;  // the whole line, or a part of it
+  };
+  const std::string over_r = std::to_string(kMaxRadial + 1), over_x = std::to_string(kMaxAngular + 1);
+  const std::string over_p = std::to_string(kMaxRadialPrimitive + 1);
+  const std::vector<Case> cases = {
+      {{"--nr", "1"}, "command line: --nr: \"1\", expected a radial grid size from 2 to " + cap_r + " (see --help)"},
+      {{"--nr", over_r}, "--nr: \"" + over_r + "\", expected a radial grid size from 2 to " + cap_r},
+      {{"--nx=1"}, "--nx: \"1\", expected an angular grid size from 2 to " + cap_x},
+      {{"--nx", over_x}, "--nx: \"" + over_x + "\", expected an angular grid size from 2 to " + cap_x},
+      {{"--nr-primitive", over_p}, "from 2 to " + cap_p},
+      {{"--nr", "40", "--nr-primitive", "30"}, "--nr-primitive 30 is below --nr 40"},
+      {{"--r-min", "-0.1"}, "--r-min -0.1: a Radau distance is at least 0 bohr"},
+      {{"--r-min", "3", "--r-max", "3"}, "the radial range --r-min 3 to --r-max 3 bohr is empty"},
+      {{"--r-min", "3", "--r-max", "2"}, "is empty: expected r-max above r-min"},
+      {{"--limit", "-1"}, "--limit: \"-1\", expected an energy of at least 0 cm-1"},
+      {{"--ceiling", "0"}, "--ceiling: \"0\", expected a cap above 0 hartree"},
+      {{"--bound-max", "-1e-3"}, "--bound-max: \"-1e-3\", expected a bound above 0 cm-1"},
+      {{"--threads", "0"}, "--threads: \"0\", expected a thread count from 1"},
+      {{"--max-steps", "0"}, "--max-steps: \"0\", expected a number of Lanczos steps from 1"},
+      {{"--nr", "12.5"}, "--nr: \"12.5\" is not a whole number"},
+      {{"--nx", ""}, "--nx: \"\" is not a whole number"},
+      {{"--nr", "99999999999"}, "--nr: \"99999999999\" is not a whole number"},
+      {{"--r-max", "4.5x"}, "--r-max: \"4.5x\" is not a finite number"},
+      {{"--limit", "nan"}, "--limit: \"nan\" is not a finite number"},
+      {{"--limit", "inf"}, "--limit: \"inf\" is not a finite number"},
+      {{"--nr"}, "--nr needs a value"},
+      {{"--csv=yes"}, "--csv takes no value"},
+      {{"--csv", "--json"}, "--csv and --json exclude each other"},
+      {{"--svg-spectrum", ""}, "--svg-spectrum needs a file name"},
+      {{"--svg-wavefunction", "0"}, "--svg-wavefunction: \"0\", expected a level number from 1"},
+      {{"--svg-spectrum", "wavefunction-3.svg", "--svg-wavefunction", "3"}, "is also the file of --svg-wavefunction 3"},
+      {{"--grid", "3"}, "unknown option \"--grid\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"12"}, "unexpected argument \"12\""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const std::string line = refusal(c.args);
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("command line: ", 0), 0u) << line;
+  }
+}
+
+TEST(Options3d, HelpExplainsEveryOptionAndRule) {
+  const std::string help = help_text_3d();
+  for (const char* word : {"--nr ", "--nr-primitive", "--r-min", "--r-max", "--nx", "--ceiling", "--limit",
+                           "--max-steps", "--bound-max", "--threads", "--csv", "--json", "--svg-spectrum",
+                           "--svg-wavefunction", "--help", "--version", "convergence", "copies", "symmetry",
+                           "labels", "uncertain", "polyad", "exit status 2"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  // The defaults quoted are the basis defaults.
+  const BasisParameters d;
+  EXPECT_NE(help.find("(default " + std::to_string(d.nr) + ")"), std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(d.nx) + ")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wexla

@@ -1,0 +1,108 @@
+// The writers of the table, CSV and JSON on a small table with awkward values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/line_sink.h"
+#include "wexla-3d/export.h"
+#include "wexla-3d/table.h"
+
+namespace wexla {
+namespace {
+
+Table3d small_table() {
+  Table3d t;
+  t.limit_cm1 = 12000;
+  Label ground{0, 0, 0, false, 0.0, 0.0};
+  Label bend{0, 8, 0, true, 7.9, 0.41};
+  Label stretch{0, 0, 1, false, 0.0, 1.0};
+  t.rows = {
+      {1, 4634.766718781234, 0.0, Block::a1, ground, 8.6e-6, 6},
+      {2, 15850.050673, 11215.283954219, Block::a1, bend, 1e-300, 1},
+      {3, 8390.598493, 3755.8317741, Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3},
+  };
+  t.runs = {BlockSummary{Block::a1, 665, 665, true}, BlockSummary{Block::b2, 20000, 40000, false}};
+  return t;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f(1);
+  for (const char c : line) {
+    if (c == ',') {
+      f.emplace_back();
+    } else {
+      f.back() += c;
+    }
+  }
+  return f;
+}
+
+TEST(Output3d, CsvRoundTripsEveryValue) {
+  const Table3d t = small_table();
+  StringSink out;
+  write_csv(t, out);
+  ASSERT_EQ(out.lines.size(), 1 + t.rows.size());
+  EXPECT_EQ(out.lines[0], "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const LevelRow& r = t.rows[i];
+    const auto f = fields(out.lines[1 + i]);
+    ASSERT_EQ(f.size(), 10u) << out.lines[1 + i];
+    EXPECT_EQ(std::stoi(f[0]), r.number);
+    EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
+    EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
+    EXPECT_EQ(f[3], block_name(r.block));
+    EXPECT_EQ(f[4] + f[5] + f[6], std::to_string(r.label.v1) + std::to_string(r.label.v2) + std::to_string(r.label.v3));
+    if (std::isfinite(r.bound_cm1)) {
+      EXPECT_EQ(std::strtod(f[7].c_str(), nullptr), r.bound_cm1);
+    } else {
+      EXPECT_EQ(f[7], "");
+    }
+    EXPECT_EQ(std::stoi(f[8]), r.copies);
+    EXPECT_EQ(f[9], r.label.uncertain ? "yes" : "no");
+  }
+}
+
+TEST(Output3d, JsonIsStrictAndCarriesTheSameFields) {
+  const Table3d t = small_table();
+  StringSink out;
+  write_json(t, out);
+  std::string text;
+  for (const auto& l : out.lines) text += l + "\n";
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_NE(text.find("\"bound_cm1\": null"), std::string::npos);
+  EXPECT_NE(text.find("\"energy_cm1\": 4634.766718781234,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"bound_cm1\": 1e-300,"), std::string::npos);
+  EXPECT_NE(text.find("\"v1\": 0, \"v2\": 8, \"v3\": 0,"), std::string::npos);
+  EXPECT_NE(text.find("\"uncertain\": true}"), std::string::npos);
+  EXPECT_NE(text.find("{\"symmetry\": \"B2\", \"steps\": 20000, \"matvecs\": 40000, \"converged\": false"),
+            std::string::npos);
+  // Brackets balance and every object but the last of a list is followed by a comma.
+  int depth = 0;
+  for (const char c : text) depth += c == '{' || c == '[' ? 1 : c == '}' || c == ']' ? -1 : 0;
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(text.find("},\n  ]"), std::string::npos);
+  EXPECT_EQ(text.find("}\n    {"), std::string::npos);
+}
+
+TEST(Output3d, TableMarksUncertainLabelsAndUnconvergedBlocks) {
+  const Table3d t = small_table();
+  StringSink out;
+  write_table(t, out);
+  std::string text;
+  for (const auto& l : out.lines) text += l + "\n";
+  EXPECT_NE(text.find("     2      15850.050673        11215.283954  A1     0  8  0 ?"), std::string::npos) << text;
+  EXPECT_NE(text.find("     1       4634.766719            0.000000  A1     0  0  0   "), std::string::npos);
+  EXPECT_NE(text.find(" 3 levels (2 A1, 1 B2), 1 with an uncertain label"), std::string::npos);
+  EXPECT_NE(text.find("B2 20000 steps, 40000 matrix-vector products (NOT converged: step cap reached)"),
+            std::string::npos);
+  EXPECT_EQ(label_text(t.rows[1].label), "0 8 0 ?");
+  EXPECT_EQ(label_text(t.rows[2].label), "0 0 1");
+}
+
+}  // namespace
+}  // namespace wexla

@@ -1,0 +1,344 @@
+// The built wexla-3d program, run in a fresh folder on a small grid (a second
+// or two per run): its table, CSV and JSON against each other, its pictures as
+// XML, the labels of the lowest levels, its refusals.
+#include <gtest/gtest.h>
+
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace wexla {
+namespace {
+
+using testing::lines_of;
+using testing::read_file;
+using Result = testing::Outcome;
+
+// A grid small enough for a quick run; its lowest levels are water's lowest.
+const std::vector<std::string> kSmallGrid = {"--nr",    "10", "--nr-primitive", "60", "--nx",
+                                             "16",      "--limit", "8000", "--threads", "1"};
+
+// Each test in a fresh working folder; the program runs there as a child
+// process with its arguments, so that the folder holds only what it writes.
+class Program : public ::testing::Test {
+protected:
+  Result run(const std::vector<std::string>& args) const {
+    testing::ChildSetup setup;
+    setup.dir = folder_.dir();
+    setup.args = args;
+    return testing::run_child(WEXLA3D_PROGRAM, setup);
+  }
+  Result run_small(std::vector<std::string> extra) const {
+    std::vector<std::string> args = kSmallGrid;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  }
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.dir())) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+private:
+  testing::TempFolder folder_;
+};
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> f;
+  std::string cur;
+  for (const char c : line) {
+    if (c == sep) {
+      f.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  f.push_back(cur);
+  return f;
+}
+
+// A CSV row as a map from the header's names.
+std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
+  const auto lines = lines_of(text);
+  std::vector<std::map<std::string, std::string>> rows;
+  if (lines.empty()) return rows;
+  const auto names = split(lines[0], ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = split(lines[i], ',');
+    EXPECT_EQ(f.size(), names.size()) << lines[i];
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The flat objects of the JSON "levels" array: each {"key": value, ...} on one
+// line, values as their text. The whole document is checked for strictness
+// (balanced brackets, no NaN or Infinity) separately.
+std::vector<std::map<std::string, std::string>> json_levels(const std::string& text) {
+  std::vector<std::map<std::string, std::string>> rows;
+  bool in_levels = false;
+  for (const std::string& l : lines_of(text)) {
+    if (l.find("\"levels\": [") != std::string::npos) {
+      in_levels = true;
+      continue;
+    }
+    if (!in_levels) continue;
+    if (l.find(']') != std::string::npos && l.find('{') == std::string::npos) break;
+    const auto open = l.find('{'), close = l.rfind('}');
+    std::map<std::string, std::string> row;
+    for (const std::string& item : split(l.substr(open + 1, close - open - 1), ',')) {
+      const auto colon = item.find(':');
+      std::string key = item.substr(0, colon), value = item.substr(colon + 1);
+      key.erase(0, key.find('"') + 1);
+      key.erase(key.rfind('"'));
+      value.erase(0, value.find_first_not_of(' '));
+      if (!value.empty() && value.front() == '"') value = value.substr(1, value.size() - 2);
+      row[key] = value;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool strict_json(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '{' || c == '[') ++depth;
+    else if (c == '}' || c == ']') --depth;
+    if (depth < 0) return false;
+  }
+  return depth == 0 && !in_string && text.find("NaN") == std::string::npos && text.find("nan") == std::string::npos &&
+         text.find("inf") == std::string::npos && text.find("Infinity") == std::string::npos;
+}
+
+// Well-formed XML, enough for the pictures: every tag closed in order,
+// attribute values quoted, only the five entities, no NaN or infinity.
+std::string xml_fault(const std::string& s) {
+  std::vector<std::string> open;
+  std::size_t i = 0;
+  if (s.rfind("<?xml", 0) == 0) i = s.find("?>") + 2;
+  while (i < s.size()) {
+    if (s[i] == '&') {
+      bool known = false;
+      for (const char* e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) known = known || s.compare(i, std::strlen(e), e) == 0;
+      if (!known) return "unknown entity at " + std::to_string(i);
+      ++i;
+      continue;
+    }
+    if (s[i] == '>') return "stray > at " + std::to_string(i);
+    if (s[i] != '<') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = s.find('>', i);
+    if (end == std::string::npos) return "tag not closed at " + std::to_string(i);
+    std::string tag = s.substr(i + 1, end - i - 1);
+    i = end + 1;
+    if (tag.find('<') != std::string::npos) return "< inside a tag: " + tag;
+    if (tag.front() == '/') {
+      if (open.empty() || open.back() != tag.substr(1)) return "</" + tag.substr(1) + "> closes nothing open";
+      open.pop_back();
+      continue;
+    }
+    const bool empty = tag.back() == '/';
+    if (empty) tag.pop_back();
+    // Attributes: name="value" pairs.
+    const std::size_t space = tag.find(' ');
+    const std::string name = tag.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : tag.substr(space);
+    std::size_t p = 0;
+    while (p < rest.size()) {
+      if (std::isspace(static_cast<unsigned char>(rest[p]))) {
+        ++p;
+        continue;
+      }
+      const std::size_t eq = rest.find('=', p);
+      if (eq == std::string::npos || eq + 1 >= rest.size() || rest[eq + 1] != '"') return "unquoted attribute in " + name;
+      const std::size_t close = rest.find('"', eq + 2);
+      if (close == std::string::npos) return "attribute not closed in " + name;
+      const std::string value = rest.substr(eq + 2, close - eq - 2);
+      if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) {
+        return "not a number in " + name + ": " + value;
+      }
+      p = close + 1;
+    }
+    if (!empty) open.push_back(name);
+  }
+  if (!open.empty()) return "<" + open.back() + "> never closed";
+  return "";
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
+  const Result table = run_small({});
+  const Result csv = run_small({"--csv"});
+  const Result json = run_small({"--json"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(lines_of(csv.out).front(),
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+  EXPECT_TRUE(strict_json(json.out)) << json.out;
+  const auto rows = csv_rows(csv.out);
+  const auto objects = json_levels(json.out);
+  ASSERT_GE(rows.size(), 5u);
+  ASSERT_EQ(objects.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const char* key : {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1",
+                            "copies"}) {
+      EXPECT_EQ(rows[i].at(key), objects[i].at(key)) << key;
+    }
+    EXPECT_EQ(rows[i].at("uncertain") == "yes", objects[i].at("uncertain") == "true");
+    EXPECT_EQ(std::stoi(rows[i].at("number")), static_cast<int>(i) + 1);
+    // The table shows the same values, rounded.
+    const double e = std::stod(rows[i].at("energy_cm1"));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%17.6f", e);
+    EXPECT_NE(table.out.find(expected), std::string::npos) << expected;
+    if (i > 0) {
+      EXPECT_GE(e, std::stod(rows[i - 1].at("energy_cm1")));
+    }
+    EXPECT_LE(std::stod(rows[i].at("above_lowest_cm1")), 8000.0);
+  }
+  EXPECT_EQ(std::stod(rows[0].at("above_lowest_cm1")), 0.0);
+  // The closing lines: the runs of both blocks and the time.
+  EXPECT_NE(table.out.find(" A1 "), std::string::npos);
+  EXPECT_NE(table.out.find("matrix-vector products; B2 "), std::string::npos) << table.out;
+  EXPECT_NE(json.out.find("\"runs\": ["), std::string::npos);
+  // Not a terminal: nothing on the error stream.
+  EXPECT_EQ(table.err, "");
+  EXPECT_EQ(csv.err, "");
+}
+
+// One thread (the blocks one after the other), two (the blocks at the same
+// time), three and eight (teams inside the blocks): the same CSV to the byte.
+TEST_F(Program, ThreadCountChangesNoDigit) {
+  const Result one = run_small({"--csv", "--threads", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"2", "3", "8"}) {
+    const Result other = run_small({"--csv", "--threads", threads});
+    ASSERT_EQ(other.status, 0) << threads << ": " << other.err;
+    EXPECT_EQ(one.out, other.out) << threads << " threads";
+  }
+}
+
+TEST_F(Program, LabelsTheLowestLevelsAsASpectroscopistDoes) {
+  const Result csv = run_small({"--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  ASSERT_GE(rows.size(), 5u);
+  const char* expected[5][2] = {{"A1", "000"}, {"A1", "010"}, {"A1", "020"}, {"A1", "100"}, {"B2", "001"}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(rows[i].at("symmetry"), expected[i][0]);
+    EXPECT_EQ(rows[i].at("v1") + rows[i].at("v2") + rows[i].at("v3"), expected[i][1]);
+    EXPECT_EQ(rows[i].at("uncertain"), "no");
+  }
+  // The band origins of water, loosely: the small grid is not converged.
+  const double origins[5] = {0.0, 1594.7, 3151.6, 3657.1, 3755.9};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(std::stod(rows[i].at("above_lowest_cm1")), origins[i], 15.0) << i + 1;
+  for (const auto& r : rows) {
+    EXPECT_EQ(std::stoi(r.at("v3")) % 2 == 1, r.at("symmetry") == "B2") << r.at("number");
+  }
+}
+
+TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {
+  const Result csv = run_small({"--csv", "--limit", "0"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  ASSERT_EQ(rows.size(), 1u) << csv.out;
+  EXPECT_EQ(rows[0].at("symmetry"), "A1");
+  EXPECT_EQ(rows[0].at("above_lowest_cm1"), "0.0");
+  EXPECT_EQ(rows[0].at("v1") + rows[0].at("v2") + rows[0].at("v3"), "000");
+}
+
+TEST_F(Program, PicturesAreWellFormedSvg) {
+  const Result csv = run_small({"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1",
+                                "--svg-wavefunction", "5"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  ASSERT_GE(rows.size(), 5u);
+  ASSERT_EQ(rows[4].at("symmetry"), "B2");  // one picture of each block
+  const std::string spectrum = read_file(path("spectrum.svg"));
+  EXPECT_EQ(xml_fault(spectrum), "");
+  EXPECT_EQ(count_of(spectrum, "<line class=\"level\""), rows.size());
+  EXPECT_NE(spectrum.find("&quot;?&quot;"), std::string::npos);  // text escaped
+  for (const char* name : {"wavefunction-1.svg", "wavefunction-5.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string svg = read_file(path(name));
+    EXPECT_EQ(xml_fault(svg), "");
+    EXPECT_GT(count_of(svg, "<rect"), 20u);
+    EXPECT_NE(svg.find("R1 / bohr"), std::string::npos);
+  }
+}
+
+TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--nr", "1"}, "wexla-3d: command line: --nr: \"1\", expected a radial grid size from 2 to"},
+      {{"--nx", "100000"}, "--nx: \"100000\", expected an angular grid size from 2 to"},
+      {{"--r-min", "-1"}, "--r-min -1: a Radau distance is at least 0 bohr"},
+      {{"--r-min", "2", "--r-max", "1"}, "the radial range --r-min 2 to --r-max 1 bohr is empty"},
+      {{"--limit", "-5"}, "--limit: \"-5\", expected an energy of at least 0 cm-1"},
+      {{"--nx", "ten"}, "--nx: \"ten\" is not a whole number"},
+      {{"--wavefunction", "1"}, "unknown option \"--wavefunction\""},
+      {{"--svg-spectrum", "s.svg", "--nr", "0"}, "--nr: \"0\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_TRUE(files().empty());
+  }
+  // A level the run does not find: refused before any picture is written.
+  const Result r = run_small({"--svg-spectrum", "s.svg", "--svg-wavefunction", "999"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--svg-wavefunction 999: the run found"), std::string::npos) << r.err;
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Program, HelpAndVersionEndAtOnce) {
+  const Result help = run({"--help", "--nr", "5"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: wexla-3d [options]"), std::string::npos);
+  const Result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("wexla-3d"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wexla

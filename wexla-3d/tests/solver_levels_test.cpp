@@ -1,0 +1,356 @@
+// solve_spectrum on operators with a known spectrum: every level below the
+// limit found, none extra, energies and eigenvectors right; the stop rule and
+// the step cap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dvr/tql.h"
+#include "wexla-3d/solver.h"
+#include "wexla-3d/start_vector3d.h"
+#include "wexla-3d/tests/solver_support.h"
+
+namespace wexla {
+namespace {
+
+using test::kCm1;
+
+constexpr double kBase = 4600.0;  // cm-1, the lowest level
+
+// Level positions above kBase, cm-1: a smooth vibrational-like ladder.
+std::vector<double> ladder(int n, double start, double phase) {
+  std::vector<double> v;
+  double e = start;
+  for (int i = 0; i < n; ++i) {
+    v.push_back(e);
+    e += 90.0 + 60.0 * std::sin(1.7 * i + phase);
+  }
+  return v;
+}
+
+struct SpectrumCase {
+  std::string name;
+  std::vector<double> a1, b2;  // cm-1 above kBase; a1 holds 0
+  double limit_cm1;
+};
+
+std::vector<SpectrumCase> spectrum_cases() {
+  std::vector<SpectrumCase> out;
+  out.push_back({"ladders", ladder(40, 0.0, 0.0), ladder(30, 1500.0, 1.0), 3000.0});
+  {
+    // A cluster of five levels 0.3 cm-1 apart and a near-degenerate pair 0.02
+    // cm-1 apart in each block (far more than 2 bound_max + merge_tol).
+    SpectrumCase c{"clusters and near-degenerate pairs", ladder(25, 0.0, 0.3), ladder(20, 1700.0, 2.0), 2500.0};
+    for (int i = 0; i < 4; ++i) c.a1.push_back(1234.5 + 0.3 * (i + 1));
+    c.a1.push_back(1800.02);
+    c.a1.push_back(1800.0);
+    c.b2.push_back(2000.0);
+    c.b2.push_back(2000.02);
+    std::sort(c.a1.begin(), c.a1.end());
+    std::sort(c.b2.begin(), c.b2.end());
+    out.push_back(c);
+  }
+  {
+    // Levels 0.5 cm-1 on either side of the limit; B2 pairs with A1 levels
+    // to 0.05 cm-1 (local-mode pairs of the other block).
+    SpectrumCase c{"levels at the limit, pairs across the blocks", ladder(30, 0.0, 0.7), {}, 0.0};
+    c.limit_cm1 = c.a1[20] + 0.5;
+    for (int i = 5; i < 28; ++i) c.b2.push_back(c.a1[i] + 0.05);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A block operator: the levels (cm-1 above kBase) and a high band up to
+// 250000 cm-1, `high` values, in a scrambled order.
+test::DiagonalOperator block_of(const std::vector<double>& levels, int high) {
+  return test::DiagonalOperator(test::vibrational_spectrum(levels, kBase, high, 250000.0));
+}
+
+bool same_bits(std::span<const double> a, std::span<const double> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
+  for (const SpectrumCase& c : spectrum_cases()) {
+    SCOPED_TRACE(c.name);
+    test::DiagonalOperator a1 = block_of(c.a1, 1200);
+    test::DiagonalOperator b2 = block_of(c.b2, 1000);
+    SolverSettings s;
+    s.limit_cm1 = c.limit_cm1;
+    const Spectrum3d sp = solve_spectrum(a1, b2, s);
+    ASSERT_TRUE(sp.converged());
+    EXPECT_NEAR(sp.lowest * kCm1, kBase, 1e-6);
+    EXPECT_NEAR(sp.limit * kCm1, kBase + c.limit_cm1, 1e-6);
+
+    // The exact levels below the limit, both blocks, ascending.
+    struct Exact {
+      double energy;
+      Block block;
+      const test::DiagonalOperator* op;
+    };
+    std::vector<Exact> exact;
+    for (const auto* op : {&a1, &b2}) {
+      for (const double v : op->values()) {
+        if (v * kCm1 < kBase + c.limit_cm1) exact.push_back({v, op == &a1 ? Block::a1 : Block::b2, op});
+      }
+    }
+    std::stable_sort(exact.begin(), exact.end(), [](const Exact& x, const Exact& y) { return x.energy < y.energy; });
+    ASSERT_EQ(sp.levels.size(), exact.size());
+    for (std::size_t l = 0; l < exact.size(); ++l) {
+      const Level3d& lv = sp.levels[l];
+      SCOPED_TRACE(testing::Message() << "level " << l + 1 << " at " << exact[l].energy * kCm1 - kBase);
+      EXPECT_EQ(lv.block, exact[l].block);
+      EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
+      EXPECT_NEAR(lv.energy, exact[l].energy, lv.bound + 1e-12);
+      EXPECT_GE(lv.copies, 1);
+      // The eigenvector of a diagonal operator is the unit vector of its value.
+      const std::vector<double>& d = exact[l].op->values();
+      const std::size_t where = static_cast<std::size_t>(std::find(d.begin(), d.end(), exact[l].energy) - d.begin());
+      ASSERT_EQ(lv.vector.size(), d.size());
+      EXPECT_GT(lv.vector[where], 1.0 - 1e-9);
+      double ss = 0.0;
+      for (const double x : lv.vector) ss += x * x;
+      EXPECT_NEAR(ss, 1.0, 1e-14);
+    }
+  }
+}
+
+TEST(SolveSpectrum, LimitZeroGivesTheLowestLevelAlone) {
+  test::DiagonalOperator a1 = block_of(ladder(20, 0.0, 0.1), 600);
+  test::DiagonalOperator b2 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
+  SolverSettings s;
+  s.limit_cm1 = 0.0;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  ASSERT_EQ(sp.levels.size(), 1u);
+  EXPECT_EQ(sp.levels[0].block, Block::a1);
+  EXPECT_NEAR(sp.levels[0].energy * kCm1, kBase, 1e-6);
+  EXPECT_TRUE(sp.converged());
+}
+
+TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
+  // A level placed on the component of the start vector with the smallest
+  // magnitude (about 1e-4 of a typical one): the check must not stop before
+  // the recursion has found it.
+  std::vector<double> d = test::vibrational_spectrum(ladder(40, 0.0, 0.0), kBase, 6000, 250000.0);
+  std::vector<double> q(d.size());
+  start_vector(SolverSettings{}.seed_a1, q);
+  std::size_t smallest = 0;
+  for (std::size_t i = 1; i < q.size(); ++i) {
+    if (std::fabs(q[i]) < std::fabs(q[smallest])) smallest = i;
+  }
+  const double hidden = (kBase + ladder(40, 0.0, 0.0)[20]) / kCm1;
+  std::swap(*std::find(d.begin(), d.end(), hidden), d[smallest]);
+  ASSERT_LT(std::fabs(q[smallest]) * std::sqrt(static_cast<double>(q.size())), 1e-3);
+  test::DiagonalOperator a1(d);
+  test::DiagonalOperator b2({});
+  SolverSettings s;
+  s.limit_cm1 = 3000.0;
+  s.vectors = false;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  ASSERT_TRUE(sp.converged());
+  const auto below = std::count_if(d.begin(), d.end(), [](double v) { return v * kCm1 < kBase + 3000.0; });
+  EXPECT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
+  EXPECT_TRUE(std::any_of(sp.levels.begin(), sp.levels.end(),
+                          [&](const Level3d& lv) { return std::fabs(lv.energy - hidden) * kCm1 < 1e-6; }));
+}
+
+TEST(SolveSpectrum, DenseMatrixAgainstTql) {
+  // A = Z D Z^T with Z the eigenvectors of a random symmetric matrix and D a
+  // vibrational-like spectrum; tql of A is the reference.
+  const int n = 400;
+  std::vector<double> r(static_cast<std::size_t>(n) * n), z(r.size()), d(n), e(n);
+  start_vector(41, r);
+  for (int j = 0; j < n; ++j) {
+    for (int i = j; i < n; ++i) z[static_cast<std::size_t>(j) * n + i] = r[static_cast<std::size_t>(j) * n + i];
+  }
+  tql(n, n, z, d, e);
+  const std::vector<double> diagonal = test::vibrational_spectrum(ladder(30, 0.0, 0.2), kBase, n - 30, 150000.0);
+  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int m = 0; m < n; ++m) sum += z[static_cast<std::size_t>(m) * n + i] * diagonal[m] * z[static_cast<std::size_t>(m) * n + j];
+      a[static_cast<std::size_t>(j) * n + i] = sum;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < j; ++i) a[static_cast<std::size_t>(j) * n + i] = a[static_cast<std::size_t>(i) * n + j];
+  }
+  std::vector<double> ref = a, w(n), f(n);
+  tql(n, n, ref, w, f);
+
+  test::DenseOperator op(n, a);
+  test::DiagonalOperator empty({});
+  SolverSettings s;
+  s.limit_cm1 = 2000.0;
+  s.check_every = 25;
+  const Spectrum3d sp = solve_spectrum(op, empty, s);
+  ASSERT_TRUE(sp.converged());
+  int below = 0;
+  while (w[below] * kCm1 < kBase + s.limit_cm1) ++below;
+  ASSERT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
+  for (int l = 0; l < below; ++l) {
+    const Level3d& lv = sp.levels[l];
+    EXPECT_NEAR(lv.energy * kCm1, w[l] * kCm1, 1e-6) << l;  // tql: about 1e-12 of the norm
+    double dot = 0.0;
+    for (int i = 0; i < n; ++i) dot += lv.vector[i] * ref[static_cast<std::size_t>(l) * n + i];
+    EXPECT_GT(std::fabs(dot), 1.0 - 1e-9) << l;
+  }
+  EXPECT_EQ(sp.runs[1].steps, 0);
+}
+
+TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
+  const SpectrumCase c = spectrum_cases()[0];
+  test::DiagonalOperator a1 = block_of(c.a1, 1200);
+  test::DiagonalOperator b2 = block_of(c.b2, 1000);
+  struct Case {
+    double limit_cm1;
+    int check_every;
+  };
+  const Case cases[] = {{1000.0, 50}, {3000.0, 50}, {3000.0, 30}};
+  int previous_steps = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << k.limit_cm1 << " every " << k.check_every);
+    SolverSettings s;
+    s.limit_cm1 = k.limit_cm1;
+    s.check_every = k.check_every;
+    s.check_growth = 0.0;
+    s.vectors = false;
+    const Spectrum3d sp = solve_spectrum(a1, b2, s);
+    for (const BlockRun& run : sp.runs) {
+      EXPECT_TRUE(run.converged);
+      EXPECT_LT(run.steps, s.max_steps);
+      EXPECT_EQ(run.steps % k.check_every, 0);
+      EXPECT_EQ(run.checks, run.steps / k.check_every);
+      EXPECT_GE(run.checks, 2);  // rule (b) needs a previous check
+      EXPECT_EQ(run.matvecs, run.steps);
+      EXPECT_TRUE(sp.levels.empty() || sp.levels.front().vector.empty());
+    }
+    // A higher limit needs more steps: the stop follows the levels asked for.
+    if (k.check_every == 50) {
+      EXPECT_GT(sp.runs[0].steps, previous_steps);
+      previous_steps = sp.runs[0].steps;
+    }
+  }
+}
+
+TEST(NextCheck, IntervalsGrowWithTheSteps) {
+  struct Case {
+    int every;
+    double growth;
+    int k, next;
+  };
+  const Case cases[] = {{50, 0.1, 0, 50}, {50, 0.1, 499, 549}, {50, 0.1, 500, 550}, {50, 0.1, 509, 559},
+                        {50, 0.1, 510, 561}, {50, 0.1, 3000, 3300}, {50, 0.0, 3000, 3050}, {1, 0.5, 7, 10}};
+  for (const Case& c : cases) {
+    SolverSettings s;
+    s.check_every = c.every;
+    s.check_growth = c.growth;
+    EXPECT_EQ(next_check(c.k, s), c.next) << c.every << " " << c.growth << " " << c.k;
+  }
+}
+
+TEST(SolveSpectrum, ChecksFollowTheSchedule) {
+  // The last check of a converged block is at a step of the schedule.
+  const SpectrumCase c = spectrum_cases()[0];
+  test::DiagonalOperator a1 = block_of(c.a1, 1200);
+  test::DiagonalOperator b2 = block_of(c.b2, 1000);
+  SolverSettings s;
+  s.limit_cm1 = c.limit_cm1;
+  s.check_every = 20;
+  s.check_growth = 0.25;
+  s.vectors = false;
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  for (const BlockRun& run : sp.runs) {
+    ASSERT_TRUE(run.converged);
+    int k = 0, checks = 0;
+    while (k < run.steps) {
+      k = next_check(k, s);
+      ++checks;
+    }
+    EXPECT_EQ(k, run.steps);
+    EXPECT_EQ(checks, run.checks);
+  }
+  // The stop is the first complete check: capped at the check before it, the
+  // same matrix is checked last and the block does not converge.
+  int before = 0;
+  while (next_check(before, s) < sp.runs[0].steps) before = next_check(before, s);
+  ASSERT_GT(before, 0);
+  SolverSettings capped = s;
+  capped.max_steps = before;
+  const Spectrum3d early = solve_spectrum(a1, b2, capped);
+  EXPECT_FALSE(early.runs[0].converged);
+  EXPECT_EQ(early.runs[0].steps, before);
+}
+
+TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
+  // A1 easy (few levels), B2 with many below the limit: a cap between their
+  // needs stops B2 only, and it says so.
+  test::DiagonalOperator a1 = block_of({0.0, 2900.0}, 300);
+  test::DiagonalOperator b2 = block_of(ladder(40, 100.0, 0.5), 1200);
+  SolverSettings s;
+  s.limit_cm1 = 3000.0;
+  s.check_every = 20;
+  s.check_growth = 0.0;
+  s.max_steps = 410;  // A1 needs about 120 steps, B2 about 600
+  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  EXPECT_TRUE(sp.runs[0].converged);
+  EXPECT_FALSE(sp.runs[1].converged);
+  EXPECT_FALSE(sp.converged());
+  EXPECT_EQ(sp.runs[1].steps, 410);  // the cap, also when it is no multiple of check_every
+  EXPECT_EQ(sp.runs[1].checks, 21);
+  // What is reported is converged all the same.
+  for (const Level3d& lv : sp.levels) EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
+  ASSERT_GT(sp.runs[1].levels, 0);
+  EXPECT_EQ(sp.runs[1].matvecs, 410);  // vectors kept: no second pass
+}
+
+TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
+  const SpectrumCase c = spectrum_cases()[1];
+  test::DiagonalOperator a1 = block_of(c.a1, 800);
+  test::DiagonalOperator b2 = block_of(c.b2, 700);
+  SolverSettings kept;
+  kept.limit_cm1 = c.limit_cm1;
+  SolverSettings second = kept;
+  second.store_mb = 0;
+  const Spectrum3d x = solve_spectrum(a1, b2, kept);
+  const Spectrum3d y = solve_spectrum(a1, b2, kept);
+  const Spectrum3d z = solve_spectrum(a1, b2, second);
+  for (const Spectrum3d* other : {&y, &z}) {
+    ASSERT_EQ(x.levels.size(), other->levels.size());
+    for (std::size_t l = 0; l < x.levels.size(); ++l) {
+      EXPECT_TRUE(same_bits(std::span<const double>(&x.levels[l].energy, 1),
+                            std::span<const double>(&other->levels[l].energy, 1)));
+      EXPECT_TRUE(same_bits(x.levels[l].vector, other->levels[l].vector)) << l;
+    }
+    for (int b = 0; b < 2; ++b) EXPECT_EQ(x.runs[b].steps, other->runs[b].steps);
+  }
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_FALSE(x.runs[b].second_pass);
+    EXPECT_EQ(x.runs[b].matvecs, x.runs[b].steps);
+    EXPECT_TRUE(z.runs[b].second_pass);
+    EXPECT_EQ(z.runs[b].matvecs, 2 * z.runs[b].steps - 1);
+  }
+}
+
+TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {
+  // One-dimensional A1 block: the recursion ends at step 1 with beta = 0; the
+  // empty B2 block reports nothing and counts as converged.
+  test::DiagonalOperator a1(std::vector<double>{kBase / kCm1});
+  test::DiagonalOperator b2({});
+  const Spectrum3d sp = solve_spectrum(a1, b2, SolverSettings{});
+  ASSERT_EQ(sp.levels.size(), 1u);
+  EXPECT_NEAR(sp.levels[0].energy, kBase / kCm1, 1e-16);
+  EXPECT_EQ(sp.levels[0].bound, 0.0);
+  EXPECT_EQ(sp.levels[0].vector, std::vector<double>{1.0});
+  EXPECT_TRUE(sp.converged());
+  EXPECT_EQ(sp.runs[0].steps, 1);
+}
+
+}  // namespace
+}  // namespace wexla

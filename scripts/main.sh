@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job in ./run: wexla-1 (grids and 10000
-# Lanczos steps), then wexla-2 with kl = 10000, then the table of levels.
+# Builds the programs and runs the main job in ./run: wexla-1 (grids and 10000
+# Lanczos steps), then wexla-2 with kl = 10000, then the table of levels; then
+# wexla-3d (the bend included) with its defaults in ./run/3d.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
@@ -39,8 +40,8 @@ echo "== wexla-3d: the J = 0 levels of water, bend included, up to 12000 cm-1 ab
 cmake --build "$build" --target wexla-3d >/dev/null
 mkdir -p "$run/3d"
 cd "$run/3d"
-/usr/bin/time -f "   %es, %MKB peak" "$build/wexla-3d/wexla-3d" --svg-spectrum spectrum.svg \
-  --svg-wavefunction 2 --svg-wavefunction 5 | tee levels.txt
+time "$build/wexla-3d/wexla-3d" --svg-spectrum spectrum.svg --svg-wavefunction 2 --svg-wavefunction 5 |
+  tee levels.txt
 echo
 echo "Files in $run/3d:"
 echo "  levels.txt          the table above"

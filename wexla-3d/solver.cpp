@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "wexla-3d/lanczos3d.h"
+#include "potential/bdata.h"
 #include "wexla-3d/page_ahead.h"
 #include "wexla-3d/level_rules.h"
 #include "wexla-3d/ritz.h"
@@ -20,7 +21,7 @@
 namespace wexla {
 namespace {
 
-constexpr double kCm1 = 219474.64;  // cm-1 per hartree
+constexpr double kCm1 = kAutocm;  // cm-1 per hartree
 // Eigenvectors of T_k kept for orthogonalisation inside one unsplit cluster.
 constexpr int kClusterVectors = 8;
 

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
               sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);
   if (levels) {
     for (const wexla::Level3d& l : sp.levels) {
-      std::printf("%s %14.6f %9.2e %3d\n", wexla::block_name(l.block), (l.energy - sp.lowest) * 219474.64,
-                  l.bound * 219474.64, l.copies);
+      std::printf("%s %14.6f %9.2e %3d\n", wexla::block_name(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
+                  l.bound * wexla::kAutocm, l.copies);
     }
   }
   return 0;

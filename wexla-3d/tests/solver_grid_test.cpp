@@ -17,7 +17,7 @@
 namespace wexla {
 namespace {
 
-constexpr double kCm1 = 219474.64;
+constexpr double kCm1 = kAutocm;
 
 const Basis3d& small_basis() {
   static const Basis3d basis = [] {

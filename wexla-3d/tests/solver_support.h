@@ -5,11 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "potential/bdata.h"
 #include "wexla-3d/block_operator.h"
 
 namespace wexla::test {
 
-inline constexpr double kCm1 = 219474.64;
+inline constexpr double kCm1 = kAutocm;
 
 // diag(values): eigenvalues `values`, eigenvectors the unit vectors.
 class DiagonalOperator final : public BlockOperator {

@@ -1,10 +1,10 @@
 #include "wexla-3d/options.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstdio>
 #include <string>
 
-#include "common/fatal.h"
+#include "common/excerpt.h"
+#include "common/option_reader.h"
 #include "common/version.h"
 #include "wexla-levels/format_string.h"
 
@@ -16,46 +16,11 @@ constexpr int kMaxThreads = 1024;
 // Lanczos steps per block; a larger cap is a typing error.
 constexpr int kMaxStepsCap = 1000000;
 
-[[noreturn]] void usage(const std::string& what) { io_error("command line", what + " (see --help)"); }
-
-std::string quoted(std::string_view s) {
-  std::string q;
-  q.reserve(s.size() + 2);
-  q.push_back('"');
-  q.append(s);
-  q.push_back('"');
-  return q;
-}
-
-double real_value(std::string_view option, std::string_view text) {
-  double v = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto r = std::from_chars(first, last, v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
-    usage(std::string(option) + ": " + quoted(text) + " is not a finite number");
-  }
-  return v;
-}
-
-int int_value(std::string_view option, std::string_view text) {
-  int v = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto r = std::from_chars(first, last, v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != last) {
-    usage(std::string(option) + ": " + quoted(text) + " is not a whole number");
-  }
-  return v;
-}
-
-int int_in(std::string_view option, std::string_view text, int lo, int hi, const char* what) {
-  const int v = int_value(option, text);
+int int_in(const OptionReader& r, std::string_view text, int lo, int hi, const char* what) {
+  const int v = r.integer(text);
   if (v < lo || v > hi) {
-    usage(std::string(option) + ": " + quoted(text) + ", expected " + what + " from " + std::to_string(lo) + " to " +
-          std::to_string(hi));
+    command_line_error(std::string(r.name()) + ": " + excerpt(text) + ", expected " + what + " from " +
+                       std::to_string(lo) + " to " + std::to_string(hi));
   }
   return v;
 }
@@ -69,13 +34,13 @@ std::string number_text(double v) {
 // Relations between options, checked once every option is read.
 void check_grid(const BasisParameters& b) {
   if (b.nr_primitive < b.nr) {
-    usage("--nr-primitive " + std::to_string(b.nr_primitive) + " is below --nr " + std::to_string(b.nr) +
-          ": the optimized points are contracted from at least as many sine points");
+    command_line_error("--nr-primitive " + std::to_string(b.nr_primitive) + " is below --nr " + std::to_string(b.nr) +
+                       ": the optimized points are contracted from at least as many sine points");
   }
-  if (b.r_min < 0) usage("--r-min " + number_text(b.r_min) + ": a Radau distance is at least 0 bohr");
+  if (b.r_min < 0) command_line_error("--r-min " + number_text(b.r_min) + ": a Radau distance is at least 0 bohr");
   if (!(b.r_max > b.r_min)) {
-    usage("the radial range --r-min " + number_text(b.r_min) + " to --r-max " + number_text(b.r_max) +
-          " bohr is empty: expected r-max above r-min");
+    command_line_error("the radial range --r-min " + number_text(b.r_min) + " to --r-max " + number_text(b.r_max) +
+                       " bohr is empty: expected r-max above r-min");
   }
 }
 
@@ -87,84 +52,70 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
   Options3d o;
   bool csv = false;
   bool json = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string_view> inline_value;
-    if (arg.rfind("--", 0) == 0) {
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        inline_value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    const auto flag = [&] {
-      if (inline_value) usage(std::string(arg) + " takes no value");
-    };
-    const auto value = [&]() -> std::string_view {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) usage(std::string(arg) + " needs a value");
-      return args[++i];
-    };
+  OptionReader r(args);
+  while (r.next()) {
+    const std::string_view arg = r.name();
     if (arg == "--help" || arg == "-h") {
-      flag();
+      r.flag();
       o.help = true;
     } else if (arg == "--version") {
-      flag();
+      r.flag();
       o.version = true;
     } else if (arg == "--nr") {
-      o.basis.nr = int_in(arg, value(), 2, kMaxRadial, "a radial grid size");
+      o.basis.nr = int_in(r, r.value(), 2, kMaxRadial, "a radial grid size");
     } else if (arg == "--nr-primitive") {
-      o.basis.nr_primitive = int_in(arg, value(), 2, kMaxRadialPrimitive, "a primitive grid size");
+      o.basis.nr_primitive = int_in(r, r.value(), 2, kMaxRadialPrimitive, "a primitive grid size");
     } else if (arg == "--r-min") {
-      o.basis.r_min = real_value(arg, value());
+      o.basis.r_min = r.real(r.value());
     } else if (arg == "--r-max") {
-      o.basis.r_max = real_value(arg, value());
+      o.basis.r_max = r.real(r.value());
     } else if (arg == "--nx") {
-      o.basis.nx = int_in(arg, value(), 2, kMaxAngular, "an angular grid size");
+      o.basis.nx = int_in(r, r.value(), 2, kMaxAngular, "an angular grid size");
     } else if (arg == "--ceiling") {
-      const std::string_view text = value();
-      o.basis.ceiling = real_value(arg, text);
-      if (!(o.basis.ceiling > 0)) usage("--ceiling: " + quoted(text) + ", expected a cap above 0 hartree");
+      const std::string_view text = r.value();
+      o.basis.ceiling = r.real(text);
+      if (!(o.basis.ceiling > 0)) {
+        command_line_error("--ceiling: " + excerpt(text) + ", expected a cap above 0 hartree");
+      }
     } else if (arg == "--limit") {
-      const std::string_view text = value();
-      o.limit_cm1 = real_value(arg, text);
-      if (o.limit_cm1 < 0) usage("--limit: " + quoted(text) + ", expected an energy of at least 0 cm-1");
+      const std::string_view text = r.value();
+      o.limit_cm1 = r.real(text);
+      if (o.limit_cm1 < 0) command_line_error("--limit: " + excerpt(text) + ", expected an energy of at least 0 cm-1");
     } else if (arg == "--max-steps") {
-      o.max_steps = int_in(arg, value(), 1, kMaxStepsCap, "a number of Lanczos steps");
+      o.max_steps = int_in(r, r.value(), 1, kMaxStepsCap, "a number of Lanczos steps");
     } else if (arg == "--bound-max") {
-      const std::string_view text = value();
-      o.bound_max_cm1 = real_value(arg, text);
-      if (!(*o.bound_max_cm1 > 0)) usage("--bound-max: " + quoted(text) + ", expected a bound above 0 cm-1");
+      const std::string_view text = r.value();
+      o.bound_max_cm1 = r.real(text);
+      if (!(*o.bound_max_cm1 > 0)) {
+        command_line_error("--bound-max: " + excerpt(text) + ", expected a bound above 0 cm-1");
+      }
     } else if (arg == "--threads") {
-      o.threads = int_in(arg, value(), 1, kMaxThreads, "a thread count");
+      o.threads = int_in(r, r.value(), 1, kMaxThreads, "a thread count");
     } else if (arg == "--csv") {
-      flag();
+      r.flag();
       csv = true;
     } else if (arg == "--json") {
-      flag();
+      r.flag();
       json = true;
     } else if (arg == "--svg-spectrum") {
-      const std::string_view v = value();
-      if (v.empty()) usage("--svg-spectrum needs a file name");
-      o.svg_spectrum = std::string(v);
+      o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
-      const int n = int_in(arg, value(), 1, 1000000, "a level number");
+      const int n = int_in(r, r.value(), 1, 1000000, "a level number");
       bool seen = false;
       for (const int m : o.svg_wavefunctions) seen = seen || m == n;
       if (!seen) o.svg_wavefunctions.push_back(n);
-    } else if (arg.rfind("-", 0) == 0) {
-      usage("unknown option " + quoted(args[i]));
     } else {
-      usage("unexpected argument " + quoted(arg));
+      r.reject();
     }
   }
-  if (csv && json) usage("--csv and --json exclude each other");
+  if (csv && json) command_line_error("--csv and --json exclude each other");
   o.format = csv ? Options3d::Format::csv : json ? Options3d::Format::json : Options3d::Format::table;
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
     for (const int n : o.svg_wavefunctions) {
       if (o.svg_spectrum == wavefunction_file_name(n)) {
-        usage("--svg-spectrum " + quoted(o.svg_spectrum) + " is also the file of --svg-wavefunction " +
-              std::to_string(n));
+        command_line_error("--svg-spectrum " + excerpt(o.svg_spectrum) + " is also the file of --svg-wavefunction " +
+                           std::to_string(n));
       }
     }
   }

@@ -40,31 +40,11 @@ void write_spectrum_svg(const Table3d& t, LineSink& out) {
           "</text>");
 
   // Axes: the energy axis with ticks, the middle line the sticks start from.
-  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
-          svg::px(kAxis) + "\" stroke=\"black\"/>");
-  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kMid) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
-          svg::px(kMid) + "\" stroke=\"#999\" stroke-width=\"0.8\"/>");
-  const auto ticks = svg::linear_ticks(lo, hi, 12);
-  const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
-  for (const double v : ticks) {
-    const double p = x(v);
-    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
-            svg::px(kAxis + 6) + "\" stroke=\"black\"/>");
-    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kMid - kReach) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
-            svg::px(kAxis) + "\" stroke=\"#e4e4e4\" stroke-width=\"0.8\"/>");
-    doc.add("<text x=\"" + svg::px(p) + "\" y=\"" + svg::px(kAxis + 21) + "\" text-anchor=\"middle\">" +
-            svg::tick_label(v, spacing) + "</text>");
-  }
-  doc.add("<text x=\"" + svg::px(0.5 * (kLeft + kRight)) + "\" y=\"" + svg::px(kAxis + 48) +
-          "\" text-anchor=\"middle\">energy above the lowest level / cm-1</text>");
-  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid - 0.5 * kReach) +
-          "\" text-anchor=\"end\" fill=\"" + kA1Colour + "\">A1</text>");
-  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid + 0.5 * kReach + 5) +
-          "\" text-anchor=\"end\" fill=\"" + kB2Colour + "\">B2</text>");
+  svg::stick_axes(doc, {kLeft, kRight, kMid, kReach, kAxis}, x, lo, hi, "energy above the lowest level / cm-1",
+                  kA1Colour, kB2Colour);
 
   // Sticks; their labels, vertical, in up to three rows where they do not collide.
-  double last_up[3] = {-1e9, -1e9, -1e9};
-  double last_down[3] = {-1e9, -1e9, -1e9};
+  svg::LabelRows rows_up, rows_down;
   for (const LevelRow& r : t.rows) {
     const double p = x(r.above_lowest_cm1);
     const bool up = r.block == Block::a1;
@@ -77,16 +57,11 @@ void write_spectrum_svg(const Table3d& t, LineSink& out) {
                                r.energy_cm1, r.above_lowest_cm1, block_name(r.block), label.c_str())) +
             "</title></line>");
     const double half = 6.5;  // half the width of a vertical label
-    double* last = up ? last_up : last_down;
-    for (int row = 0; row < 3; ++row) {
-      if (p - half > last[row]) {
-        const double ly = up ? kMid - kReach - 4 - 48 * row : kMid + kReach + 4 + 48 * row;
-        doc.add("<text class=\"label\" x=\"" + svg::px(p + 4) + "\" y=\"" + svg::px(ly) +
-                "\" font-size=\"10\" text-anchor=\"" + (up ? "start" : "end") + "\" transform=\"rotate(-90 " +
-                svg::px(p + 4) + " " + svg::px(ly) + ")\">" + svg::escape(label) + "</text>");
-        last[row] = p + half;
-        break;
-      }
+    if (const int row = (up ? rows_up : rows_down).place(p, half); row >= 0) {
+      const double ly = up ? kMid - kReach - 4 - 48 * row : kMid + kReach + 4 + 48 * row;
+      doc.add("<text class=\"label\" x=\"" + svg::px(p + 4) + "\" y=\"" + svg::px(ly) +
+              "\" font-size=\"10\" text-anchor=\"" + (up ? "start" : "end") + "\" transform=\"rotate(-90 " +
+              svg::px(p + 4) + " " + svg::px(ly) + ")\">" + svg::escape(label) + "</text>");
     }
   }
   doc.finish();

@@ -1,116 +1,64 @@
 #include "wexla-levels/options.h"
 
-#include <charconv>
-#include <cmath>
-#include <functional>
-
-#include "common/excerpt.h"
-#include "common/fatal.h"
+#include "common/option_reader.h"
 
 namespace wexla {
-namespace {
-
-[[noreturn]] void usage(const std::string& what) { io_error("command line", what + " (see --help)"); }
-
-double real_value(std::string_view option, std::string_view text) {
-  double v = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto r = std::from_chars(first, last, v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
-    usage(std::string(option) + ": " + excerpt(text) + " is not a finite number");
-  }
-  return v;
-}
-
-int int_value(std::string_view option, std::string_view text) {
-  int v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    usage(std::string(option) + ": " + excerpt(text) + " is not a whole number");
-  }
-  return v;
-}
-
-}  // namespace
 
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
   bool csv = false;
   bool json = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string_view> inline_value;
-    if (arg.rfind("--", 0) == 0) {
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        inline_value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    const auto flag = [&] {
-      if (inline_value) usage(std::string(arg) + " takes no value");
-    };
-    const auto value = [&]() -> std::string_view {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) usage(std::string(arg) + " needs a value");
-      return args[++i];
-    };
-    const auto path = [&]() -> std::string {
-      const std::string_view v = value();
-      if (v.empty()) usage(std::string(arg) + " needs a file name");
-      return std::string(v);
-    };
+  OptionReader r(args);
+  while (r.next()) {
+    const std::string_view arg = r.name();
     if (arg == "--help" || arg == "-h") {
-      flag();
+      r.flag();
       o.help = true;
     } else if (arg == "--version") {
-      flag();
+      r.flag();
       o.version = true;
     } else if (arg == "--report") {
-      o.report = path();
+      o.report = r.path();
     } else if (arg == "--coefficients") {
-      o.coefficients = path();
+      o.coefficients = r.path();
     } else if (arg == "--emax") {
-      o.emax = real_value(arg, value());
+      o.emax = r.real(r.value());
     } else if (arg == "--all") {
-      flag();
+      r.flag();
       o.all = true;
     } else if (arg == "--csv") {
-      flag();
+      r.flag();
       csv = true;
     } else if (arg == "--json") {
-      flag();
+      r.flag();
       json = true;
     } else if (arg == "--svg-spectrum") {
-      o.svg_spectrum = path();
+      o.svg_spectrum = r.path();
     } else if (arg == "--svg-convergence") {
-      o.svg_convergence = path();
+      o.svg_convergence = r.path();
     } else if (arg == "--samples") {
-      o.samples = int_value(arg, value());
-      if (o.samples < 2 || o.samples > 2000) usage("--samples: expected 2 to 2000 step counts");
+      o.samples = r.integer(r.value(), OptionReader::Plus::refused);
+      if (o.samples < 2 || o.samples > 2000) command_line_error("--samples: expected 2 to 2000 step counts");
     } else if (arg == "--bound-max") {
-      o.bound_max = real_value(arg, value());
-      if (*o.bound_max < 0) usage("--bound-max: expected a bound >= 0 cm-1");
+      o.bound_max = r.real(r.value());
+      if (*o.bound_max < 0) command_line_error("--bound-max: expected a bound >= 0 cm-1");
     } else if (arg == "--merge-tol") {
-      o.merge_tol = real_value(arg, value());
-      if (*o.merge_tol < 0) usage("--merge-tol: expected a tolerance >= 0 cm-1");
+      o.merge_tol = r.real(r.value());
+      if (*o.merge_tol < 0) command_line_error("--merge-tol: expected a tolerance >= 0 cm-1");
     } else if (arg == "--a1-min") {
-      o.a1_min = real_value(arg, value());
+      o.a1_min = r.real(r.value());
     } else if (arg == "--b2-max") {
-      o.b2_max = real_value(arg, value());
+      o.b2_max = r.real(r.value());
     } else if (arg == "--pair-gap") {
-      o.pair_gap = real_value(arg, value());
-      if (*o.pair_gap < 0) usage("--pair-gap: expected a distance >= 0 cm-1");
-    } else if (arg.rfind("-", 0) == 0) {
-      usage("unknown option " + excerpt(args[i]));
+      o.pair_gap = r.real(r.value());
+      if (*o.pair_gap < 0) command_line_error("--pair-gap: expected a distance >= 0 cm-1");
     } else {
-      usage("unexpected argument " + excerpt(arg));
+      r.reject();
     }
   }
-  if (csv && json) usage("--csv and --json exclude each other");
+  if (csv && json) command_line_error("--csv and --json exclude each other");
   o.format = csv ? Options::Format::csv : json ? Options::Format::json : Options::Format::table;
-  if (o.a1_min && o.b2_max && *o.b2_max > *o.a1_min) usage("--b2-max must not exceed --a1-min");
+  if (o.a1_min && o.b2_max && *o.b2_max > *o.a1_min) command_line_error("--b2-max must not exceed --a1-min");
   return o;
 }
 

@@ -68,32 +68,12 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
   }
 
   // Energy axis with ticks, below the sticks; the middle line they start from.
-  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
-          svg::px(kAxis) + "\" stroke=\"black\"/>");
-  doc.add("<line x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(kMid) + "\" x2=\"" + svg::px(kRight) + "\" y2=\"" +
-          svg::px(kMid) + "\" stroke=\"#999\" stroke-width=\"0.8\"/>");
-  const auto ticks = svg::linear_ticks(lo, hi, 12);
-  const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
-  for (const double v : ticks) {
-    const double px = x(v);
-    doc.add("<line x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kAxis) + "\" x2=\"" + svg::px(px) + "\" y2=\"" +
-            svg::px(kAxis + 6) + "\" stroke=\"black\"/>");
-    doc.add("<line x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(kMid - kReach) + "\" x2=\"" + svg::px(px) +
-            "\" y2=\"" + svg::px(kAxis) + "\" stroke=\"#e4e4e4\" stroke-width=\"0.8\"/>");
-    doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(kAxis + 21) + "\" text-anchor=\"middle\">" +
-            svg::tick_label(v, spacing) + "</text>");
-  }
-  doc.add("<text x=\"" + svg::px(0.5 * (kLeft + kRight)) + "\" y=\"" + svg::px(kAxis + 48) +
-          "\" text-anchor=\"middle\">energy / cm-1</text>");
-  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid - 0.5 * kReach) +
-          "\" text-anchor=\"end\" fill=\"" + symmetry_colour(Symmetry::a1) + "\">A1</text>");
-  doc.add("<text x=\"" + svg::px(kLeft - 8) + "\" y=\"" + svg::px(kMid + 0.5 * kReach + 5) +
-          "\" text-anchor=\"end\" fill=\"" + symmetry_colour(Symmetry::b2) + "\">B2</text>");
+  svg::stick_axes(doc, {kLeft, kRight, kMid, kReach, kAxis}, x, lo, hi, "energy / cm-1", symmetry_colour(Symmetry::a1),
+                  symmetry_colour(Symmetry::b2));
 
   // Sticks, and their numbers in up to three rows (above the A1 sticks, below
   // the B2 ones) where they do not collide.
-  double last_up[3] = {-1e9, -1e9, -1e9};
-  double last_down[3] = {-1e9, -1e9, -1e9};
+  svg::LabelRows rows_up, rows_down;
   for (const Level& lv : table.levels) {
     const double px = x(lv.energy);
     const bool up = lv.symmetry != Symmetry::b2;
@@ -109,15 +89,10 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
             "</title></line>");
     const std::string label = std::to_string(lv.number);
     const double half = 3.8 * static_cast<double>(label.size()) + 2;
-    double* last = up ? last_up : last_down;
-    for (int row = 0; row < 3; ++row) {
-      if (px - half > last[row]) {
-        const double ly = up ? kMid - kReach - 6 - 15 * row : kMid + kReach + 15 + 15 * row;
-        doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(ly) + "\" text-anchor=\"middle\" font-size=\"11\">" +
-                label + "</text>");
-        last[row] = px + half;
-        break;
-      }
+    if (const int row = (up ? rows_up : rows_down).place(px, half); row >= 0) {
+      const double ly = up ? kMid - kReach - 6 - 15 * row : kMid + kReach + 15 + 15 * row;
+      doc.add("<text x=\"" + svg::px(px) + "\" y=\"" + svg::px(ly) + "\" text-anchor=\"middle\" font-size=\"11\">" +
+              label + "</text>");
     }
   }
   doc.finish();

@@ -77,4 +77,39 @@ Document::Document(LineSink& out, int width, int height, std::string_view title)
             "\" fill=\"white\"/>");
 }
 
+void stick_axes(Document& doc, const StickLayout& at, const Scale& x, double lo, double hi, std::string_view caption,
+                std::string_view a1_colour, std::string_view b2_colour) {
+  doc.add("<line x1=\"" + px(at.left) + "\" y1=\"" + px(at.axis) + "\" x2=\"" + px(at.right) + "\" y2=\"" +
+          px(at.axis) + "\" stroke=\"black\"/>");
+  doc.add("<line x1=\"" + px(at.left) + "\" y1=\"" + px(at.mid) + "\" x2=\"" + px(at.right) + "\" y2=\"" + px(at.mid) +
+          "\" stroke=\"#999\" stroke-width=\"0.8\"/>");
+  const auto ticks = linear_ticks(lo, hi, 12);
+  const double spacing = ticks.size() > 1 ? ticks[1] - ticks[0] : hi - lo;
+  for (const double v : ticks) {
+    const double p = x(v);
+    doc.add("<line x1=\"" + px(p) + "\" y1=\"" + px(at.axis) + "\" x2=\"" + px(p) + "\" y2=\"" + px(at.axis + 6) +
+            "\" stroke=\"black\"/>");
+    doc.add("<line x1=\"" + px(p) + "\" y1=\"" + px(at.mid - at.reach) + "\" x2=\"" + px(p) + "\" y2=\"" + px(at.axis) +
+            "\" stroke=\"#e4e4e4\" stroke-width=\"0.8\"/>");
+    doc.add("<text x=\"" + px(p) + "\" y=\"" + px(at.axis + 21) + "\" text-anchor=\"middle\">" +
+            tick_label(v, spacing) + "</text>");
+  }
+  doc.add("<text x=\"" + px(0.5 * (at.left + at.right)) + "\" y=\"" + px(at.axis + 48) + "\" text-anchor=\"middle\">" +
+          escape(caption) + "</text>");
+  doc.add("<text x=\"" + px(at.left - 8) + "\" y=\"" + px(at.mid - 0.5 * at.reach) + "\" text-anchor=\"end\" fill=\"" +
+          std::string(a1_colour) + "\">A1</text>");
+  doc.add("<text x=\"" + px(at.left - 8) + "\" y=\"" + px(at.mid + 0.5 * at.reach + 5) +
+          "\" text-anchor=\"end\" fill=\"" + std::string(b2_colour) + "\">B2</text>");
+}
+
+int LabelRows::place(double centre, double half) {
+  for (int row = 0; row < 3; ++row) {
+    if (centre - half > last_[row]) {
+      last_[row] = centre + half;
+      return row;
+    }
+  }
+  return -1;
+}
+
 }  // namespace wexla::svg

@@ -42,4 +42,31 @@ private:
   LineSink& out_;
 };
 
+// Where a stick spectrum is drawn, in pixels: the energy axis from `left` to
+// `right` at height `axis`; A1 sticks rise `reach` above the middle line at
+// height `mid`, B2 sticks hang `reach` below it.
+struct StickLayout {
+  double left, right, mid, reach, axis;
+};
+
+// The axes of a stick spectrum: the energy axis with about 12 ticks over
+// [lo, hi], their labels and light grid lines up to the sticks' tops, the middle
+// line, `caption` centred under the axis, and "A1" and "B2" (in their colours)
+// left of the upper and the lower half.
+void stick_axes(Document& doc, const StickLayout& at, const Scale& x, double lo, double hi, std::string_view caption,
+                std::string_view a1_colour, std::string_view b2_colour);
+
+// The rows of stick labels on one side of the middle line, taken left to right:
+// a label goes into the first of up to three rows where it clears the row's
+// last label, and is left out where it clears none.
+class LabelRows {
+public:
+  // The row for a label spanning [centre - half, centre + half], which becomes
+  // that row's last label; -1 where no row has room.
+  int place(double centre, double half);
+
+private:
+  double last_[3] = {-1e9, -1e9, -1e9};  // right end of each row's last label
+};
+
 }  // namespace wexla::svg

@@ -98,6 +98,10 @@ TEST(Options3d, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
       {{"--grid", "3"}, "unknown option \"--grid\""},
       {{"-x"}, "unknown option \"-x\""},
       {{"12"}, "unexpected argument \"12\""},
+      // Typed control bytes come back escaped, never raw to the terminal.
+      {{"--nr", "1\x1b[2J"}, "--nr: \"1\\x1B[2J\" is not a whole number"},
+      {{"--limit", "-1\n"}, "--limit: \"-1\\x0A\" is not a finite number"},
+      {{"--grid=\a"}, "unknown option \"--grid=\\x07\""},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace wexla {
 namespace {
 
+using testing::split_fields;
 using testing::lines_of;
 using testing::read_file;
 using Result = testing::Outcome;
@@ -54,29 +56,14 @@ private:
   testing::TempFolder folder_;
 };
 
-std::vector<std::string> split(const std::string& line, char sep) {
-  std::vector<std::string> f;
-  std::string cur;
-  for (const char c : line) {
-    if (c == sep) {
-      f.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  f.push_back(cur);
-  return f;
-}
-
 // A CSV row as a map from the header's names.
 std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
   const auto lines = lines_of(text);
   std::vector<std::map<std::string, std::string>> rows;
   if (lines.empty()) return rows;
-  const auto names = split(lines[0], ',');
+  const auto names = split_fields(lines[0], ',');
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = split(lines[i], ',');
+    const auto f = split_fields(lines[i], ',');
     EXPECT_EQ(f.size(), names.size()) << lines[i];
     std::map<std::string, std::string> row;
     for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
@@ -100,7 +87,7 @@ std::vector<std::map<std::string, std::string>> json_levels(const std::string& t
     if (l.find(']') != std::string::npos && l.find('{') == std::string::npos) break;
     const auto open = l.find('{'), close = l.rfind('}');
     std::map<std::string, std::string> row;
-    for (const std::string& item : split(l.substr(open + 1, close - open - 1), ',')) {
+    for (const std::string& item : split_fields(l.substr(open + 1, close - open - 1), ',')) {
       const auto colon = item.find(':');
       std::string key = item.substr(0, colon), value = item.substr(colon + 1);
       key.erase(0, key.find('"') + 1);

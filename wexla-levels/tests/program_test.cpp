@@ -18,6 +18,7 @@
 #include "coefficients/writer.h"
 #include "common/line_sink.h"
 #include "report/reader.h"
+#include "tests/support/csv.h"
 #include "tests/support/fatal_line.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir_test.h"
@@ -31,6 +32,7 @@
 namespace wexla {
 namespace {
 
+using testing::split_fields;
 using testing::fatal_line;
 
 // A small JSON reader, enough to read the program's output back.
@@ -122,21 +124,6 @@ private:
   std::size_t p_ = 0;
 };
 
-std::vector<std::string> split(const std::string& line) {
-  std::vector<std::string> f;
-  std::string cur;
-  for (const char c : line) {
-    if (c == ',') {
-      f.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  f.push_back(cur);
-  return f;
-}
-
 std::string joined(const StringSink& s) {
   std::string out;
   for (const auto& l : s.lines) out += l + "\n";
@@ -185,7 +172,7 @@ TEST_F(Program, CsvRoundTrips) {
   ASSERT_EQ(out.lines.size(), 1 + t.levels.size() + t.unconverged.size());
   EXPECT_EQ(out.lines[0], "kind,number,line,energy_cm1,above_lowest_cm1,symmetry,bound_cm1,copies,weight,partner");
   for (std::size_t i = 0; i < t.levels.size(); ++i) {
-    const auto f = split(out.lines[1 + i]);
+    const auto f = split_fields(out.lines[1 + i]);
     const Level& lv = t.levels[i];
     ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[0], "level");
@@ -200,7 +187,7 @@ TEST_F(Program, CsvRoundTrips) {
     EXPECT_EQ(f[9], lv.partner ? std::to_string(lv.partner) : "");
   }
   for (std::size_t i = 0; i < t.unconverged.size(); ++i) {
-    const auto f = split(out.lines[1 + t.levels.size() + i]);
+    const auto f = split_fields(out.lines[1 + t.levels.size() + i]);
     ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[0], "unconverged");
     EXPECT_EQ(f[1], "");

@@ -1,0 +1,76 @@
+#include "common/option_reader.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/excerpt.h"
+#include "common/fatal.h"
+
+namespace wexla {
+namespace {
+
+// The characters from_chars should read: `text` without one leading '+'.
+std::string_view unsigned_part(std::string_view text) {
+  return !text.empty() && text.front() == '+' ? text.substr(1) : text;
+}
+
+}  // namespace
+
+void command_line_error(const std::string& what) { io_error("command line", what + " (see --help)"); }
+
+bool OptionReader::next() {
+  if (next_ >= args_.size()) return false;
+  argument_ = args_[next_++];
+  name_ = argument_;
+  inline_value_.reset();
+  if (argument_.rfind("--", 0) == 0) {
+    if (const auto eq = argument_.find('='); eq != std::string_view::npos) {
+      inline_value_ = argument_.substr(eq + 1);
+      name_ = argument_.substr(0, eq);
+    }
+  }
+  return true;
+}
+
+void OptionReader::flag() const {
+  if (inline_value_) command_line_error(std::string(name_) + " takes no value");
+}
+
+std::string_view OptionReader::value() {
+  if (inline_value_) return *inline_value_;
+  if (next_ >= args_.size()) command_line_error(std::string(name_) + " needs a value");
+  return args_[next_++];
+}
+
+std::string OptionReader::path() {
+  const std::string_view v = value();
+  if (v.empty()) command_line_error(std::string(name_) + " needs a file name");
+  return std::string(v);
+}
+
+double OptionReader::real(std::string_view text) const {
+  const std::string_view digits = unsigned_part(text);
+  double v = 0;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(v)) {
+    command_line_error(std::string(name_) + ": " + excerpt(text) + " is not a finite number");
+  }
+  return v;
+}
+
+int OptionReader::integer(std::string_view text, Plus plus) const {
+  const std::string_view digits = plus == Plus::accepted ? unsigned_part(text) : text;
+  int v = 0;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+    command_line_error(std::string(name_) + ": " + excerpt(text) + " is not a whole number");
+  }
+  return v;
+}
+
+void OptionReader::reject() const {
+  if (argument_.rfind("-", 0) == 0) command_line_error("unknown option " + excerpt(argument_));
+  command_line_error("unexpected argument " + excerpt(argument_));
+}
+
+}  // namespace wexla

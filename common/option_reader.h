@@ -1,0 +1,72 @@
+#pragma once
+// The option loop of a program's command line.
+//
+// An option takes its value as the next argument or after '=' (--nx 40,
+// --nx=40); the '=' form is split only for arguments that start with "--".
+// The program walks the arguments with next() and asks, per option, for what
+// it takes:
+//
+//   OptionReader r(args);
+//   while (r.next()) {
+//     if (r.name() == "--csv") { r.flag(); csv = true; }
+//     else if (r.name() == "--nx") nx = r.integer(r.value());
+//     else r.reject();
+//   }
+//
+// Every refusal is io_error("command line", what + " (see --help)"), status 2,
+// naming the option; text the user typed is quoted with excerpt() (short,
+// unprintable bytes escaped), so a message never carries raw control bytes.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wexla {
+
+// Ends the program with io_error("command line", what + " (see --help)").
+[[noreturn]] void command_line_error(const std::string& what);
+
+class OptionReader {
+ public:
+  // Whether a whole number may carry a leading '+' (real numbers always may).
+  enum class Plus { accepted, refused };
+
+  explicit OptionReader(std::span<const std::string_view> args) : args_(args) {}
+
+  // Moves to the next argument; false when none is left.
+  bool next();
+
+  // The current option without its "=value": "--nx" for "--nx=40".
+  std::string_view name() const { return name_; }
+
+  // The option takes no value: "--csv=yes" is refused.
+  void flag() const;
+
+  // The option's value: after '=', else the next argument (which is consumed).
+  std::string_view value();
+
+  // A value that names a file: refused when empty.
+  std::string path();
+
+  // `text` as a finite real number ("1e-3", "+2"): "<name>: "<text>" is not a
+  // finite number" otherwise.
+  double real(std::string_view text) const;
+
+  // `text` as a whole number that fits an int: "<name>: "<text>" is not a whole
+  // number" otherwise.
+  int integer(std::string_view text, Plus plus = Plus::accepted) const;
+
+  // Refuses the current argument: "unknown option ..." if it starts with '-',
+  // "unexpected argument ..." otherwise; the whole argument is quoted.
+  [[noreturn]] void reject() const;
+
+ private:
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;       // index of the argument after the current one
+  std::string_view argument_;  // the current argument as written
+  std::string_view name_;
+  std::optional<std::string_view> inline_value_;
+};
+
+}  // namespace wexla

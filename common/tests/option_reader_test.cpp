@@ -1,0 +1,116 @@
+#include "common/option_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fatal.h"
+
+namespace wexla {
+namespace {
+
+// A small program's option loop: --on (flag), --n (whole number, '+' as the
+// caller chooses), --x (real), --file (path). Returns what it read, one
+// "name=value;" per option, or the refusal's line.
+std::string read(std::vector<std::string_view> args, OptionReader::Plus plus = OptionReader::Plus::accepted) {
+  std::string got;
+  try {
+    OptionReader r(args);
+    while (r.next()) {
+      const std::string name(r.name());
+      if (name == "--on") {
+        r.flag();
+        got += name + ";";
+      } else if (name == "--n") {
+        got += name + "=" + std::to_string(r.integer(r.value(), plus)) + ";";
+      } else if (name == "--x") {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", r.real(r.value()));
+        got += name + "=" + buf + ";";
+      } else if (name == "--file") {
+        got += name + "=" + r.path() + ";";
+      } else {
+        r.reject();
+      }
+    }
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.status(), kIoStatus);
+    return f.line();
+  }
+  return got;
+}
+
+TEST(OptionReader, ReadsValuesAsTheNextArgumentOrAfterEquals) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string read;
+  } cases[] = {
+      {{}, ""},
+      {{"--n", "12", "--x=2.5", "--on"}, "--n=12;--x=2.5;--on;"},
+      {{"--n=+7", "--x", "+1e-3"}, "--n=7;--x=0.001;"},
+      {{"--n", "-3", "--x=-0"}, "--n=-3;--x=-0;"},
+      // Only the first '=' splits; the rest belongs to the value.
+      {{"--file=a=b.svg"}, "--file=a=b.svg;"},
+      // The next argument is the value even when it looks like an option.
+      {{"--file", "--on"}, "--file=--on;"},
+      {{"--n", "2147483647"}, "--n=2147483647;"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.args), c.read);
+  }
+}
+
+TEST(OptionReader, RefusesNamingTheOptionAndQuotingTheTextEscaped) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string line;
+  } cases[] = {
+      {{"--n"}, "command line: --n needs a value (see --help)"},
+      {{"--on", "--x"}, "command line: --x needs a value (see --help)"},
+      {{"--on=1"}, "command line: --on takes no value (see --help)"},
+      {{"--on="}, "command line: --on takes no value (see --help)"},
+      {{"--file="}, "command line: --file needs a file name (see --help)"},
+      {{"--file", ""}, "command line: --file needs a file name (see --help)"},
+      {{"--n", "1.5"}, "command line: --n: \"1.5\" is not a whole number (see --help)"},
+      {{"--n="}, "command line: --n: \"\" is not a whole number (see --help)"},
+      {{"--n", "+"}, "command line: --n: \"+\" is not a whole number (see --help)"},
+      {{"--n", "++1"}, "command line: --n: \"++1\" is not a whole number (see --help)"},
+      {{"--n", "2147483648"}, "command line: --n: \"2147483648\" is not a whole number (see --help)"},
+      {{"--n", " 1"}, "command line: --n: \" 1\" is not a whole number (see --help)"},
+      {{"--x", "1e400"}, "command line: --x: \"1e400\" is not a finite number (see --help)"},
+      {{"--x", "nan"}, "command line: --x: \"nan\" is not a finite number (see --help)"},
+      {{"--x", "-inf"}, "command line: --x: \"-inf\" is not a finite number (see --help)"},
+      {{"--x", "2,5"}, "command line: --x: \"2,5\" is not a finite number (see --help)"},
+      // Control bytes typed by the user reach the terminal escaped.
+      {{"--x", "1\x1b[2J"}, "command line: --x: \"1\\x1B[2J\" is not a finite number (see --help)"},
+      {{"--n=\t"}, "command line: --n: \"\\x09\" is not a whole number (see --help)"},
+      // An unknown argument is quoted whole, "=value" included.
+      {{"--grid=3"}, "command line: unknown option \"--grid=3\" (see --help)"},
+      {{"-n=3"}, "command line: unknown option \"-n=3\" (see --help)"},
+      {{"-"}, "command line: unknown option \"-\" (see --help)"},
+      {{"run\x7f"}, "command line: unexpected argument \"run\\x7F\" (see --help)"},
+      {{"--on", "x=1"}, "command line: unexpected argument \"x=1\" (see --help)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.args), c.line);
+  }
+}
+
+TEST(OptionReader, APlusSignOnAWholeNumberIsTheCallersChoice) {
+  EXPECT_EQ(read({"--n", "+5"}, OptionReader::Plus::accepted), "--n=5;");
+  EXPECT_EQ(read({"--n", "+5"}, OptionReader::Plus::refused),
+            "command line: --n: \"+5\" is not a whole number (see --help)");
+  EXPECT_EQ(read({"--n", "-5"}, OptionReader::Plus::refused), "--n=-5;");
+}
+
+TEST(OptionReader, LongTextIsCutInTheMessage) {
+  const std::string long_value(100, '7');
+  const std::string line = read({"--x", long_value + "x"});
+  EXPECT_EQ(line, "command line: --x: \"" + std::string(40, '7') + "...\" is not a finite number (see --help)");
+}
+
+}  // namespace
+}  // namespace wexla

@@ -15,7 +15,7 @@
 #include "wexla-3d/export.h"
 #include "wexla-3d/progress.h"
 #include "wexla-3d/solver.h"
-#include "wexla-3d/svg_spectrum.h"
+#include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
 

@@ -1,4 +1,4 @@
-#include "wexla-3d/svg_spectrum.h"
+#include "wexla-3d/stick_svg.h"
 
 #include <cmath>
 #include <string>

@@ -113,10 +113,10 @@ public:
     run_.block = block;
   }
 
-  // The recursion up to a complete check or the cap, with the limit the
-  // lowest Ritz value + limit_cm1 at each check (A1; published on `board`
-  // when given).
-  void first_pass_following_lowest(LimitBoard* board) {
+  // The recursion up to a complete check or the cap. The limit of each check
+  // is `fixed_limit` (B2 after A1) or, without one, the lowest Ritz value +
+  // limit_cm1 at that check (A1; published on `board` when given).
+  void first_pass(std::optional<double> fixed_limit, LimitBoard* board = nullptr) {
     const Clock::time_point start = Clock::now();
     begin_pass();
     int check_at = next_check(0, settings_);
@@ -125,8 +125,8 @@ public:
       const bool last = k == settings_.max_steps || rec_.exhausted();
       if (k != check_at && !last) continue;
       check_at = next_check(k, settings_);
-      lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
-      const bool complete = check(k, lowest_ + settings_.limit_cm1 / kCm1);
+      if (!fixed_limit) lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
+      const bool complete = check(k, fixed_limit ? *fixed_limit : lowest_ + settings_.limit_cm1 / kCm1);
       if (board != nullptr) board->publish(limit_, complete || last);
       if (complete || last) {
         run_.converged = complete;
@@ -136,27 +136,7 @@ public:
     end_pass(start);
   }
 
-  // The recursion up to a complete check or the cap, with the limit fixed
-  // (B2 after A1).
-  void first_pass_with_limit(double limit) {
-    const Clock::time_point start = Clock::now();
-    begin_pass();
-    int check_at = next_check(0, settings_);
-    for (;;) {
-      const int k = advance();
-      const bool last = k == settings_.max_steps || rec_.exhausted();
-      if (k != check_at && !last) continue;
-      check_at = next_check(k, settings_);
-      const bool complete = check(k, limit);
-      if (complete || last) {
-        run_.converged = complete;
-        break;
-      }
-    }
-    end_pass(start);
-  }
-
-  // first_pass_with_limit while the limit is still being found by the other
+  // first_pass with a fixed limit while the limit is still being found by the other
   // block: the checks are the same steps and are done in the same order with
   // the final limit, so the result is the same bits. Until the limit is final
   // the recursion steps on, and the checks wait; a step count at which the
@@ -409,7 +389,7 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
   std::vector<Level3d> b2_levels;
   auto run_a1 = [&](LimitBoard* board) {
     BlockSolver a(a1, Block::a1, settings.seed_a1, settings, serial_progress, t0, kept[0], settings.teams[0]);
-    a.first_pass_following_lowest(board);
+    a.first_pass(std::nullopt, board);
     sp.lowest = a.lowest();
     sp.limit = a.limit();
     sp.levels = a.levels(settings.vectors);
@@ -430,7 +410,7 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
     run_a1(nullptr);
     if (b2.dim() >= 1) {
       BlockSolver b(b2, Block::b2, settings.seed_b2, settings, serial_progress, t0, kept[1], settings.teams[1]);
-      b.first_pass_with_limit(sp.limit);
+      b.first_pass(sp.limit);
       b2_levels = b.levels(settings.vectors);
       sp.runs[1] = b.run();
     }

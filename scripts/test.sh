@@ -36,13 +36,15 @@ fi
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$alone" --prefix "$prefix" >/dev/null
-for program in wexla-1 wexla-2 wexla-levels; do
+for program in wexla-1 wexla-2 wexla-levels wexla-3d; do
   [ -x "$prefix/bin/$program" ] || { echo "test.sh: $program is not installed in $prefix/bin" >&2; exit 1; }
 done
 "$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$prefix/bin/wexla-1"
 mkdir "$prefix/run"
 (cd "$prefix/run" && "$prefix/bin/wexla-1" && echo 10000 | "$prefix/bin/wexla-2" >/dev/null &&
   "$prefix/bin/wexla-levels" --csv | grep -c '^level,') | sed 's/^/   installed programs: levels below 30000 cm-1: /'
+"$prefix/bin/wexla-3d" --nr 10 --nr-primitive 60 --nx 16 --limit 8000 --threads 1 --csv | tail -n +2 | wc -l |
+  sed 's/^/   installed wexla-3d, small grid: levels up to 8000 cm-1 above the lowest: /'
 
 echo "== Sanitizers and fuzzing"
 bash "$top/.ci/trust.sh"

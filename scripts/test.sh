@@ -16,11 +16,17 @@ cmake --build "$top/build" -j "$jobs"
 echo "== Generic x86-64 build: the same bytes as the native build"
 cmake -S "$top" -B "$top/build-generic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON \
   -DWEXLA_ARCH=x86-64 >/dev/null
-cmake --build "$top/build-generic" -j "$jobs" --target wexla-1
+cmake --build "$top/build-generic" -j "$jobs" --target wexla-1 wexla-3d
 "$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$top/build-generic/wexla-1/wexla-1"
 echo "== The same bytes when the C library takes the paths of a processor without AVX2 and FMA"
 "$top/wexla-1/tools/same_bytes.sh" "$top/build/wexla-1/wexla-1" "$top/build-generic/wexla-1/wexla-1" \
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F
+# wexla-3d's default run: native vectors and every core against generic vectors,
+# one thread and the C library on the paths of a processor without AVX2 and FMA.
+native_3d=$("$top/build/wexla-3d/wexla-3d" --json)
+generic_3d=$(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX,-AVX512F "$top/build-generic/wexla-3d/wexla-3d" --json --threads 1)
+[ "$native_3d" = "$generic_3d" ] || { echo "test.sh: wexla-3d's generic one-thread run differs from the native run" >&2; exit 1; }
+echo "   wexla-3d: the same $(printf '%s' "$native_3d" | wc -c) bytes of JSON"
 
 echo "== The programs alone: no GoogleTest, no Google Benchmark; installed into a prefix and run from there"
 alone="$top/build-alone"

@@ -2,8 +2,9 @@
 # Trust checks, run after the normal build and tests:
 #   (a) the whole test suite built with AddressSanitizer and UBSan
 #       (-fno-sanitize-recover), through ctest;
-#   (b) both programs under that build: wexla-1 (10000 steps), then
-#       `echo 10000 | wexla-2`, with any sanitizer report failing the run;
+#   (b) the programs under that build: wexla-1 (10000 steps), then
+#       `echo 10000 | wexla-2`, and wexla-3d on its default grid (its CSV the
+#       Release build's), with any sanitizer report failing the run;
 #   (c) the libFuzzer targets built with clang and run for a bounded time each
 #       (leak detection on), failing on any crash, sanitizer report or leak.
 # Exits non-zero on the first failure. WEXLA_FUZZ_SECONDS overrides the 60 s.
@@ -82,6 +83,18 @@ lines=$(wc -l <"$run/wexla-2.out")
 [ "$lines" -eq 10002 ] || fail "wexla-2.out has $lines lines, expected 10002"
 echo "   wexla-2: status 0, 10002 report lines, $((SECONDS - start)) s"
 [ -s "$run/wexla-2.err" ] && { echo "   wexla-2 error stream (warnings):"; sed -n '1,5p' "$run/wexla-2.err"; }
+elapsed
+
+say "(b) wexla-3d (default grid, every thread it takes) under the sanitizers, against the Release build"
+[ -x "$san_build/wexla-3d/wexla-3d" ] || fail "$san_build/wexla-3d/wexla-3d was not built"
+[ -x "$top/build/wexla-3d/wexla-3d" ] || cmake --build "$top/build" -j "$jobs" --target wexla-3d >/dev/null
+start=$SECONDS
+rc=0
+(cd "$run" && "$san_build/wexla-3d/wexla-3d" --csv >wexla-3d.csv 2>wexla-3d.err) || rc=$?
+[ "$rc" -eq 0 ] || { cat "$run/wexla-3d.err"; fail "wexla-3d ended with status $rc"; }
+[ -s "$run/wexla-3d.err" ] && { cat "$run/wexla-3d.err"; fail "wexla-3d wrote to the error stream"; }
+"$top/build/wexla-3d/wexla-3d" --csv | cmp -s - "$run/wexla-3d.csv" || fail "wexla-3d under the sanitizers differs from the Release build"
+echo "   wexla-3d: status 0, $(($(wc -l <"$run/wexla-3d.csv") - 1)) levels, the same CSV as the Release build, $((SECONDS - start)) s"
 elapsed
 
 # (c) Fuzz targets with clang, each for a bounded time, in parallel. They need

@@ -5,14 +5,14 @@
 #include "common/fatal.h"
 #include "wexla-3d/app.h"
 #include "wexla-3d/options.h"
-#include "wexla-levels/stdout_sink.h"
+#include "output/stdout_sink.h"
 
 int main(int argc, char** argv) {
   return wexla::run_program("wexla-3d", [&] {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Every option is checked before any work.
     const wexla::Options3d options = wexla::parse_options_3d(args);
-    wexla::StdoutSink out;
+    wexla::output::StdoutSink out;
     const int status = wexla::run_3d(options, out);
     out.close();
     return status;

@@ -6,9 +6,12 @@
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "common/version.h"
-#include "wexla-levels/format_string.h"
+#include "output/format_string.h"
 
 namespace wexla {
+
+using output::format;
+
 namespace {
 
 // Threads beyond any machine this runs on; a larger count is a typing error.

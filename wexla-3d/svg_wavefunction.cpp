@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "common/portable_math.h"
-#include "wexla-levels/format_string.h"
-#include "wexla-levels/svg.h"
+#include "output/format_string.h"
+#include "output/svg.h"
 
 namespace wexla {
+
+using output::format;
+namespace svg = output::svg;
+
 namespace {
 
 constexpr int kWidth = 1040;

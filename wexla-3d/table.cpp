@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "wexla-levels/format_string.h"
+#include "output/format_string.h"
 
 namespace wexla {
+
+using output::format;
 
 std::string label_text(const Label& l) {
   return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain ? " ?" : "");

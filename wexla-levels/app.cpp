@@ -15,13 +15,16 @@
 #include "wexla-levels/convergence_svg.h"
 #include "wexla-levels/cross_check.h"
 #include "wexla-levels/export.h"
-#include "wexla-levels/format_string.h"
+#include "output/format_string.h"
 #include "wexla-levels/levels.h"
 #include "wexla-levels/read_matrix.h"
 #include "wexla-levels/stick_svg.h"
 #include "wexla-levels/table_text.h"
 
 namespace wexla {
+
+using output::format;
+
 namespace {
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "common/format.h"
-#include "wexla-levels/utf8.h"
+#include "output/utf8.h"
 
 namespace wexla {
+
+using output::utf8_sequence;
+
 namespace {
 
 std::string num(double x) { return general_number(x); }

@@ -5,12 +5,12 @@
 #include "common/fatal.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/options.h"
-#include "wexla-levels/stdout_sink.h"
+#include "output/stdout_sink.h"
 
 int main(int argc, char** argv) {
   return wexla::run_program("wexla-levels", [&] {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    wexla::StdoutSink out;
+    wexla::output::StdoutSink out;
     const int status = wexla::run_levels(wexla::parse_options(args), out);
     out.close();
     return status;

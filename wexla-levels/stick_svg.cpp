@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "wexla-levels/format_string.h"
-
-#include "wexla-levels/svg.h"
+#include "output/format_string.h"
+#include "output/svg.h"
 
 namespace wexla {
+
+using output::format;
+namespace svg = output::svg;
+
 namespace {
 
 constexpr int kWidth = 1000;

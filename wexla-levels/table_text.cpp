@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "wexla-levels/format_string.h"
+#include "output/format_string.h"
 
 namespace wexla {
+
+using output::format;
 
 void write_table(const LevelTable& table, bool all, LineSink& out) {
   const Thresholds& t = table.thresholds;

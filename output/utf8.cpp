@@ -1,6 +1,6 @@
-#include "wexla-levels/utf8.h"
+#include "output/utf8.h"
 
-namespace wexla {
+namespace wexla::output {
 
 std::size_t utf8_sequence(std::string_view s, std::size_t i) {
   const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -30,4 +30,4 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
   return n;
 }
 
-}  // namespace wexla
+}  // namespace wexla::output

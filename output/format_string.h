@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace wexla {
+namespace wexla::output {
 
 template <class... A>
 std::string format(const char* f, A... a) {
@@ -14,4 +14,4 @@ std::string format(const char* f, A... a) {
   return s;
 }
 
-}  // namespace wexla
+}  // namespace wexla::output

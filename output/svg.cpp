@@ -1,11 +1,11 @@
-#include "wexla-levels/svg.h"
+#include "output/svg.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "wexla-levels/utf8.h"
+#include "output/utf8.h"
 
-namespace wexla::svg {
+namespace wexla::output::svg {
 
 std::string escape(std::string_view s) {
   std::string out;
@@ -112,4 +112,4 @@ int LabelRows::place(double centre, double half) {
   return -1;
 }
 
-}  // namespace wexla::svg
+}  // namespace wexla::output::svg

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace wexla {
+namespace wexla::output {
 
 // Length (1 to 4) of the well-formed UTF-8 sequence that starts at s[i], or 0
 // when the bytes there are not one (a stray continuation byte, a cut or
@@ -15,4 +15,4 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i);
 // that is not part of a well-formed sequence.
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-}  // namespace wexla
+}  // namespace wexla::output

@@ -1,11 +1,11 @@
 // The shared pieces of the stick pictures.
-#include "wexla-levels/svg.h"
+#include "output/svg.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace wexla {
+namespace wexla::output {
 namespace {
 
 TEST(LabelRows, ALabelTakesTheFirstRowItClearsAndIsDroppedWhenNoneHasRoom) {
@@ -30,4 +30,4 @@ TEST(LabelRows, ALabelTakesTheFirstRowItClearsAndIsDroppedWhenNoneHasRoom) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::output

@@ -6,7 +6,7 @@
 
 #include "common/line_sink.h"
 
-namespace wexla {
+namespace wexla::output {
 
 class StdoutSink final : public LineSink {
 public:
@@ -14,4 +14,4 @@ public:
   void close();
 };
 
-}  // namespace wexla
+}  // namespace wexla::output

@@ -7,7 +7,7 @@
 
 #include "common/line_sink.h"
 
-namespace wexla::svg {
+namespace wexla::output::svg {
 
 // Text with &, <, >, " and ' escaped for element content and attribute values;
 // each byte that is not well-formed UTF-8, and each character XML does not
@@ -69,4 +69,4 @@ private:
   double last_[3] = {-1e9, -1e9, -1e9};  // right end of each row's last label
 };
 
-}  // namespace wexla::svg
+}  // namespace wexla::output::svg

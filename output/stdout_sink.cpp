@@ -1,4 +1,4 @@
-#include "wexla-levels/stdout_sink.h"
+#include "output/stdout_sink.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "common/fatal.h"
 
-namespace wexla {
+namespace wexla::output {
 namespace {
 
 [[noreturn]] void failed(int err) {
@@ -28,4 +28,4 @@ void StdoutSink::close() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) failed(errno);
 }
 
-}  // namespace wexla
+}  // namespace wexla::output

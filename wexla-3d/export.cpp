@@ -4,15 +4,19 @@
 #include <string>
 
 #include "common/format.h"
+#include "output/json.h"
 
 namespace wexla {
+
+using output::json_bool;
+using output::json_number;
+using output::json_string;
+
 namespace {
 
 // Shortest round-trip form; CSV leaves a value that is not finite empty.
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
-std::string json_number(double x) { return std::isfinite(x) ? general_number(x) : std::string("null"); }
-const char* json_bool(bool b) { return b ? "true" : "false"; }
-std::string json_name(Block b) { return std::string("\"") + block_name(b) + "\""; }
+std::string json_name(Block b) { return json_string(block_name(b)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/fatal.h"
+#include "output/status_line.h"
 #include "wexla-2/progress.h"
 #include "wexla-2/read_kl.h"
 #include "wexla-2/run.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   return wexla::run_program("wexla-2", [&] {
     if (wexla::answer_command_line("wexla-2", std::span<const char* const>(argv + 1, argv + argc), kHelp)) return 0;
     wexla::check_input_fd(STDIN_FILENO);
-    wexla::TerminalProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+    wexla::TerminalProgress progress(stderr, wexla::output::stderr_is_terminal());
     return wexla::run_wexla2(arrays, std::cin, std::cout, std::cerr, &progress);
   });
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "output/format_string.h"
+
 namespace wexla {
 namespace {
 
@@ -16,10 +18,10 @@ double monotonic_seconds() {
 }
 
 TerminalProgress::TerminalProgress(std::FILE* out, bool enabled, Clock clock)
-    : out_(out), enabled_(enabled), clock_(clock != nullptr ? clock : monotonic_seconds) {}
+    : line_(out, enabled), clock_(clock != nullptr ? clock : monotonic_seconds) {}
 
 void TerminalProgress::settled(int settled, int n) {
-  if (!enabled_) return;
+  if (!line_.enabled()) return;
   const double now = clock_();
   if (!started_) {
     started_ = true;
@@ -28,20 +30,7 @@ void TerminalProgress::settled(int settled, int n) {
   }
   if (now < next_) return;
   next_ = now + kInterval;
-  const int written = std::fprintf(out_, "\rwexla-2: eigenvalues settled %d of %d, %.0f s elapsed", settled, n,
-                                   now - start_);
-  // A shorter line than the last one leaves its tail: pad it away.
-  const int length = written - 1;
-  if (length < width_) std::fprintf(out_, "%*s", width_ - length, "");
-  if (length > width_) width_ = length;
-  std::fflush(out_);
-}
-
-void TerminalProgress::end() {
-  if (!enabled_ || width_ == 0) return;
-  std::fprintf(out_, "\r%*s\r", width_, "");
-  std::fflush(out_);
-  width_ = 0;
+  line_.show(output::format("wexla-2: eigenvalues settled %d of %d, %.0f s elapsed", settled, n, now - start_));
 }
 
 }  // namespace wexla

@@ -53,7 +53,7 @@ int run_3d(const Options3d& o, LineSink& out) {
     return 0;
   }
   const Clock::time_point start = Clock::now();
-  Progress progress(stderr_is_terminal());
+  Progress progress(output::stderr_is_terminal());
   // The masses in electron masses; converted once per process.
   if (bdata.autocm == 0.0) complete_bdata();
 

@@ -1,34 +1,31 @@
 #pragma once
 // Progress of a run on the error stream, only when that is a terminal: one
-// line rewritten in place (block, Lanczos step, levels converged, elapsed
-// seconds), cleared at the end. Nothing is written otherwise, so logs and
-// pipes get the table alone.
+// status line (output/status_line.h) rewritten in place (block, Lanczos step,
+// levels converged, elapsed seconds), cleared at the end. Nothing is written
+// otherwise, so logs and pipes get the table alone.
 #include <cstdio>
 
+#include "output/status_line.h"
 #include "wexla-3d/symmetry.h"
 
 namespace wexla {
 
 class Progress {
 public:
-  // enabled: normally stderr_is_terminal().
-  explicit Progress(bool enabled, std::FILE* stream = stderr) : enabled_(enabled), stream_(stream) {}
+  // enabled: normally output::stderr_is_terminal().
+  explicit Progress(bool enabled, std::FILE* stream = stderr) : line_(stream, enabled) {}
   ~Progress() { finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
   void update(Block block, int step, int converged_levels, double seconds);
-  // A line of its own (a stage of the run: "building the grid").
+  // A stage of the run ("building the grid").
   void stage(const char* what, double seconds);
   // Clears the line.
-  void finish();
+  void finish() { line_.clear(); }
 
 private:
-  bool enabled_;
-  std::FILE* stream_;
-  bool dirty_ = false;
+  output::StatusLine line_;
 };
-
-bool stderr_is_terminal();
 
 }  // namespace wexla

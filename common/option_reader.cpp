@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 #include "common/excerpt.h"
 #include "common/fatal.h"
+#include "common/version.h"
 
 namespace wexla {
 namespace {
@@ -71,6 +73,45 @@ int OptionReader::integer(std::string_view text, Plus plus) const {
 void OptionReader::reject() const {
   if (argument_.rfind("-", 0) == 0) command_line_error("unknown option " + excerpt(argument_));
   command_line_error("unexpected argument " + excerpt(argument_));
+}
+
+bool StandardOptionReader::take(const OptionReader& r) {
+  const std::string_view name = r.name();
+  bool* flag = nullptr;
+  if (name == "--help" || name == "-h") {
+    flag = &options_.help;
+  } else if (name == "--version") {
+    flag = &options_.version;
+  } else if (name == "--csv") {
+    flag = &csv_;
+  } else if (name == "--json") {
+    flag = &json_;
+  } else {
+    return false;
+  }
+  r.flag();
+  *flag = true;
+  return true;
+}
+
+void StandardOptionReader::finish() {
+  if (csv_ && json_) command_line_error("--csv and --json exclude each other");
+  using Format = StandardOptions::Format;
+  options_.format = csv_ ? Format::csv : json_ ? Format::json : Format::table;
+}
+
+bool answer_standard_options(const StandardOptions& options, std::string_view program, std::string (*help_text)(),
+                             LineSink& out) {
+  if (options.help) {
+    std::istringstream text(help_text());
+    for (std::string line; std::getline(text, line);) out.line(line);
+    return true;
+  }
+  if (options.version) {
+    out.line(std::string(program) + " " + std::string(kVersion));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace wexla

@@ -16,11 +16,20 @@
 // Every refusal is io_error("command line", what + " (see --help)"), status 2,
 // naming the option; text the user typed is quoted with excerpt() (short,
 // unprintable bytes escaped), so a message never carries raw control bytes.
+//
+// The programs that print a table (wexla-levels, wexla-3d) share four options,
+// read by StandardOptionReader in the same loop:
+//   --help, -h    print the help text and end, status 0, having read nothing
+//   --version     print "<program> 0.9.0" likewise
+//   --csv         the table as CSV
+//   --json        the table as JSON; with --csv refused
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "common/line_sink.h"
 
 namespace wexla {
 
@@ -68,5 +77,37 @@ class OptionReader {
   std::string_view name_;
   std::optional<std::string_view> inline_value_;
 };
+
+// The four shared options; a program's options extend them.
+struct StandardOptions {
+  enum class Format { table, csv, json };
+  bool help = false;
+  bool version = false;
+  Format format = Format::table;
+};
+
+class StandardOptionReader {
+ public:
+  // Fills `options`, which must outlive the reader.
+  explicit StandardOptionReader(StandardOptions& options) : options_(options) {}
+
+  // Takes the reader's current option when it is one of the four (each a
+  // flag: "--csv=yes" is refused); false for any other, left to the caller.
+  bool take(const OptionReader& r);
+
+  // Once every option is read: sets the format, refusing --csv with --json.
+  void finish();
+
+ private:
+  StandardOptions& options_;
+  bool csv_ = false;
+  bool json_ = false;
+};
+
+// Answers --help (the text of `help_text`, line by line) or --version
+// ("<program> 0.9.0") on `out`: true when it did, and the program then ends
+// with status 0; false when neither was asked for.
+bool answer_standard_options(const StandardOptions& options, std::string_view program, std::string (*help_text)(),
+                             LineSink& out);
 
 }  // namespace wexla

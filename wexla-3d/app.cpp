@@ -1,7 +1,6 @@
 #include "wexla-3d/app.h"
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,22 +35,10 @@ int thread_count(const Options3d& o, const Basis3d& basis) {
   return default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
 }
 
-void print_lines(const std::string& text, LineSink& out) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) out.line(line);
-}
-
 }  // namespace
 
 int run_3d(const Options3d& o, LineSink& out) {
-  if (o.help) {
-    print_lines(help_text_3d(), out);
-    return 0;
-  }
-  if (o.version) {
-    out.line(version_text_3d());
-    return 0;
-  }
+  if (answer_standard_options(o, "wexla-3d", help_text_3d, out)) return 0;
   const Clock::time_point start = Clock::now();
   Progress progress(output::stderr_is_terminal());
   // The masses in electron masses; converted once per process.

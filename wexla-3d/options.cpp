@@ -5,7 +5,6 @@
 
 #include "common/excerpt.h"
 #include "common/option_reader.h"
-#include "common/version.h"
 #include "output/format_string.h"
 
 namespace wexla {
@@ -53,18 +52,12 @@ std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to
 
 Options3d parse_options_3d(std::span<const std::string_view> args) {
   Options3d o;
-  bool csv = false;
-  bool json = false;
   OptionReader r(args);
+  StandardOptionReader standard(o);
   while (r.next()) {
+    if (standard.take(r)) continue;
     const std::string_view arg = r.name();
-    if (arg == "--help" || arg == "-h") {
-      r.flag();
-      o.help = true;
-    } else if (arg == "--version") {
-      r.flag();
-      o.version = true;
-    } else if (arg == "--nr") {
+    if (arg == "--nr") {
       o.basis.nr = int_in(r, r.value(), 2, kMaxRadial, "a radial grid size");
     } else if (arg == "--nr-primitive") {
       o.basis.nr_primitive = int_in(r, r.value(), 2, kMaxRadialPrimitive, "a primitive grid size");
@@ -94,12 +87,6 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
       }
     } else if (arg == "--threads") {
       o.threads = int_in(r, r.value(), 1, kMaxThreads, "a thread count");
-    } else if (arg == "--csv") {
-      r.flag();
-      csv = true;
-    } else if (arg == "--json") {
-      r.flag();
-      json = true;
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
@@ -111,8 +98,7 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
       r.reject();
     }
   }
-  if (csv && json) command_line_error("--csv and --json exclude each other");
-  o.format = csv ? Options3d::Format::csv : json ? Options3d::Format::json : Options3d::Format::table;
+  standard.finish();
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
     for (const int n : o.svg_wavefunctions) {
@@ -124,8 +110,6 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
   }
   return o;
 }
-
-std::string version_text_3d() { return "wexla-3d " + std::string(kVersion); }
 
 }  // namespace wexla
 

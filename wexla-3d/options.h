@@ -14,20 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/option_reader.h"
 #include "wexla-3d/basis3d.h"
 
 namespace wexla {
 
-struct Options3d {
-  enum class Format { table, csv, json };
-  bool help = false;
-  bool version = false;
+// --help, --version, --csv and --json (StandardOptions), and the run's own.
+struct Options3d : StandardOptions {
   BasisParameters basis;                 // grid; hartree and bohr
   double limit_cm1 = 12000.0;            // report levels up to this above the lowest
   std::optional<int> max_steps;          // unset: the solver's cap
   std::optional<double> bound_max_cm1;   // unset: the solver's default
   int threads = 0;                       // 0: chosen from the grid (default_threads)
-  Format format = Format::table;
   std::string svg_spectrum;              // empty: not written
   std::vector<int> svg_wavefunctions;    // level numbers; "wavefunction-N.svg" each
 };
@@ -40,8 +38,5 @@ std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.
 std::string help_text_3d();
-
-// The text of --version.
-std::string version_text_3d();
 
 }  // namespace wexla

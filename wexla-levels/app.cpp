@@ -2,13 +2,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "common/fatal.h"
 #include "common/output_file.h"
-#include "common/version.h"
 #include "report/reader.h"
 #include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
@@ -44,15 +42,7 @@ void refuse_overwrite(const std::string& picture, const Options& o) {
 }  // namespace
 
 int run_levels(const Options& o, LineSink& out) {
-  if (o.help) {
-    std::istringstream text(help_text());
-    for (std::string line; std::getline(text, line);) out.line(line);
-    return 0;
-  }
-  if (o.version) {
-    out.line("wexla-levels " + std::string(kVersion));
-    return 0;
-  }
+  if (answer_standard_options(o, "wexla-levels", help_text, out)) return 0;
   if (!o.svg_spectrum.empty()) refuse_overwrite(o.svg_spectrum, o);
   if (!o.svg_convergence.empty()) refuse_overwrite(o.svg_convergence, o);
   if (!o.svg_spectrum.empty() && !o.svg_convergence.empty() && same_file(o.svg_spectrum, o.svg_convergence)) {

@@ -6,18 +6,12 @@ namespace wexla {
 
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
-  bool csv = false;
-  bool json = false;
   OptionReader r(args);
+  StandardOptionReader standard(o);
   while (r.next()) {
+    if (standard.take(r)) continue;
     const std::string_view arg = r.name();
-    if (arg == "--help" || arg == "-h") {
-      r.flag();
-      o.help = true;
-    } else if (arg == "--version") {
-      r.flag();
-      o.version = true;
-    } else if (arg == "--report") {
+    if (arg == "--report") {
       o.report = r.path();
     } else if (arg == "--coefficients") {
       o.coefficients = r.path();
@@ -26,12 +20,6 @@ Options parse_options(std::span<const std::string_view> args) {
     } else if (arg == "--all") {
       r.flag();
       o.all = true;
-    } else if (arg == "--csv") {
-      r.flag();
-      csv = true;
-    } else if (arg == "--json") {
-      r.flag();
-      json = true;
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-convergence") {
@@ -56,8 +44,7 @@ Options parse_options(std::span<const std::string_view> args) {
       r.reject();
     }
   }
-  if (csv && json) command_line_error("--csv and --json exclude each other");
-  o.format = csv ? Options::Format::csv : json ? Options::Format::json : Options::Format::table;
+  standard.finish();
   if (o.a1_min && o.b2_max && *o.b2_max > *o.a1_min) command_line_error("--b2-max must not exceed --a1-min");
   return o;
 }

@@ -10,17 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/option_reader.h"
+
 namespace wexla {
 
-struct Options {
-  enum class Format { table, csv, json };
-  bool help = false;
-  bool version = false;  // --version: print "wexla-levels 0.9.0", read nothing
+// --help, --version, --csv and --json (StandardOptions), and the table's own.
+struct Options : StandardOptions {
   std::string report = "wexla-2.out";
   std::string coefficients = "ck.dat";
   double emax = 30000.0;
   bool all = false;
-  Format format = Format::table;
   std::string svg_spectrum;     // empty: not written
   std::string svg_convergence;  // empty: not written
   int samples = 120;            // step counts of the convergence diagram

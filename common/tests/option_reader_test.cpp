@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/line_sink.h"
+#include "common/version.h"
 
 namespace wexla {
 namespace {
@@ -110,6 +112,68 @@ TEST(OptionReader, LongTextIsCutInTheMessage) {
   const std::string long_value(100, '7');
   const std::string line = read({"--x", long_value + "x"});
   EXPECT_EQ(line, "command line: --x: \"" + std::string(40, '7') + "...\" is not a finite number (see --help)");
+}
+
+// The standard options in a loop with one option of the program's own (--x):
+// "help version format x;" as read, or the refusal's line.
+std::string read_standard(std::vector<std::string_view> args) {
+  try {
+    StandardOptions o;
+    bool x = false;
+    OptionReader r(args);
+    StandardOptionReader standard(o);
+    while (r.next()) {
+      if (standard.take(r)) continue;
+      if (r.name() != "--x") r.reject();
+      r.flag();
+      x = true;
+    }
+    standard.finish();
+    const char* format[] = {"table", "csv", "json"};
+    return std::to_string(o.help) + " " + std::to_string(o.version) + " " + format[static_cast<int>(o.format)] +
+           " " + std::to_string(x) + ";";
+  } catch (const Fatal& f) {
+    return f.line();
+  }
+}
+
+TEST(StandardOptions, ReadBesideTheProgramsOwnOptions) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string read;
+  } cases[] = {
+      {{}, "0 0 table 0;"},
+      {{"--x"}, "0 0 table 1;"},
+      {{"--help"}, "1 0 table 0;"},
+      {{"-h", "--x"}, "1 0 table 1;"},
+      {{"--version"}, "0 1 table 0;"},
+      {{"--csv"}, "0 0 csv 0;"},
+      {{"--json", "--json"}, "0 0 json 0;"},
+      {{"--csv", "--x", "--json"}, "command line: --csv and --json exclude each other (see --help)"},
+      {{"--json=1"}, "command line: --json takes no value (see --help)"},
+      {{"--help=no"}, "command line: --help takes no value (see --help)"},
+      // What is not one of the four is the program's to refuse.
+      {{"--csvx"}, "command line: unknown option \"--csvx\" (see --help)"},
+      {{"-v"}, "command line: unknown option \"-v\" (see --help)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_standard(c.args), c.read);
+}
+
+std::string two_lines() { return "Usage: p [options]\n\n  --help  this text\n"; }
+
+TEST(StandardOptions, HelpAndVersionAreAnsweredOnTheSink) {
+  StandardOptions o;
+  StringSink out;
+  EXPECT_FALSE(answer_standard_options(o, "p", two_lines, out));
+  EXPECT_TRUE(out.lines.empty());
+  o.version = true;
+  EXPECT_TRUE(answer_standard_options(o, "p", two_lines, out));
+  EXPECT_EQ(out.lines, std::vector<std::string>{"p " + std::string(kVersion)});
+  // --help wins over --version.
+  o.help = true;
+  out.lines.clear();
+  EXPECT_TRUE(answer_standard_options(o, "p", two_lines, out));
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"Usage: p [options]", "", "  --help  this text"}));
 }
 
 }  // namespace

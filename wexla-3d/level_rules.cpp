@@ -1,16 +1,14 @@
 // The adapter to the shared level rules: Sturm bisection (SturmMatrix of
-// tridiagonal/) and the copy-merging rule of the table program
-// (build_level_table). Nothing else in the solver includes their headers.
+// tridiagonal/) and the copy rule of levels/. Nothing else in the solver
+// includes their headers.
 #include "wexla-3d/level_rules.h"
 
 #include <cassert>
 #include <cmath>
-#include <limits>
 
+#include "levels/copy_rule.h"
 #include "potential/bdata.h"
-#include "report/reader.h"
 #include "tridiagonal/sturm.h"
-#include "wexla-levels/levels.h"
 
 namespace wexla {
 
@@ -40,34 +38,25 @@ void ritz_values_below(std::span<const double> alpha, std::span<const double> be
 }
 
 LevelCheck find_levels(std::span<const RitzValue> values, double limit, const LevelRules& rules) {
-  // The table program's rule works in cm-1 on report lines: the bound is
-  // |beta| |z2| cm-1 per hartree, so beta = 1 and z2 = the bound in hartree.
-  Report report;
-  report.kl = static_cast<int>(values.size());
-  report.lines.reserve(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    ReportLine line;
-    line.index = static_cast<int>(i) + 1;
-    line.energy = values[i].value * kAutocm;
-    line.z2 = values[i].bound;
-    report.lines.push_back(line);
-  }
-  Thresholds t;
-  t.emax = std::numeric_limits<double>::infinity();  // every level: rule (a) may need one above the limit
-  t.bound_max = rules.bound_max * kAutocm;
-  t.merge_tol = rules.merge_tol * kAutocm;
-  const LevelTable table = build_level_table(report, 1.0, 0.0, t);
+  // The rule decides in cm-1: the distances between copies are taken between
+  // the converted values.
+  std::vector<levels::Value> cm1(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) cm1[i] = {values[i].value * kAutocm, values[i].bound * kAutocm};
+  const levels::Rules rules_cm1{rules.bound_max * kAutocm, rules.merge_tol * kAutocm};
+  // Every level: rule (a) may need one above the limit.
+  const levels::Merged merged = levels::merge_copies(cm1, rules_cm1);
 
   LevelCheck check;
   std::vector<double> all;  // every level's energy, hartree, ascending
-  all.reserve(table.levels.size());
-  for (const Level& lv : table.levels) {
-    const RitzValue& rep = values[static_cast<std::size_t>(lv.line - 1)];
+  all.reserve(merged.levels.size());
+  for (const levels::Level& lv : merged.levels) {
+    const RitzValue& rep = values[static_cast<std::size_t>(lv.representative)];
     all.push_back(rep.value);
-    if (rep.value < limit) check.levels.push_back({rep.value, rep.bound, lv.copies, lv.line - 1});
+    if (rep.value < limit) check.levels.push_back({rep.value, rep.bound, lv.copies, lv.representative});
   }
-  for (const RitzValue& v : values) {
-    if (v.bound * kAutocm <= t.bound_max || !(v.value - v.bound < limit)) continue;  // as the table decides
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const RitzValue& v = values[i];
+    if (levels::converged(cm1[i], rules_cm1) || !(v.value - v.bound < limit)) continue;
     ++check.unconverged;
     bool explained = false;
     for (const double e : all) {

@@ -1,7 +1,7 @@
 #pragma once
 // From the tridiagonal T_k of a running recursion to the levels it has found:
-// the one place where the solver uses the level rules and the Sturm bisection
-// of the table program (wexla-levels), so that they can be swapped at one
+// the one place where the solver uses the copy rule (levels/copy_rule.h) and
+// the Sturm bisection (tridiagonal/sturm.h), so that they can be swapped at one
 // point.
 //
 // Ritz values. The eigenvalues of T_k below a limit, by Sturm bisection, each
@@ -10,10 +10,11 @@
 //
 // Levels. For each Ritz value theta_i with normalised eigenvector s_i of T_k,
 // bound_i = |beta_k s_i(k)|. Converged values (bound_i <= bound_max) are merged
-// by the copy rule of the table program: taken in order of increasing bound,
-// each joins the level of the nearest earlier representative within
-// merge_tol + bound_i + bound_rep, or starts a level; a level's energy and bound
-// are its representative's. Unconverged values are not levels.
+// by the copy rule: taken in order of increasing bound, each joins the level of
+// the nearest earlier representative within merge_tol + bound_i + bound_rep, or
+// starts a level; a level's energy and bound are its representative's. The
+// rule decides on the values and bounds converted to cm-1, the unit of the
+// solver's settings. Unconverged values are not levels.
 //
 // Complete check ("none missing, none spurious"). The rounding-error analysis
 // of the plain recursion places an eigenvalue of H within about bound_i of

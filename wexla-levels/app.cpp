@@ -14,7 +14,7 @@
 #include "wexla-levels/cross_check.h"
 #include "wexla-levels/export.h"
 #include "output/format_string.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 #include "wexla-levels/read_matrix.h"
 #include "wexla-levels/stick_svg.h"
 #include "wexla-levels/table_text.h"

@@ -9,7 +9,7 @@
 
 #include "common/line_sink.h"
 #include "wexla-levels/convergence.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla {
 namespace {

@@ -21,7 +21,7 @@
 //    "unconverged": [{"line", "energy_cm1", "above_lowest_cm1", "bound_cm1"}, ...]}
 // "unconverged" is present with `all` only.
 #include "common/line_sink.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla {
 

@@ -23,7 +23,7 @@ struct Options : StandardOptions {
   std::string svg_spectrum;     // empty: not written
   std::string svg_convergence;  // empty: not written
   int samples = 120;            // step counts of the convergence diagram
-  // Thresholds; unset: the defaults derived from the matrix norm (levels.h).
+  // Thresholds; unset: the defaults derived from the matrix norm (level_table.h).
   std::optional<double> bound_max;
   std::optional<double> merge_tol;
   std::optional<double> a1_min;

@@ -7,7 +7,7 @@
 // members of a near-coincident pair are seen; level numbers beside the stick ends
 // where there is room.
 #include "common/line_sink.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla {
 

@@ -8,7 +8,7 @@
 //   closing line: how many values below emax are not converged (not levels)
 // With `all`, the unconverged values follow, each with the level nearest to it.
 #include "common/line_sink.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla {
 

@@ -9,7 +9,7 @@
 
 #include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 #include "wexla-levels/tests/synthetic.h"
 
 namespace {

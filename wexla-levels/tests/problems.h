@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tridiagonal/lanczos_matrix.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 namespace wexla::testing {
 

@@ -24,7 +24,7 @@
 #include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/export.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 #include "wexla-levels/options.h"
 #include "wexla-levels/tests/problems.h"
 #include "wexla-levels/tests/synthetic.h"

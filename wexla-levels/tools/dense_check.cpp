@@ -35,7 +35,7 @@
 #include "report/reader.h"
 #include "tridiagonal/sturm.h"
 #include "wexla-levels/cross_check.h"
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 #include "wexla-levels/read_matrix.h"
 
 namespace {

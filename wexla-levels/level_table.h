@@ -8,24 +8,19 @@
 // bounds the distance from theta_i to an eigenvalue of the full Hamiltonian (up to
 // the rounding of the recursion, about eps * ||T||).
 //
-// Converged values. A value is converged when bound_i <= bound_max; the others are
-// not levels (values still moving, or spurious).
-//
-// Copies. The plain recursion loses orthogonality and finds a converged level
-// again and again: its copies agree to rounding. Converged values are taken in
-// order of increasing bound (ties: report order); each joins the group whose
-// representative (its first, best converged member) is nearest, if that one lies
-// within merge_tol + bound_i + bound_rep; otherwise it starts a new group. A group
-// is one level, its energy and bound those of its representative. Levels closer
-// than merge_tol cannot be told apart this way; merge_tol defaults to a few
-// thousand units of rounding of the matrix norm, far below any level spacing of
-// the problem.
+// Converged values and copies: the rules of levels/copy_rule.h on the pairs
+// (E_i, bound_i), in cm-1, with bound_max and merge_tol below. A level's energy
+// and bound are its representative's; values that are not converged are not
+// levels. Levels closer than merge_tol cannot be told apart this way;
+// merge_tol defaults to a few thousand units of rounding of the matrix norm,
+// far below any level spacing of the problem. A line whose energy is NaN (not
+// readable as a number) is neither.
 //
 // Symmetry under exchange of the bonds. z(i,3) is the projection of the vector of
 // component sums (symmetric under the exchange) on the Ritz vector: large for a
 // symmetric (A1) state, zero but for the slight asymmetry of the surface for an
 // antisymmetric (B2) one. A copy's Ritz vector may be shorter than one, so a
-// level's weight is the largest |z(i,3)| of its group, w. The scale W is the
+// level's weight is the largest |z(i,3)| of its copies, w. The scale W is the
 // largest w of the levels below emax (a symmetric level). With r = log10(w / W):
 //   r >= a1_min           A1
 //   r <= b2_max           B2

@@ -1,4 +1,4 @@
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,14 @@
-#include "wexla-levels/levels.h"
+#include "wexla-levels/level_table.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "levels/copy_rule.h"
 
 namespace wexla {
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-struct Group {
-  double energy;  // representative's value
-  double bound;   // representative's bound
-  int line;       // representative's report index
-  int copies;
-  double weight;  // largest |z3| of the members
-};
 
 }  // namespace
 
@@ -50,61 +43,44 @@ LevelTable build_level_table(const Report& report, double beta_kl, double norm_c
   table.norm = norm_cm1;
 
   const std::size_t n = report.lines.size();
-  std::vector<double> bound(n);
-  std::vector<std::size_t> order;
-  order.reserve(n);
+  std::vector<levels::Value> values(n);
+  const levels::Rules rules{t.bound_max, t.merge_tol};
   for (std::size_t i = 0; i < n; ++i) {
     const ReportLine& r = report.lines[i];
-    bound[i] = std::fabs(beta_kl) * std::fabs(r.z2) * kAutocm;
-    if (std::isnan(r.energy)) continue;
-    if (bound[i] <= t.bound_max) {
-      order.push_back(i);
-    } else if (r.energy < t.emax) {
-      table.unconverged.push_back({r.index, r.energy, bound[i]});
+    values[i] = {r.energy, std::fabs(beta_kl) * std::fabs(r.z2) * kAutocm};
+    if (!std::isnan(r.energy) && !levels::converged(values[i], rules) && r.energy < t.emax) {
+      table.unconverged.push_back({r.index, r.energy, values[i].bound});
     }
   }
-  // Best converged first; stable, so equal bounds keep the report's order.
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bound[a] < bound[b]; });
+  const levels::Merged merged = levels::merge_copies(values, rules);
 
-  std::vector<Group> groups;  // kept in ascending energy
-  groups.reserve(order.size());
-  for (const std::size_t i : order) {
-    const ReportLine& r = report.lines[i];
-    const auto above = std::lower_bound(groups.begin(), groups.end(), r.energy,
-                                        [](const Group& g, double e) { return g.energy < e; });
-    Group* best = nullptr;
-    double best_gap = 0.0;
-    for (auto g : {above, above == groups.begin() ? groups.end() : above - 1}) {
-      if (g == groups.end()) continue;
-      const double gap = std::fabs(r.energy - g->energy);
-      if (gap <= t.merge_tol + bound[i] + g->bound && (best == nullptr || gap < best_gap)) {
-        best = &*g;
-        best_gap = gap;
-      }
-    }
-    if (best != nullptr) {
-      ++best->copies;
-      best->weight = std::fmax(best->weight, std::fabs(r.z3));
-    } else {
-      groups.insert(above, Group{r.energy, bound[i], r.index, 1, std::fabs(r.z3)});
-    }
+  // Each level's weight: the largest |z3| of its copies.
+  std::vector<double> weight(merged.levels.size());
+  for (std::size_t l = 0; l < merged.levels.size(); ++l) {
+    weight[l] = std::fabs(report.lines[static_cast<std::size_t>(merged.levels[l].representative)].z3);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (merged.level_of[i] < 0) continue;
+    double& w = weight[static_cast<std::size_t>(merged.level_of[i])];
+    w = std::fmax(w, std::fabs(report.lines[i].z3));
   }
 
   double scale = 0.0;
-  for (const Group& g : groups) {
-    if (g.energy < t.emax) scale = std::fmax(scale, g.weight);
+  for (std::size_t l = 0; l < merged.levels.size(); ++l) {
+    if (merged.levels[l].energy < t.emax) scale = std::fmax(scale, weight[l]);
   }
   table.weight_scale = scale;
-  for (const Group& g : groups) {
+  for (std::size_t l = 0; l < merged.levels.size(); ++l) {
+    const levels::Level& g = merged.levels[l];
     if (!(g.energy < t.emax)) break;
     Level lv;
     lv.number = static_cast<int>(table.levels.size()) + 1;
     lv.energy = g.energy;
-    lv.above_lowest = g.energy - groups.front().energy;
+    lv.above_lowest = g.energy - merged.levels.front().energy;
     lv.bound = g.bound;
     lv.copies = g.copies;
-    lv.line = g.line;
-    lv.weight = scale > 0.0 ? g.weight / scale : 0.0;
+    lv.line = report.lines[static_cast<std::size_t>(g.representative)].index;
+    lv.weight = scale > 0.0 ? weight[l] / scale : 0.0;
     lv.symmetry = classify_symmetry(lv.weight, t);
     table.levels.push_back(lv);
   }

@@ -52,8 +52,8 @@ int run_3d(const Options3d& o, LineSink& out) {
   // one after the other.
   const int threads = thread_count(o, basis);
   const bool together = threads >= 2;
-  ThreadTeam a1_team(together ? threads - threads / 2 : 1);
-  ThreadTeam b2_team(together ? threads / 2 : 1);
+  parallel::ThreadTeam a1_team(together ? threads - threads / 2 : 1);
+  parallel::ThreadTeam b2_team(together ? threads / 2 : 1);
   BlockHamiltonian a1(basis, Block::a1, a1_team);
   BlockHamiltonian b2(basis, Block::b2, b2_team);
 

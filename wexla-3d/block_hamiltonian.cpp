@@ -127,10 +127,10 @@ struct BlockHamiltonian::Kernel {
 };
 
 BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
-    : basis_(basis), block_(block), own_team_(std::make_unique<ThreadTeam>(threads)), team_(own_team_.get()),
+    : basis_(basis), block_(block), own_team_(std::make_unique<parallel::ThreadTeam>(threads)), team_(own_team_.get()),
       kernel_(make_kernel(basis, block)) {}
 
-BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team)
+BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, parallel::ThreadTeam& team)
     : basis_(basis), block_(block), team_(&team), kernel_(make_kernel(basis, block)) {}
 
 std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis3d& basis, Block block) {

@@ -31,7 +31,7 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_operator.h"
 #include "wexla-3d/symmetry.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace wexla {
 
@@ -43,7 +43,7 @@ public:
   // The operator runs its work on `team`, which may serve other operators
   // applied one after the other (not at the same time); the basis and the team
   // must outlive the operator.
-  BlockHamiltonian(const Basis3d& basis, Block block, ThreadTeam& team);
+  BlockHamiltonian(const Basis3d& basis, Block block, parallel::ThreadTeam& team);
   ~BlockHamiltonian() override;
 
   int dim() const override { return basis_.dim(block_); }
@@ -64,8 +64,8 @@ private:
   static std::unique_ptr<Kernel> make_kernel(const Basis3d& basis, Block block);
   const Basis3d& basis_;
   Block block_;
-  std::unique_ptr<ThreadTeam> own_team_;  // when built from a thread count
-  ThreadTeam* team_;
+  std::unique_ptr<parallel::ThreadTeam> own_team_;  // when built from a thread count
+  parallel::ThreadTeam* team_;
   std::unique_ptr<Kernel> kernel_;
 };
 

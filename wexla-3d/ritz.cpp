@@ -118,7 +118,7 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
   }
 }
 
-RitzAccumulator::RitzAccumulator(int count, int dim, ThreadTeam* team)
+RitzAccumulator::RitzAccumulator(int count, int dim, parallel::ThreadTeam* team)
     : count_(count),
       dim_(dim),
       team_(team),

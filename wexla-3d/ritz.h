@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "wexla-3d/block_operator.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace wexla {
 
@@ -49,7 +49,7 @@ class RitzAccumulator {
 public:
   // `count` vectors of length `dim`, zeroed; `team` (optional, must outlive
   // the accumulator, not running anything else meanwhile) adds the tiles.
-  RitzAccumulator(int count, int dim, ThreadTeam* team = nullptr);
+  RitzAccumulator(int count, int dim, parallel::ThreadTeam* team = nullptr);
   // Adds coefficient[i] * q to y_i for every i (possibly later, in order);
   // q.size() == dim, coefficient.size() == count().
   void add(std::span<const double> q, std::span<const double> coefficient);
@@ -62,7 +62,7 @@ private:
   int count_ = 0;
   int dim_ = 0;
   int buffered_ = 0;
-  ThreadTeam* team_ = nullptr;
+  parallel::ThreadTeam* team_ = nullptr;
   std::vector<double> y_;  // count x dim
   std::vector<double> q_;  // buffered vectors
   std::vector<double> c_;  // their coefficients, count per vector

@@ -100,7 +100,7 @@ struct KeptStorage {
 class BlockSolver {
 public:
   BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
-              SerialProgress& progress, Clock::time_point t0, const KeptStorage& kept, ThreadTeam* team)
+              SerialProgress& progress, Clock::time_point t0, const KeptStorage& kept, parallel::ThreadTeam* team)
       : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())), stored_(kept.data), pages_(kept.pages),
         rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
         cluster_(at(kClusterVectors) * at(settings.max_steps)) {
@@ -326,7 +326,7 @@ private:
   Block block_;
   const SolverSettings& settings_;
   SerialProgress& progress_;
-  ThreadTeam* team_;  // for the Ritz vectors, or none
+  parallel::ThreadTeam* team_;  // for the Ritz vectors, or none
   Clock::time_point t0_;
   std::vector<double> q1_;
   double* stored_;  // q_1, q_2, ... of the first pass (shared storage)

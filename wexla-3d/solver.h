@@ -47,7 +47,7 @@
 
 #include "wexla-3d/block_operator.h"
 #include "wexla-3d/symmetry.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace wexla {
 
@@ -72,7 +72,7 @@ struct SolverSettings {
   // Teams (optional) that add up the Ritz vectors of A1 and B2 (same bits):
   // each idle whenever its block's operator is not being applied, e.g. the
   // team of that operator; the same team for both only when not together.
-  std::array<ThreadTeam*, 2> teams{};
+  std::array<parallel::ThreadTeam*, 2> teams{};
 };
 
 struct Level3d {

@@ -18,7 +18,7 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
 #include "wexla-3d/simd.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace wexla {
 namespace {
@@ -67,7 +67,7 @@ double measured_peak(int threads) {
   static std::map<int, double> cache;
   if (const auto it = cache.find(threads); it != cache.end()) return it->second;
   constexpr long kRounds = 1L << 25;
-  ThreadTeam team(threads);
+  parallel::ThreadTeam team(threads);
   std::vector<double> sink(threads);
   auto task = [&](int t) { sink[t] = peak_kernel(kRounds); };
   team.run(task, threads);  // warm up the cores

@@ -24,7 +24,7 @@
 #include "wexla-3d/lanczos3d.h"
 #include "wexla-3d/solver.h"
 #include "wexla-3d/start_vector3d.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   wexla::complete_bdata();
   const wexla::Basis3d basis(p);
   const bool together = threads >= 2 && !sequential;
-  wexla::ThreadTeam a1_team(together ? threads - threads / 2 : threads), b2_team(together ? threads / 2 : 1);
+  wexla::parallel::ThreadTeam a1_team(together ? threads - threads / 2 : threads), b2_team(together ? threads / 2 : 1);
   wexla::BlockHamiltonian a1(basis, wexla::Block::a1, a1_team);
   wexla::BlockHamiltonian b2(basis, wexla::Block::b2, together ? b2_team : a1_team);
   s.blocks_together = together;

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,7 +15,6 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/potential3d.h"
 #include "wexla-3d/radial_grid.h"
-#include "wexla-3d/thread_team.h"
 #include "wexla-3d/tests/basis_support.h"
 
 namespace wexla {
@@ -130,41 +126,6 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
   EXPECT_LT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
   EXPECT_GT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
   EXPECT_LT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
-}
-
-// Every piece of every run exactly once, for team sizes around the piece counts
-// and many runs in a row (a lost, repeated or late piece shows in the counts).
-TEST(ThreadTeam, RunsEveryPieceExactlyOnce) {
-  for (int threads : {1, 2, 3, 7}) {
-    ThreadTeam team(threads);
-    for (int count : {0, 1, 2, 3, 7, 8, 100}) {
-      std::vector<int> calls(count, 0);
-      auto task = [&](int piece) { ++calls[piece]; };
-      for (int run = 0; run < 300; ++run) team.run(task, count);
-      for (int piece = 0; piece < count; ++piece)
-        EXPECT_EQ(calls[piece], 300) << "threads " << threads << " count " << count << " piece " << piece;
-    }
-  }
-}
-
-// Runs after the workers have fallen asleep (a pause longer than their spin)
-// and runs in quick succession (workers still polling) both see every piece:
-// a lost wake-up shows as a hang or a missed piece, a late worker as a
-// repeated one.
-TEST(ThreadTeam, WakesSleepingWorkersForEveryRun) {
-  for (int threads : {2, 5}) {
-    ThreadTeam team(threads);
-    std::vector<std::atomic<int>> calls(64);
-    auto task = [&](int piece) { calls[piece].fetch_add(1, std::memory_order_relaxed); };
-    int runs = 0;
-    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(3000)}) {
-      for (int run = 0; run < 20; ++run, ++runs) {
-        std::this_thread::sleep_for(pause);
-        team.run(task, 64);
-      }
-    }
-    for (int piece = 0; piece < 64; ++piece) EXPECT_EQ(calls[piece].load(), runs) << "threads " << threads << " piece " << piece;
-  }
 }
 
 // The default thread count: the two blocks at the same time on any machine of

@@ -12,7 +12,7 @@
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
 #include "wexla-3d/solver.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 namespace wexla {
 namespace {
@@ -166,7 +166,7 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
     if (c.max_steps < 20000) {
       EXPECT_FALSE(want.converged()) << c.name;
     }
-    ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
+    parallel::ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
     BlockHamiltonian a1_together(basis, Block::a1, a1_team), b2_together(basis, Block::b2, b2_team);
     s.blocks_together = true;
     s.page_ahead = c.page_ahead;
@@ -184,7 +184,7 @@ TEST(SolverOnTheGrid, OneTeamForBothBlocksChangesNoBit) {
   const Basis3d& basis = small_basis();
   BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
   const Spectrum3d want = solve_spectrum(a1, b2, SolverSettings{});
-  ThreadTeam team(4);
+  parallel::ThreadTeam team(4);
   BlockHamiltonian a1_shared(basis, Block::a1, team), b2_shared(basis, Block::b2, team);
   SolverSettings s;
   s.teams = {&team, &team};

@@ -11,7 +11,7 @@
 #include "wexla-3d/page_ahead.h"
 #include "wexla-3d/ritz.h"
 #include "wexla-3d/start_vector3d.h"
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 #include "wexla-3d/tests/solver_support.h"
 
 namespace wexla {
@@ -149,7 +149,7 @@ TEST(RitzAccumulator, SameBitsAsThePlainDoubleLoop) {
     std::vector<double> q(static_cast<std::size_t>(c.steps) * c.dim), coef(static_cast<std::size_t>(c.steps) * c.count);
     start_vector(21, q);
     start_vector(22, coef);
-    std::unique_ptr<ThreadTeam> team = c.threads > 0 ? std::make_unique<ThreadTeam>(c.threads) : nullptr;
+    std::unique_ptr<parallel::ThreadTeam> team = c.threads > 0 ? std::make_unique<parallel::ThreadTeam>(c.threads) : nullptr;
     RitzAccumulator acc(c.count, c.dim, team.get());
     std::vector<double> plain(static_cast<std::size_t>(c.count) * c.dim, 0.0);
     for (int k = 0; k < c.steps; ++k) {

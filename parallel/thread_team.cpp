@@ -1,4 +1,4 @@
-#include "wexla-3d/thread_team.h"
+#include "parallel/thread_team.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,7 +11,7 @@
 #define WEXLA_PAUSE() ((void)0)
 #endif
 
-namespace wexla {
+namespace wexla::parallel {
 namespace {
 
 // An idle worker polls with a pause for kSpinTime: long enough to bridge the
@@ -100,4 +100,4 @@ void ThreadTeam::work() {
   }
 }
 
-}  // namespace wexla
+}  // namespace wexla::parallel

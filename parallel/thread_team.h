@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace wexla {
+namespace wexla::parallel {
 
 class ThreadTeam {
 public:
@@ -58,4 +58,4 @@ private:
   std::vector<std::thread> workers_;
 };
 
-}  // namespace wexla
+}  // namespace wexla::parallel

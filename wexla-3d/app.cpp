@@ -13,7 +13,7 @@
 #include "wexla-3d/block_hamiltonian.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/progress.h"
-#include "wexla-3d/solver.h"
+#include "lanczos/solver.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
@@ -26,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The solver's blocks: block 0, which holds the lowest level and fixes the
+// limit, is A1; block 1 is B2.
+constexpr Block kBlocks[2] = {Block::a1, Block::b2};
+
+Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
 // --threads N, else the count the grid's work per apply supports, at most
 // one per core.
@@ -57,15 +63,15 @@ int run_3d(const Options3d& o, LineSink& out) {
   BlockHamiltonian a1(basis, Block::a1, a1_team);
   BlockHamiltonian b2(basis, Block::b2, b2_team);
 
-  SolverSettings settings;
+  lanczos::Settings settings;
   settings.limit_cm1 = o.limit_cm1;
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
   settings.blocks_together = together;
   settings.page_ahead = together;
   settings.teams = {&a1_team, &b2_team};
-  const Spectrum3d spectrum = solve_spectrum(a1, b2, settings, [&](const SolverProgress& p) {
-    progress.update(p.block, p.step, p.converged_levels, seconds_since(start));
+  const lanczos::Spectrum spectrum = lanczos::solve_spectrum(a1, b2, settings, [&](const lanczos::Progress& p) {
+    progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
   });
   progress.stage("labelling the levels", seconds_since(start));
 
@@ -73,8 +79,9 @@ int run_3d(const Options3d& o, LineSink& out) {
   std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
   std::vector<LabelInput> inputs;
   inputs.reserve(spectrum.levels.size());
-  for (const Level3d& level : spectrum.levels) {
-    inputs.push_back({level.block, level.energy, mode_spreads(basis, level.block, level.vector, full)});
+  for (const lanczos::Level& level : spectrum.levels) {
+    const Block block = block_of(level.block);
+    inputs.push_back({block, level.energy, mode_spreads(basis, block, level.vector, full)});
   }
   const std::vector<Label> labels = assign_labels(inputs);
 
@@ -83,20 +90,20 @@ int run_3d(const Options3d& o, LineSink& out) {
   table.limit_cm1 = o.limit_cm1;
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
-    const Level3d& level = spectrum.levels[i];
+    const lanczos::Level& level = spectrum.levels[i];
     LevelRow row;
     row.number = static_cast<int>(i) + 1;
     row.energy_cm1 = level.energy * kAutocm;
     row.above_lowest_cm1 = (level.energy - spectrum.lowest) * kAutocm;
-    row.block = level.block;
+    row.block = block_of(level.block);
     row.label = labels[i];
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {
-    const BlockRun& run = spectrum.runs[b];
-    table.runs[b] = {run.block, run.steps, run.matvecs, run.converged};
+    const lanczos::BlockRun& run = spectrum.runs[b];
+    table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged};
   }
 
   for (const int n : o.svg_wavefunctions) {
@@ -114,8 +121,8 @@ int run_3d(const Options3d& o, LineSink& out) {
     f.close();
   }
   for (const int n : o.svg_wavefunctions) {
-    const Level3d& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
-    basis.unpack(level.block, level.vector, full);
+    const lanczos::Level& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
+    basis.unpack(block_of(level.block), level.vector, full);
     OutputFile f(wavefunction_file_name(n));
     write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
     f.close();

@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_operator.h"
+#include "lanczos/block_operator.h"
 #include "wexla-3d/symmetry.h"
 #include "parallel/thread_team.h"
 
 namespace wexla {
 
-class BlockHamiltonian final : public BlockOperator {
+class BlockHamiltonian final : public lanczos::BlockOperator {
 public:
   // threads >= 1: the operator starts its own team; the basis must outlive
   // the operator.

@@ -21,9 +21,9 @@
 #include "potential/bdata.h"
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
-#include "wexla-3d/lanczos3d.h"
-#include "wexla-3d/solver.h"
-#include "wexla-3d/start_vector3d.h"
+#include "lanczos/recursion.h"
+#include "lanczos/solver.h"
+#include "lanczos/start_vector.h"
 #include "parallel/thread_team.h"
 
 namespace {
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Seconds per apply of `op`, the best of a few rounds.
-double seconds_per_apply(wexla::BlockOperator& op) {
+double seconds_per_apply(wexla::lanczos::BlockOperator& op) {
   std::vector<double> in(static_cast<std::size_t>(op.dim()), 1e-3), out(in.size());
   double best = 1e30;
   for (int round = 0; round < 5; ++round) {
@@ -45,7 +45,7 @@ double seconds_per_apply(wexla::BlockOperator& op) {
 
 // An operator that costs next to nothing: what a step costs beyond the
 // Hamiltonian (the serial sums and the division of the recursion).
-class Scaling final : public wexla::BlockOperator {
+class Scaling final : public wexla::lanczos::BlockOperator {
 public:
   explicit Scaling(int n) : n_(n) {}
   int dim() const override { return n_; }
@@ -57,12 +57,15 @@ private:
   int n_;
 };
 
+// The solver's block 0 is A1, block 1 B2.
+const char* block_name(int solver_block) { return wexla::block_name(solver_block == 0 ? wexla::Block::a1 : wexla::Block::b2); }
+
 double seconds_per_bare_step(int n) {
   Scaling op(n);
   constexpr int kSteps = 1000;
-  wexla::LanczosRecursion rec(op, kSteps);
+  wexla::lanczos::Recursion rec(op, kSteps);
   std::vector<double> q(static_cast<std::size_t>(n));
-  wexla::start_vector(1, q);
+  wexla::lanczos::start_vector(1, q);
   rec.start(q);
   const Clock::time_point t0 = Clock::now();
   for (int k = 0; k < kSteps; ++k) rec.step();
@@ -73,7 +76,7 @@ double seconds_per_bare_step(int n) {
 
 int main(int argc, char** argv) {
   wexla::BasisParameters p;
-  wexla::SolverSettings s;
+  wexla::lanczos::Settings s;
   int threads = 1;
   bool levels = false;
   bool sequential = false;
@@ -106,26 +109,26 @@ int main(int argc, char** argv) {
   const double apply_a1 = seconds_per_apply(a1);
   const double apply_b2 = seconds_per_apply(b2);
   const Clock::time_point t0 = Clock::now();
-  const wexla::Spectrum3d sp = wexla::solve_spectrum(a1, b2, s);
+  const wexla::lanczos::Spectrum sp = wexla::lanczos::solve_spectrum(a1, b2, s);
   const double total = since(t0);
   std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), %s, limit %.1f cm-1, check every %d\n", p.nr,
               p.nx, a1.dim(), b2.dim(), threads, together ? "blocks at the same time" : "one block after the other",
               s.limit_cm1, s.check_every);
   const double apply[2] = {apply_a1, apply_b2};
   for (int b = 0; b < 2; ++b) {
-    const wexla::BlockRun& r = sp.runs[static_cast<std::size_t>(b)];
+    const wexla::lanczos::BlockRun& r = sp.runs[static_cast<std::size_t>(b)];
     const int applies = r.matvecs + r.ahead;
     std::printf("%s: %d levels, %d steps, %d applies (%s) + %d ahead, converged %s; %.3f s: applies %.3f s (%.1f us "
                 "each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
-                wexla::block_name(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
+                block_name(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
                 r.ahead, r.converged ? "yes" : "no", r.seconds, applies * apply[b], apply[b] * 1e6, r.check_seconds,
                 r.checks, r.vector_seconds, r.seconds - applies * apply[b] - r.check_seconds - r.vector_seconds);
   }
   std::printf("run %.3f s, %zu levels; a step without the Hamiltonian (sums, division): %.1f us (A1)\n", total,
               sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);
   if (levels) {
-    for (const wexla::Level3d& l : sp.levels) {
-      std::printf("%s %14.6f %9.2e %3d\n", wexla::block_name(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
+    for (const wexla::lanczos::Level& l : sp.levels) {
+      std::printf("%s %14.6f %9.2e %3d\n", block_name(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
                   l.bound * wexla::kAutocm, l.copies);
     }
   }

@@ -9,7 +9,7 @@
 #include "dvr/tql.h"
 #include "potential/bdata.h"
 #include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_operator.h"
+#include "lanczos/block_operator.h"
 
 namespace wexla::test {
 
@@ -48,7 +48,7 @@ inline bool same_bits(std::span<const double> a, std::span<const double> b) {
 }
 
 // The operator as a dense column-major matrix: column c is op applied to unit vector c.
-inline std::vector<double> dense_matrix(BlockOperator& op) {
+inline std::vector<double> dense_matrix(lanczos::BlockOperator& op) {
   const int n = op.dim();
   std::vector<double> a(static_cast<std::size_t>(n) * n);
   std::vector<double> unit(n, 0.0);

@@ -11,7 +11,7 @@
 #include "potential/bdata.h"
 #include "wexla-3d/basis3d.h"
 #include "wexla-3d/block_hamiltonian.h"
-#include "wexla-3d/solver.h"
+#include "lanczos/solver.h"
 #include "parallel/thread_team.h"
 
 namespace wexla {
@@ -32,7 +32,7 @@ const Basis3d& small_basis() {
 }
 
 // Eigenvalues (ascending) and eigenvectors (columns) of the operator's dense matrix.
-void dense_spectrum(BlockOperator& op, std::vector<double>& w, std::vector<double>& z) {
+void dense_spectrum(lanczos::BlockOperator& op, std::vector<double>& w, std::vector<double>& z) {
   const int n = op.dim();
   z.assign(static_cast<std::size_t>(n) * n, 0.0);
   std::vector<double> unit(n, 0.0);
@@ -49,19 +49,19 @@ void dense_spectrum(BlockOperator& op, std::vector<double>& w, std::vector<doubl
 TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
   const Basis3d& basis = small_basis();
   BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
-  SolverSettings s;
+  lanczos::Settings s;
   s.limit_cm1 = 12000.0;
-  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
   ASSERT_TRUE(sp.converged());
 
   std::vector<double> wa, za, wb, zb;
   dense_spectrum(a1, wa, za);
   dense_spectrum(b2, wb, zb);
   EXPECT_NEAR(sp.lowest * kCm1, wa[0] * kCm1, 1e-5);
-  std::vector<const Level3d*> la, lb;
-  for (const Level3d& lv : sp.levels) (lv.block == Block::a1 ? la : lb).push_back(&lv);
+  std::vector<const lanczos::Level*> la, lb;
+  for (const lanczos::Level& lv : sp.levels) (lv.block == 0 ? la : lb).push_back(&lv);
   const struct {
-    std::vector<const Level3d*>& levels;
+    std::vector<const lanczos::Level*>& levels;
     std::vector<double>& w;
     std::vector<double>& z;
     int n;
@@ -72,28 +72,28 @@ TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
     ASSERT_GT(below, 3);
     ASSERT_EQ(b.levels.size(), static_cast<std::size_t>(below));
     for (int l = 0; l < below; ++l) {
-      const Level3d& lv = *b.levels[l];
+      const lanczos::Level& lv = *b.levels[l];
       // tql is good to about 1e-12 of the matrix norm.
-      EXPECT_NEAR(lv.energy * kCm1, b.w[l] * kCm1, 1e-5) << block_name(lv.block) << " level " << l + 1;
+      EXPECT_NEAR(lv.energy * kCm1, b.w[l] * kCm1, 1e-5) << "block " << lv.block << " level " << l + 1;
       double dot = 0.0;
       for (int i = 0; i < b.n; ++i) dot += lv.vector[i] * b.z[static_cast<std::size_t>(l) * b.n + i];
-      EXPECT_GT(std::fabs(dot), 1.0 - 1e-9) << block_name(lv.block) << " level " << l + 1;
+      EXPECT_GT(std::fabs(dot), 1.0 - 1e-9) << "block " << lv.block << " level " << l + 1;
     }
   }
 }
 
 TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
   const Basis3d& basis = small_basis();
-  Spectrum3d runs[2];
+  lanczos::Spectrum runs[2];
   const int threads[2] = {1, 3};
   for (int t = 0; t < 2; ++t) {
     BlockHamiltonian a1(basis, Block::a1, threads[t]), b2(basis, Block::b2, threads[t]);
-    runs[t] = solve_spectrum(a1, b2, SolverSettings{});
+    runs[t] = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
   }
   ASSERT_EQ(runs[0].levels.size(), runs[1].levels.size());
   for (std::size_t l = 0; l < runs[0].levels.size(); ++l) {
-    const Level3d& x = runs[0].levels[l];
-    const Level3d& y = runs[1].levels[l];
+    const lanczos::Level& x = runs[0].levels[l];
+    const lanczos::Level& y = runs[1].levels[l];
     EXPECT_EQ(std::memcmp(&x.energy, &y.energy, sizeof(double)), 0) << l;
     EXPECT_EQ(std::memcmp(&x.bound, &y.bound, sizeof(double)), 0) << l;
     ASSERT_EQ(x.vector.size(), y.vector.size());
@@ -105,12 +105,12 @@ TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
 bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof(double)) == 0; }
 
 // Everything a run reports but the seconds, bit for bit.
-void expect_same_run(const Spectrum3d& want, const Spectrum3d& got, const char* name) {
+void expect_same_run(const lanczos::Spectrum& want, const lanczos::Spectrum& got, const char* name) {
   EXPECT_TRUE(same_bits(want.lowest, got.lowest)) << name;
   EXPECT_TRUE(same_bits(want.limit, got.limit)) << name;
   for (int b = 0; b < 2; ++b) {
-    const BlockRun& x = want.runs[b];
-    const BlockRun& y = got.runs[b];
+    const lanczos::BlockRun& x = want.runs[b];
+    const lanczos::BlockRun& y = got.runs[b];
     EXPECT_EQ(x.block, y.block) << name << " run " << b;
     EXPECT_EQ(x.steps, y.steps) << name << " run " << b;
     EXPECT_EQ(x.matvecs, y.matvecs) << name << " run " << b;
@@ -120,8 +120,8 @@ void expect_same_run(const Spectrum3d& want, const Spectrum3d& got, const char* 
   }
   ASSERT_EQ(want.levels.size(), got.levels.size()) << name;
   for (std::size_t l = 0; l < want.levels.size(); ++l) {
-    const Level3d& x = want.levels[l];
-    const Level3d& y = got.levels[l];
+    const lanczos::Level& x = want.levels[l];
+    const lanczos::Level& y = got.levels[l];
     EXPECT_EQ(x.block, y.block) << name << " level " << l;
     EXPECT_TRUE(same_bits(x.energy, y.energy)) << name << " level " << l;
     EXPECT_TRUE(same_bits(x.bound, y.bound)) << name << " level " << l;
@@ -157,12 +157,12 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
   };
   const Basis3d& basis = small_basis();
   for (const Case& c : cases) {
-    SolverSettings s;
+    lanczos::Settings s;
     s.limit_cm1 = c.limit_cm1;
     s.store_mb = c.store_mb;
     s.max_steps = c.max_steps;
     BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
-    const Spectrum3d want = solve_spectrum(a1, b2, s);
+    const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, s);
     if (c.max_steps < 20000) {
       EXPECT_FALSE(want.converged()) << c.name;
     }
@@ -172,7 +172,7 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
     s.page_ahead = c.page_ahead;
     if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};
     for (int repeat = 0; repeat < 3; ++repeat) {
-      const Spectrum3d got = solve_spectrum(a1_together, b2_together, s);
+      const lanczos::Spectrum got = lanczos::solve_spectrum(a1_together, b2_together, s);
       expect_same_run(want, got, c.name);
     }
   }
@@ -183,12 +183,12 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
 TEST(SolverOnTheGrid, OneTeamForBothBlocksChangesNoBit) {
   const Basis3d& basis = small_basis();
   BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
-  const Spectrum3d want = solve_spectrum(a1, b2, SolverSettings{});
+  const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
   parallel::ThreadTeam team(4);
   BlockHamiltonian a1_shared(basis, Block::a1, team), b2_shared(basis, Block::b2, team);
-  SolverSettings s;
+  lanczos::Settings s;
   s.teams = {&team, &team};
-  expect_same_run(want, solve_spectrum(a1_shared, b2_shared, s), "one team of 4");
+  expect_same_run(want, lanczos::solve_spectrum(a1_shared, b2_shared, s), "one team of 4");
 }
 
 }  // namespace

@@ -19,14 +19,14 @@
 #include <span>
 #include <vector>
 
-#include "wexla-3d/block_operator.h"
+#include "lanczos/block_operator.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 
-class LanczosRecursion {
+class Recursion {
 public:
   // max_steps >= 1; the operator must outlive the recursion.
-  LanczosRecursion(BlockOperator& op, int max_steps);
+  Recursion(BlockOperator& op, int max_steps);
 
   // Sets q_1 (normalised by the caller) and forgets every step.
   void start(std::span<const double> q1);
@@ -56,4 +56,4 @@ private:
   bool exhausted_ = false;
 };
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

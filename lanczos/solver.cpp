@@ -1,4 +1,4 @@
-#include "wexla-3d/solver.h"
+#include "lanczos/solver.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,14 +11,14 @@
 #include <thread>
 #include <utility>
 
-#include "wexla-3d/lanczos3d.h"
+#include "lanczos/recursion.h"
 #include "potential/bdata.h"
-#include "wexla-3d/page_ahead.h"
-#include "wexla-3d/level_rules.h"
-#include "wexla-3d/ritz.h"
-#include "wexla-3d/start_vector3d.h"
+#include "lanczos/page_ahead.h"
+#include "lanczos/level_rules.h"
+#include "lanczos/ritz.h"
+#include "lanczos/start_vector.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 constexpr double kCm1 = kAutocm;  // cm-1 per hartree
@@ -26,15 +26,15 @@ constexpr double kCm1 = kAutocm;  // cm-1 per hartree
 constexpr int kClusterVectors = 8;
 
 using Clock = std::chrono::steady_clock;
-using Progress = std::function<void(const SolverProgress&)>;
+using OnProgress = std::function<void(const Progress&)>;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The limit that the B2 block's checks need, published by the A1 block when
-// the blocks run at the same time: provisional (the lowest A1 Ritz value of
-// A1's latest check, + limit_cm1) until A1's first pass ends, then final.
+// The limit that the checks of block 1 need, published by block 0 when the
+// blocks run at the same time: provisional (the lowest Ritz value of block 0's
+// latest check, + limit_cm1) until block 0's first pass ends, then final.
 class LimitBoard {
 public:
   void publish(double limit, bool final) {
@@ -46,7 +46,7 @@ public:
     }
     if (final) changed_.notify_all();
   }
-  // The limit and whether it is final (nullopt before the first check of A1).
+  // The limit and whether it is final (nullopt before the first check of block 0).
   std::optional<std::pair<double, bool>> peek() {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!provisional_) return std::nullopt;
@@ -69,15 +69,15 @@ private:
 // Progress calls of blocks that run at the same time, one at a time.
 class SerialProgress {
 public:
-  explicit SerialProgress(const std::function<void(const SolverProgress&)>& progress) : progress_(progress) {}
-  void operator()(const SolverProgress& p) {
+  explicit SerialProgress(const OnProgress& progress) : progress_(progress) {}
+  void operator()(const Progress& p) {
     if (!progress_) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     progress_(p);
   }
 
 private:
-  const std::function<void(const SolverProgress&)>& progress_;
+  const OnProgress& progress_;
   std::mutex mutex_;
 };
 
@@ -99,7 +99,7 @@ struct KeptStorage {
 // (level_rules) and the coefficients and vectors of the levels found.
 class BlockSolver {
 public:
-  BlockSolver(BlockOperator& op, Block block, std::uint64_t seed, const SolverSettings& settings,
+  BlockSolver(BlockOperator& op, int block, std::uint64_t seed, const Settings& settings,
               SerialProgress& progress, Clock::time_point t0, const KeptStorage& kept, parallel::ThreadTeam* team)
       : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())), stored_(kept.data), pages_(kept.pages),
         rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
@@ -114,8 +114,8 @@ public:
   }
 
   // The recursion up to a complete check or the cap. The limit of each check
-  // is `fixed_limit` (B2 after A1) or, without one, the lowest Ritz value +
-  // limit_cm1 at that check (A1; published on `board` when given).
+  // is `fixed_limit` (block 1 after block 0) or, without one, the lowest Ritz
+  // value + limit_cm1 at that check (block 0; published on `board` when given).
   void first_pass(std::optional<double> fixed_limit, LimitBoard* board = nullptr) {
     const Clock::time_point start = Clock::now();
     begin_pass();
@@ -180,11 +180,11 @@ public:
 
   // The levels of the last check with their Ritz vectors (from the kept
   // Lanczos vectors, or a second pass when they did not fit).
-  std::vector<Level3d> levels(bool vectors) {
+  std::vector<Level> levels(bool vectors) {
     const Clock::time_point start = Clock::now();
     const std::vector<FoundLevel>& found = check_.levels;
     const int count = static_cast<int>(found.size());
-    std::vector<Level3d> out(at(count));
+    std::vector<Level> out(at(count));
     for (int l = 0; l < count; ++l) {
       out[at(l)].block = block_;
       out[at(l)].energy = found[at(l)].energy;
@@ -323,8 +323,8 @@ private:
     }
   }
 
-  Block block_;
-  const SolverSettings& settings_;
+  int block_;
+  const Settings& settings_;
   SerialProgress& progress_;
   parallel::ThreadTeam* team_;  // for the Ritz vectors, or none
   Clock::time_point t0_;
@@ -332,7 +332,7 @@ private:
   double* stored_;  // q_1, q_2, ... of the first pass (shared storage)
   PageAhead* pages_;
   int stored_capacity_ = 0;
-  LanczosRecursion rec_;
+  Recursion rec_;
   TridiagonalVectors tv_;
   std::vector<double> s_;        // eigenvector of T_k of the value in hand
   std::vector<double> cluster_;  // those of the first members of an unsplit cluster
@@ -351,31 +351,31 @@ private:
 
 }  // namespace
 
-int next_check(int k, const SolverSettings& settings) {
+int next_check(int k, const Settings& settings) {
   const double grown = std::floor(settings.check_growth * k);
   return k + std::max(settings.check_every, static_cast<int>(std::min(grown, 1e9)));
 }
 
-Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSettings& settings,
-                          const Progress& progress) {
-  assert(a1.dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 && settings.bound_max_cm1 > 0.0);
+Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Settings& settings,
+                        const OnProgress& progress) {
+  assert(block0.dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 && settings.bound_max_cm1 > 0.0);
   const Clock::time_point t0 = Clock::now();
-  const bool together = settings.blocks_together && b2.dim() >= 1;
-  // Kept vectors: one storage used by A1 and then B2, or one per block when
+  const bool together = settings.blocks_together && block1.dim() >= 1;
+  // Kept vectors: one storage used by block 0 and then block 1, or one per block when
   // they run at the same time.
   std::array<std::unique_ptr<PageAhead>, 2> kept_vectors;
   std::array<KeptStorage, 2> kept;
   if (settings.vectors && settings.store_mb > 0) {
     const std::size_t cap = at(settings.store_mb) * 1048576 / sizeof(double);
     if (together) {
-      kept[0].values = std::min(cap, at(settings.max_steps) * at(a1.dim()));
-      kept[1].values = std::min(cap, at(settings.max_steps) * at(b2.dim()));
+      kept[0].values = std::min(cap, at(settings.max_steps) * at(block0.dim()));
+      kept[1].values = std::min(cap, at(settings.max_steps) * at(block1.dim()));
     } else {
-      kept[0].values = std::min(cap, at(settings.max_steps) * at(std::max(a1.dim(), b2.dim())));
+      kept[0].values = std::min(cap, at(settings.max_steps) * at(std::max(block0.dim(), block1.dim())));
     }
     for (std::size_t b = 0; b < 2; ++b) {
       if (kept[b].values == 0) continue;
-      const std::size_t ahead = kVectorsAhead * at(b == 0 ? a1.dim() : std::max(a1.dim(), b2.dim()));
+      const std::size_t ahead = kVectorsAhead * at(b == 0 ? block0.dim() : std::max(block0.dim(), block1.dim()));
       kept_vectors[b] = std::make_unique<PageAhead>(kept[b].values, ahead, settings.page_ahead);
       kept[b].data = kept_vectors[b]->data();
       kept[b].pages = kept_vectors[b].get();
@@ -383,12 +383,12 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
     if (!together) kept[1] = kept[0];
   }
   SerialProgress serial_progress(progress);
-  Spectrum3d sp;
-  sp.runs[1].block = Block::b2;
+  Spectrum sp;
+  sp.runs[1].block = 1;
   sp.runs[1].converged = true;
-  std::vector<Level3d> b2_levels;
-  auto run_a1 = [&](LimitBoard* board) {
-    BlockSolver a(a1, Block::a1, settings.seed_a1, settings, serial_progress, t0, kept[0], settings.teams[0]);
+  std::vector<Level> levels1;
+  auto run_block0 = [&](LimitBoard* board) {
+    BlockSolver a(block0, 0, settings.seeds[0], settings, serial_progress, t0, kept[0], settings.teams[0]);
     a.first_pass(std::nullopt, board);
     sp.lowest = a.lowest();
     sp.limit = a.limit();
@@ -398,27 +398,27 @@ Spectrum3d solve_spectrum(BlockOperator& a1, BlockOperator& b2, const SolverSett
   };
   if (together) {
     LimitBoard board;
-    std::thread b2_thread([&] {
-      BlockSolver b(b2, Block::b2, settings.seed_b2, settings, serial_progress, t0, kept[1], settings.teams[1]);
+    std::thread thread1([&] {
+      BlockSolver b(block1, 1, settings.seeds[1], settings, serial_progress, t0, kept[1], settings.teams[1]);
       b.first_pass_deferred(board);
-      b2_levels = b.levels(settings.vectors);
+      levels1 = b.levels(settings.vectors);
       sp.runs[1] = b.run();
     });
-    run_a1(&board);
-    b2_thread.join();
+    run_block0(&board);
+    thread1.join();
   } else {
-    run_a1(nullptr);
-    if (b2.dim() >= 1) {
-      BlockSolver b(b2, Block::b2, settings.seed_b2, settings, serial_progress, t0, kept[1], settings.teams[1]);
+    run_block0(nullptr);
+    if (block1.dim() >= 1) {
+      BlockSolver b(block1, 1, settings.seeds[1], settings, serial_progress, t0, kept[1], settings.teams[1]);
       b.first_pass(sp.limit);
-      b2_levels = b.levels(settings.vectors);
+      levels1 = b.levels(settings.vectors);
       sp.runs[1] = b.run();
     }
   }
-  for (Level3d& l : b2_levels) sp.levels.push_back(std::move(l));
+  for (Level& l : levels1) sp.levels.push_back(std::move(l));
   std::stable_sort(sp.levels.begin(), sp.levels.end(),
-                   [](const Level3d& x, const Level3d& y) { return x.energy < y.energy; });
+                   [](const Level& x, const Level& y) { return x.energy < y.energy; });
   return sp;
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -1,11 +1,11 @@
-#include "wexla-3d/page_ahead.h"
+#include "lanczos/page_ahead.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 constexpr std::uintptr_t kPage = 4096;
@@ -61,4 +61,4 @@ void PageAhead::populate() {
 #endif
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

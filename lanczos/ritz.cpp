@@ -1,13 +1,13 @@
-#include "wexla-3d/ritz.h"
+#include "lanczos/ritz.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
 
-#include "wexla-3d/start_vector3d.h"
+#include "lanczos/start_vector.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -212,4 +212,4 @@ void normalise_with_sign(std::span<double> y) {
   for (double& v : y) v /= scale;
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "dvr/tql.h"
-#include "wexla-3d/level_rules.h"
-#include "wexla-3d/ritz.h"
-#include "wexla-3d/start_vector3d.h"
-#include "wexla-3d/tests/solver_support.h"
+#include "lanczos/level_rules.h"
+#include "lanczos/ritz.h"
+#include "lanczos/start_vector.h"
+#include "lanczos/tests/operators.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 struct Tridiagonal {
@@ -196,4 +196,4 @@ TEST(CheckComplete, NeedsNoUnexplainedValueAndNoNewLevel) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "wexla-3d/lanczos3d.h"
-#include "wexla-3d/page_ahead.h"
-#include "wexla-3d/ritz.h"
-#include "wexla-3d/start_vector3d.h"
+#include "lanczos/recursion.h"
+#include "lanczos/page_ahead.h"
+#include "lanczos/ritz.h"
+#include "lanczos/start_vector.h"
 #include "parallel/thread_team.h"
-#include "wexla-3d/tests/solver_support.h"
+#include "lanczos/tests/operators.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 bool same_bits(std::span<const double> a, std::span<const double> b) {
@@ -64,11 +64,11 @@ TEST(StartVector, NormalisedReproducibleAndDistinctPerSeed) {
   }
 }
 
-TEST(LanczosRecursion, TridiagonalIsTheProjectionAndVectorsAreOrthonormal) {
+TEST(Recursion, TridiagonalIsTheProjectionAndVectorsAreOrthonormal) {
   // Few steps on a random matrix: orthogonality is not yet lost, so Q^T A Q = T.
   const int n = 60, steps = 12;
   test::DenseOperator op = random_symmetric(n, 7);
-  LanczosRecursion rec(op, steps);
+  Recursion rec(op, steps);
   std::vector<double> q1(n);
   start_vector(3, q1);
   rec.start(q1);
@@ -94,10 +94,10 @@ TEST(LanczosRecursion, TridiagonalIsTheProjectionAndVectorsAreOrthonormal) {
   EXPECT_EQ(rec.matvecs(), steps);
 }
 
-TEST(LanczosRecursion, RestartReproducesEveryCoefficientAndVectorBitForBit) {
+TEST(Recursion, RestartReproducesEveryCoefficientAndVectorBitForBit) {
   const int n = 200, steps = 300;  // beyond n: orthogonality long lost, still reproducible
   test::DenseOperator op = random_symmetric(n, 11);
-  LanczosRecursion rec(op, steps);
+  Recursion rec(op, steps);
   std::vector<double> q1(n);
   start_vector(5, q1);
   rec.start(q1);
@@ -119,10 +119,10 @@ TEST(LanczosRecursion, RestartReproducesEveryCoefficientAndVectorBitForBit) {
   EXPECT_EQ(rec.matvecs(), 2 * steps);
 }
 
-TEST(LanczosRecursion, InvariantSubspaceEndsTheRecursion) {
+TEST(Recursion, InvariantSubspaceEndsTheRecursion) {
   // One dimension: q_1 = +-1 exactly, H q_1 = 2 q_1, beta_1 = 0 exactly.
   test::DiagonalOperator op(std::vector<double>(1, 2.0));
-  LanczosRecursion rec(op, 10);
+  Recursion rec(op, 10);
   std::vector<double> q1(1);
   start_vector(1, q1);
   rec.start(q1);
@@ -218,4 +218,4 @@ TEST(NormaliseWithSign, UnitLengthAndLargestComponentPositive) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "potential/bdata.h"
-#include "wexla-3d/block_operator.h"
+#include "lanczos/block_operator.h"
 
-namespace wexla::test {
+namespace wexla::lanczos::test {
 
 inline constexpr double kCm1 = kAutocm;
 
@@ -67,4 +67,4 @@ inline std::vector<double> vibrational_spectrum(const std::vector<double>& low_c
   return out;
 }
 
-}  // namespace wexla::test
+}  // namespace wexla::lanczos::test

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "dvr/tql.h"
-#include "wexla-3d/solver.h"
-#include "wexla-3d/start_vector3d.h"
-#include "wexla-3d/tests/solver_support.h"
+#include "lanczos/solver.h"
+#include "lanczos/start_vector.h"
+#include "lanczos/tests/operators.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 namespace {
 
 using test::kCm1;
@@ -34,7 +34,7 @@ std::vector<double> ladder(int n, double start, double phase) {
 
 struct SpectrumCase {
   std::string name;
-  std::vector<double> a1, b2;  // cm-1 above kBase; a1 holds 0
+  std::vector<double> block0, block1;  // cm-1 above kBase; block0 holds 0
   double limit_cm1;
 };
 
@@ -45,21 +45,21 @@ std::vector<SpectrumCase> spectrum_cases() {
     // A cluster of five levels 0.3 cm-1 apart and a near-degenerate pair 0.02
     // cm-1 apart in each block (far more than 2 bound_max + merge_tol).
     SpectrumCase c{"clusters and near-degenerate pairs", ladder(25, 0.0, 0.3), ladder(20, 1700.0, 2.0), 2500.0};
-    for (int i = 0; i < 4; ++i) c.a1.push_back(1234.5 + 0.3 * (i + 1));
-    c.a1.push_back(1800.02);
-    c.a1.push_back(1800.0);
-    c.b2.push_back(2000.0);
-    c.b2.push_back(2000.02);
-    std::sort(c.a1.begin(), c.a1.end());
-    std::sort(c.b2.begin(), c.b2.end());
+    for (int i = 0; i < 4; ++i) c.block0.push_back(1234.5 + 0.3 * (i + 1));
+    c.block0.push_back(1800.02);
+    c.block0.push_back(1800.0);
+    c.block1.push_back(2000.0);
+    c.block1.push_back(2000.02);
+    std::sort(c.block0.begin(), c.block0.end());
+    std::sort(c.block1.begin(), c.block1.end());
     out.push_back(c);
   }
   {
-    // Levels 0.5 cm-1 on either side of the limit; B2 pairs with A1 levels
+    // Levels 0.5 cm-1 on either side of the limit; block 1 pairs with levels of block 0
     // to 0.05 cm-1 (local-mode pairs of the other block).
     SpectrumCase c{"levels at the limit, pairs across the blocks", ladder(30, 0.0, 0.7), {}, 0.0};
-    c.limit_cm1 = c.a1[20] + 0.5;
-    for (int i = 5; i < 28; ++i) c.b2.push_back(c.a1[i] + 0.05);
+    c.limit_cm1 = c.block0[20] + 0.5;
+    for (int i = 5; i < 28; ++i) c.block1.push_back(c.block0[i] + 0.05);
     out.push_back(c);
   }
   return out;
@@ -78,11 +78,11 @@ bool same_bits(std::span<const double> a, std::span<const double> b) {
 TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
   for (const SpectrumCase& c : spectrum_cases()) {
     SCOPED_TRACE(c.name);
-    test::DiagonalOperator a1 = block_of(c.a1, 1200);
-    test::DiagonalOperator b2 = block_of(c.b2, 1000);
-    SolverSettings s;
+    test::DiagonalOperator block0 = block_of(c.block0, 1200);
+    test::DiagonalOperator block1 = block_of(c.block1, 1000);
+    Settings s;
     s.limit_cm1 = c.limit_cm1;
-    const Spectrum3d sp = solve_spectrum(a1, b2, s);
+    const Spectrum sp = solve_spectrum(block0, block1, s);
     ASSERT_TRUE(sp.converged());
     EXPECT_NEAR(sp.lowest * kCm1, kBase, 1e-6);
     EXPECT_NEAR(sp.limit * kCm1, kBase + c.limit_cm1, 1e-6);
@@ -90,19 +90,19 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
     // The exact levels below the limit, both blocks, ascending.
     struct Exact {
       double energy;
-      Block block;
+      int block;  // 0 or 1
       const test::DiagonalOperator* op;
     };
     std::vector<Exact> exact;
-    for (const auto* op : {&a1, &b2}) {
+    for (const auto* op : {&block0, &block1}) {
       for (const double v : op->values()) {
-        if (v * kCm1 < kBase + c.limit_cm1) exact.push_back({v, op == &a1 ? Block::a1 : Block::b2, op});
+        if (v * kCm1 < kBase + c.limit_cm1) exact.push_back({v, op == &block0 ? 0 : 1, op});
       }
     }
     std::stable_sort(exact.begin(), exact.end(), [](const Exact& x, const Exact& y) { return x.energy < y.energy; });
     ASSERT_EQ(sp.levels.size(), exact.size());
     for (std::size_t l = 0; l < exact.size(); ++l) {
-      const Level3d& lv = sp.levels[l];
+      const Level& lv = sp.levels[l];
       SCOPED_TRACE(testing::Message() << "level " << l + 1 << " at " << exact[l].energy * kCm1 - kBase);
       EXPECT_EQ(lv.block, exact[l].block);
       EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
@@ -121,13 +121,13 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
 }
 
 TEST(SolveSpectrum, LimitZeroGivesTheLowestLevelAlone) {
-  test::DiagonalOperator a1 = block_of(ladder(20, 0.0, 0.1), 600);
-  test::DiagonalOperator b2 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
-  SolverSettings s;
+  test::DiagonalOperator block0 = block_of(ladder(20, 0.0, 0.1), 600);
+  test::DiagonalOperator block1 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
+  Settings s;
   s.limit_cm1 = 0.0;
-  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  const Spectrum sp = solve_spectrum(block0, block1, s);
   ASSERT_EQ(sp.levels.size(), 1u);
-  EXPECT_EQ(sp.levels[0].block, Block::a1);
+  EXPECT_EQ(sp.levels[0].block, 0);
   EXPECT_NEAR(sp.levels[0].energy * kCm1, kBase, 1e-6);
   EXPECT_TRUE(sp.converged());
 }
@@ -138,7 +138,7 @@ TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
   // the recursion has found it.
   std::vector<double> d = test::vibrational_spectrum(ladder(40, 0.0, 0.0), kBase, 6000, 250000.0);
   std::vector<double> q(d.size());
-  start_vector(SolverSettings{}.seed_a1, q);
+  start_vector(Settings{}.seeds[0], q);
   std::size_t smallest = 0;
   for (std::size_t i = 1; i < q.size(); ++i) {
     if (std::fabs(q[i]) < std::fabs(q[smallest])) smallest = i;
@@ -146,17 +146,17 @@ TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
   const double hidden = (kBase + ladder(40, 0.0, 0.0)[20]) / kCm1;
   std::swap(*std::find(d.begin(), d.end(), hidden), d[smallest]);
   ASSERT_LT(std::fabs(q[smallest]) * std::sqrt(static_cast<double>(q.size())), 1e-3);
-  test::DiagonalOperator a1(d);
-  test::DiagonalOperator b2({});
-  SolverSettings s;
+  test::DiagonalOperator block0(d);
+  test::DiagonalOperator block1({});
+  Settings s;
   s.limit_cm1 = 3000.0;
   s.vectors = false;
-  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  const Spectrum sp = solve_spectrum(block0, block1, s);
   ASSERT_TRUE(sp.converged());
   const auto below = std::count_if(d.begin(), d.end(), [](double v) { return v * kCm1 < kBase + 3000.0; });
   EXPECT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
   EXPECT_TRUE(std::any_of(sp.levels.begin(), sp.levels.end(),
-                          [&](const Level3d& lv) { return std::fabs(lv.energy - hidden) * kCm1 < 1e-6; }));
+                          [&](const Level& lv) { return std::fabs(lv.energy - hidden) * kCm1 < 1e-6; }));
 }
 
 TEST(SolveSpectrum, DenseMatrixAgainstTql) {
@@ -186,16 +186,16 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
 
   test::DenseOperator op(n, a);
   test::DiagonalOperator empty({});
-  SolverSettings s;
+  Settings s;
   s.limit_cm1 = 2000.0;
   s.check_every = 25;
-  const Spectrum3d sp = solve_spectrum(op, empty, s);
+  const Spectrum sp = solve_spectrum(op, empty, s);
   ASSERT_TRUE(sp.converged());
   int below = 0;
   while (w[below] * kCm1 < kBase + s.limit_cm1) ++below;
   ASSERT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
   for (int l = 0; l < below; ++l) {
-    const Level3d& lv = sp.levels[l];
+    const Level& lv = sp.levels[l];
     EXPECT_NEAR(lv.energy * kCm1, w[l] * kCm1, 1e-6) << l;  // tql: about 1e-12 of the norm
     double dot = 0.0;
     for (int i = 0; i < n; ++i) dot += lv.vector[i] * ref[static_cast<std::size_t>(l) * n + i];
@@ -206,8 +206,8 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
 
 TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
   const SpectrumCase c = spectrum_cases()[0];
-  test::DiagonalOperator a1 = block_of(c.a1, 1200);
-  test::DiagonalOperator b2 = block_of(c.b2, 1000);
+  test::DiagonalOperator block0 = block_of(c.block0, 1200);
+  test::DiagonalOperator block1 = block_of(c.block1, 1000);
   struct Case {
     double limit_cm1;
     int check_every;
@@ -216,12 +216,12 @@ TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
   int previous_steps = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "limit " << k.limit_cm1 << " every " << k.check_every);
-    SolverSettings s;
+    Settings s;
     s.limit_cm1 = k.limit_cm1;
     s.check_every = k.check_every;
     s.check_growth = 0.0;
     s.vectors = false;
-    const Spectrum3d sp = solve_spectrum(a1, b2, s);
+    const Spectrum sp = solve_spectrum(block0, block1, s);
     for (const BlockRun& run : sp.runs) {
       EXPECT_TRUE(run.converged);
       EXPECT_LT(run.steps, s.max_steps);
@@ -248,7 +248,7 @@ TEST(NextCheck, IntervalsGrowWithTheSteps) {
   const Case cases[] = {{50, 0.1, 0, 50}, {50, 0.1, 499, 549}, {50, 0.1, 500, 550}, {50, 0.1, 509, 559},
                         {50, 0.1, 510, 561}, {50, 0.1, 3000, 3300}, {50, 0.0, 3000, 3050}, {1, 0.5, 7, 10}};
   for (const Case& c : cases) {
-    SolverSettings s;
+    Settings s;
     s.check_every = c.every;
     s.check_growth = c.growth;
     EXPECT_EQ(next_check(c.k, s), c.next) << c.every << " " << c.growth << " " << c.k;
@@ -258,14 +258,14 @@ TEST(NextCheck, IntervalsGrowWithTheSteps) {
 TEST(SolveSpectrum, ChecksFollowTheSchedule) {
   // The last check of a converged block is at a step of the schedule.
   const SpectrumCase c = spectrum_cases()[0];
-  test::DiagonalOperator a1 = block_of(c.a1, 1200);
-  test::DiagonalOperator b2 = block_of(c.b2, 1000);
-  SolverSettings s;
+  test::DiagonalOperator block0 = block_of(c.block0, 1200);
+  test::DiagonalOperator block1 = block_of(c.block1, 1000);
+  Settings s;
   s.limit_cm1 = c.limit_cm1;
   s.check_every = 20;
   s.check_growth = 0.25;
   s.vectors = false;
-  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  const Spectrum sp = solve_spectrum(block0, block1, s);
   for (const BlockRun& run : sp.runs) {
     ASSERT_TRUE(run.converged);
     int k = 0, checks = 0;
@@ -281,47 +281,47 @@ TEST(SolveSpectrum, ChecksFollowTheSchedule) {
   int before = 0;
   while (next_check(before, s) < sp.runs[0].steps) before = next_check(before, s);
   ASSERT_GT(before, 0);
-  SolverSettings capped = s;
+  Settings capped = s;
   capped.max_steps = before;
-  const Spectrum3d early = solve_spectrum(a1, b2, capped);
+  const Spectrum early = solve_spectrum(block0, block1, capped);
   EXPECT_FALSE(early.runs[0].converged);
   EXPECT_EQ(early.runs[0].steps, before);
 }
 
 TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
-  // A1 easy (few levels), B2 with many below the limit: a cap between their
-  // needs stops B2 only, and it says so.
-  test::DiagonalOperator a1 = block_of({0.0, 2900.0}, 300);
-  test::DiagonalOperator b2 = block_of(ladder(40, 100.0, 0.5), 1200);
-  SolverSettings s;
+  // Block 0 easy (few levels), block 1 with many below the limit: a cap between their
+  // needs stops block 1 only, and it says so.
+  test::DiagonalOperator block0 = block_of({0.0, 2900.0}, 300);
+  test::DiagonalOperator block1 = block_of(ladder(40, 100.0, 0.5), 1200);
+  Settings s;
   s.limit_cm1 = 3000.0;
   s.check_every = 20;
   s.check_growth = 0.0;
-  s.max_steps = 410;  // A1 needs about 120 steps, B2 about 600
-  const Spectrum3d sp = solve_spectrum(a1, b2, s);
+  s.max_steps = 410;  // block 0 needs about 120 steps, block 1 about 600
+  const Spectrum sp = solve_spectrum(block0, block1, s);
   EXPECT_TRUE(sp.runs[0].converged);
   EXPECT_FALSE(sp.runs[1].converged);
   EXPECT_FALSE(sp.converged());
   EXPECT_EQ(sp.runs[1].steps, 410);  // the cap, also when it is no multiple of check_every
   EXPECT_EQ(sp.runs[1].checks, 21);
   // What is reported is converged all the same.
-  for (const Level3d& lv : sp.levels) EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
+  for (const Level& lv : sp.levels) EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
   ASSERT_GT(sp.runs[1].levels, 0);
   EXPECT_EQ(sp.runs[1].matvecs, 410);  // vectors kept: no second pass
 }
 
 TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   const SpectrumCase c = spectrum_cases()[1];
-  test::DiagonalOperator a1 = block_of(c.a1, 800);
-  test::DiagonalOperator b2 = block_of(c.b2, 700);
-  SolverSettings kept;
+  test::DiagonalOperator block0 = block_of(c.block0, 800);
+  test::DiagonalOperator block1 = block_of(c.block1, 700);
+  Settings kept;
   kept.limit_cm1 = c.limit_cm1;
-  SolverSettings second = kept;
+  Settings second = kept;
   second.store_mb = 0;
-  const Spectrum3d x = solve_spectrum(a1, b2, kept);
-  const Spectrum3d y = solve_spectrum(a1, b2, kept);
-  const Spectrum3d z = solve_spectrum(a1, b2, second);
-  for (const Spectrum3d* other : {&y, &z}) {
+  const Spectrum x = solve_spectrum(block0, block1, kept);
+  const Spectrum y = solve_spectrum(block0, block1, kept);
+  const Spectrum z = solve_spectrum(block0, block1, second);
+  for (const Spectrum* other : {&y, &z}) {
     ASSERT_EQ(x.levels.size(), other->levels.size());
     for (std::size_t l = 0; l < x.levels.size(); ++l) {
       EXPECT_TRUE(same_bits(std::span<const double>(&x.levels[l].energy, 1),
@@ -339,11 +339,11 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
 }
 
 TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {
-  // One-dimensional A1 block: the recursion ends at step 1 with beta = 0; the
-  // empty B2 block reports nothing and counts as converged.
-  test::DiagonalOperator a1(std::vector<double>{kBase / kCm1});
-  test::DiagonalOperator b2({});
-  const Spectrum3d sp = solve_spectrum(a1, b2, SolverSettings{});
+  // One-dimensional block 0: the recursion ends at step 1 with beta = 0; the
+  // empty block 1 reports nothing and counts as converged.
+  test::DiagonalOperator block0(std::vector<double>{kBase / kCm1});
+  test::DiagonalOperator block1({});
+  const Spectrum sp = solve_spectrum(block0, block1, Settings{});
   ASSERT_EQ(sp.levels.size(), 1u);
   EXPECT_NEAR(sp.levels[0].energy, kBase / kCm1, 1e-16);
   EXPECT_EQ(sp.levels[0].bound, 0.0);
@@ -353,4 +353,4 @@ TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <span>
 
-namespace wexla {
+namespace wexla::lanczos {
 
 void start_vector(std::uint64_t seed, std::span<double> q);
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -1,4 +1,4 @@
-#include "wexla-3d/lanczos3d.h"
+#include "lanczos/recursion.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,9 +6,9 @@
 
 #include "angular/recursion_ops.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 
-LanczosRecursion::LanczosRecursion(BlockOperator& op, int max_steps)
+Recursion::Recursion(BlockOperator& op, int max_steps)
     : op_(op),
       q_(static_cast<std::size_t>(op.dim())),
       q0_(static_cast<std::size_t>(op.dim())),
@@ -18,7 +18,7 @@ LanczosRecursion::LanczosRecursion(BlockOperator& op, int max_steps)
   assert(max_steps >= 1);
 }
 
-void LanczosRecursion::start(std::span<const double> q1) {
+void Recursion::start(std::span<const double> q1) {
   assert(q1.size() == q_.size());
   std::copy(q1.begin(), q1.end(), q_.begin());
   std::fill(q0_.begin(), q0_.end(), 0.0);
@@ -26,7 +26,7 @@ void LanczosRecursion::start(std::span<const double> q1) {
   exhausted_ = false;
 }
 
-void LanczosRecursion::step() {
+void Recursion::step() {
   assert(steps_ < max_steps() && !exhausted_);
   const int n = dim();
   const double beta_prev = steps_ > 0 ? beta_[steps_ - 1] : 0.0;
@@ -48,4 +48,4 @@ void LanczosRecursion::step() {
   part1(n, h_, q_, q0_, beta);
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -1,7 +1,7 @@
 // The adapter to the shared level rules: Sturm bisection (SturmMatrix of
 // tridiagonal/) and the copy rule of levels/. Nothing else in the solver
 // includes their headers.
-#include "wexla-3d/level_rules.h"
+#include "lanczos/level_rules.h"
 
 #include <cassert>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "potential/bdata.h"
 #include "tridiagonal/sturm.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 
 namespace {
 
@@ -70,4 +70,4 @@ LevelCheck find_levels(std::span<const RitzValue> values, double limit, const Le
   return check;
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

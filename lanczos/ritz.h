@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "wexla-3d/block_operator.h"
+#include "lanczos/block_operator.h"
 #include "parallel/thread_team.h"
 
-namespace wexla {
+namespace wexla::lanczos {
 
 class TridiagonalVectors {
 public:
@@ -72,4 +72,4 @@ private:
 // the sign that makes its first component of largest magnitude positive.
 void normalise_with_sign(std::span<double> y);
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

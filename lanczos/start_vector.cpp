@@ -1,9 +1,9 @@
-#include "wexla-3d/start_vector3d.h"
+#include "lanczos/start_vector.h"
 
 #include <cassert>
 #include <cmath>
 
-namespace wexla {
+namespace wexla::lanczos {
 
 void start_vector(std::uint64_t seed, std::span<double> q) {
   assert(!q.empty());
@@ -23,4 +23,4 @@ void start_vector(std::uint64_t seed, std::span<double> q) {
   for (double& v : q) v /= norm;
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -3,7 +3,7 @@
 // Lanczos recursion needs of the Hamiltonian, and all it needs.
 #include <span>
 
-namespace wexla {
+namespace wexla::lanczos {
 
 class BlockOperator {
 public:
@@ -15,4 +15,4 @@ public:
   virtual void apply(std::span<const double> in, std::span<double> out) = 0;
 };
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

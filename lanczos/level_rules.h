@@ -33,7 +33,7 @@
 #include <span>
 #include <vector>
 
-namespace wexla {
+namespace wexla::lanczos {
 
 struct LevelRules {
   double bound_max = 0;  // hartree
@@ -77,4 +77,4 @@ inline bool check_complete(const LevelCheck& c, int previous_levels) {
   return c.unexplained == 0 && static_cast<int>(c.levels.size()) == previous_levels;
 }
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

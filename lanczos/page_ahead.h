@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-namespace wexla {
+namespace wexla::lanczos {
 
 class PageAhead {
 public:
@@ -46,4 +46,4 @@ private:
   std::thread helper_;
 };
 
-}  // namespace wexla
+}  // namespace wexla::lanczos

@@ -9,8 +9,8 @@
 #include "common/output_file.h"
 #include "potential/bdata.h"
 #include "wexla-3d/assign.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_hamiltonian.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/progress.h"
 #include "lanczos/solver.h"
@@ -29,16 +29,16 @@ double seconds_since(Clock::time_point start) {
 
 // The solver's blocks: block 0, which holds the lowest level and fixes the
 // limit, is A1; block 1 is B2.
-constexpr Block kBlocks[2] = {Block::a1, Block::b2};
+constexpr rovib::Block kBlocks[2] = {rovib::Block::a1, rovib::Block::b2};
 
-Block block_of(int solver_block) { return kBlocks[solver_block]; }
+rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
 // --threads N, else the count the grid's work per apply supports, at most
 // one per core.
-int thread_count(const Options3d& o, const Basis3d& basis) {
+int thread_count(const Options3d& o, const rovib::Basis& basis) {
   if (o.threads > 0) return o.threads;
   const unsigned cores = std::thread::hardware_concurrency();
-  return default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
+  return rovib::default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int run_3d(const Options3d& o, LineSink& out) {
   if (bdata.autocm == 0.0) complete_bdata();
 
   progress.stage("building the grid", seconds_since(start));
-  const Basis3d basis(o.basis);
+  const rovib::Basis basis(o.basis);
   // Two or more threads: the blocks run at the same time, each with its own
   // team (A1, which takes more steps, gets the odd thread), and helpers bring
   // in the pages of the kept vectors; one thread: one team of one, the blocks
@@ -60,8 +60,8 @@ int run_3d(const Options3d& o, LineSink& out) {
   const bool together = threads >= 2;
   parallel::ThreadTeam a1_team(together ? threads - threads / 2 : 1);
   parallel::ThreadTeam b2_team(together ? threads / 2 : 1);
-  BlockHamiltonian a1(basis, Block::a1, a1_team);
-  BlockHamiltonian b2(basis, Block::b2, b2_team);
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, a1_team);
+  rovib::BlockHamiltonian b2(basis, rovib::Block::b2, b2_team);
 
   lanczos::Settings settings;
   settings.limit_cm1 = o.limit_cm1;
@@ -80,7 +80,7 @@ int run_3d(const Options3d& o, LineSink& out) {
   std::vector<LabelInput> inputs;
   inputs.reserve(spectrum.levels.size());
   for (const lanczos::Level& level : spectrum.levels) {
-    const Block block = block_of(level.block);
+    const rovib::Block block = block_of(level.block);
     inputs.push_back({block, level.energy, mode_spreads(basis, block, level.vector, full)});
   }
   const std::vector<Label> labels = assign_labels(inputs);

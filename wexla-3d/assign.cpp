@@ -36,14 +36,14 @@ int nearest(double n) {
 
 }  // namespace
 
-ModeSpreads mode_spreads(const Basis3d& basis, Block block, std::span<const double> vector, std::span<double> full) {
+ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector, std::span<double> full) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
   basis.unpack(block, vector, full);
   const int nr = basis.nr(), nx = basis.nx();
   const auto r = basis.r();
   const auto x = basis.x();
   // The angle of each angular point, once.
-  double theta[kMaxAngular];
+  double theta[rovib::kMaxAngular];
   for (int k = 0; k < nx; ++k) theta[k] = portable::acos(x[k]);
 
   // Means, then spreads about them; every sum over (i, j, k) in storage order.
@@ -88,10 +88,10 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   std::vector<Label> labels(n);
   std::optional<std::size_t> ground;
   for (std::size_t i = 0; i < n; ++i) {
-    if (levels[i].block == Block::a1 && (!ground || levels[i].energy < levels[*ground].energy)) ground = i;
+    if (levels[i].block == rovib::Block::a1 && (!ground || levels[i].energy < levels[*ground].energy)) ground = i;
   }
   if (!ground) {  // nothing to compare with: all uncertain
-    for (std::size_t i = 0; i < n; ++i) labels[i].v3 = levels[i].block == Block::b2 ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) labels[i].v3 = levels[i].block == rovib::Block::b2 ? 1 : 0;
     return labels;
   }
   const ModeSpreads g = levels[*ground].spreads;
@@ -108,7 +108,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     if (i == *ground) continue;
     const ModeSpreads& q = levels[i].spreads;
     const double hs = harmonic(q.s, g.s), hb = harmonic(q.bend, g.bend), ha = harmonic(q.a, g.a);
-    if (levels[i].block == Block::b2) {
+    if (levels[i].block == rovib::Block::b2) {
       if (near(ha, 1) && hb < 0.5 && lower(f3, i)) f3 = i;
     } else {
       if (near(hb, 1) && hs < 0.5 && ha < 0.5 && lower(f2, i)) f2 = i;
@@ -133,7 +133,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     const double nb = bend_excess(i) / bend.c1, ns = stretch_excess(i) / stretch.c1;
     const bool bend_overtone = std::fabs(nb - 2.0) <= kLabelTolerance && ns < 0.5;
     const bool stretch_overtone = std::fabs(ns - 2.0) <= kLabelTolerance && nb < 0.5;
-    if (levels[i].block == Block::a1 && bend_overtone && lower(o2, i)) o2 = i;
+    if (levels[i].block == rovib::Block::a1 && bend_overtone && lower(o2, i)) o2 = i;
     if (stretch_overtone) {
       overtone_sum = overtone_sum + (stretch_excess(i) - 2.0 * stretch.c1) / 4.0;
       ++overtones;
@@ -149,7 +149,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     l.n_stretch = stretch.quanta(stretch_excess(i));
     total[i] = nearest(l.n_stretch);
     l.uncertain = std::fabs(l.n_stretch - total[i]) > kLabelTolerance;
-    if (levels[i].block == Block::b2 && total[i] == 0) {
+    if (levels[i].block == rovib::Block::b2 && total[i] == 0) {
       total[i] = 1;
       l.uncertain = true;
     }
@@ -159,7 +159,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   // (piecewise linear between its members, the last step extended).
   std::vector<std::size_t> members;
   members.reserve(n);
-  const auto collect = [&](Block block, int stretch_quanta) {
+  const auto collect = [&](rovib::Block block, int stretch_quanta) {
     members.clear();
     for (std::size_t i = 0; i < n; ++i) {
       if (levels[i].block == block && total[i] == stretch_quanta) members.push_back(i);
@@ -167,7 +167,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     std::stable_sort(members.begin(), members.end(),
                      [&](std::size_t x, std::size_t y) { return levels[x].energy < levels[y].energy; });
   };
-  collect(Block::a1, 0);
+  collect(rovib::Block::a1, 0);
   std::vector<double> ladder;  // bend excess of 000, 010, 020, ... while it grows
   ladder.reserve(members.size());
   for (const std::size_t i : members) {
@@ -189,8 +189,8 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   std::vector<bool> done(n, false);
   int top = 0;
   for (std::size_t i = 0; i < n; ++i) top = std::max(top, total[i]);
-  for (const Block block : {Block::a1, Block::b2}) {
-    const int p = block == Block::b2 ? 1 : 0;
+  for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2}) {
+    const int p = block == rovib::Block::b2 ? 1 : 0;
     for (int quanta = p; quanta <= top; ++quanta) {
       if ((quanta - p) / 2 + 1 != 1) continue;  // more than one stretch state
       collect(block, quanta);
@@ -227,7 +227,7 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
     }
     std::stable_sort(members.begin(), members.end(),
                      [&](std::size_t x, std::size_t y) { return levels[x].energy < levels[y].energy; });
-    const int p = levels[i].block == Block::b2 ? 1 : 0;
+    const int p = levels[i].block == rovib::Block::b2 ? 1 : 0;
     // More levels than the polyad holds: the rule cannot tell which is which,
     // every member is uncertain.
     const bool overfull = p + 2 * (static_cast<int>(members.size()) - 1) > total[i];

@@ -4,7 +4,7 @@
 //
 // The rule reads the spread of each level's probability along three
 // coordinates, expectation values over the grid (probabilities full^2 of
-// Basis3d::unpack):
+// rovib::Basis::unpack):
 //   s = (R1 + R2)/sqrt(2)   symmetric stretch, bohr
 //   theta = acos(x)         the Radau angle (bend), rad
 //   a = (R1 - R2)/sqrt(2)   antisymmetric stretch, bohr
@@ -42,8 +42,8 @@
 #include <span>
 #include <vector>
 
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/symmetry.h"
+#include "rovib/basis.h"
+#include "rovib/block.h"
 
 namespace wexla {
 
@@ -58,10 +58,10 @@ struct ModeSpreads {
 
 // Spreads of the block vector `vector` (normalised, basis.dim(block) values);
 // `full` is work of basis.full_dim() values (overwritten).
-ModeSpreads mode_spreads(const Basis3d& basis, Block block, std::span<const double> vector, std::span<double> full);
+ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector, std::span<double> full);
 
 struct LabelInput {
-  Block block = Block::a1;
+  rovib::Block block = rovib::Block::a1;
   double energy = 0;  // any unit, ascending order not required
   ModeSpreads spreads;
 };

@@ -16,7 +16,7 @@ namespace {
 
 // Shortest round-trip form; CSV leaves a value that is not finite empty.
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
-std::string json_name(Block b) { return json_string(block_name(b)); }
+std::string json_name(rovib::Block b) { return json_string(rovib::block_name(b)); }
 
 }  // namespace
 
@@ -24,14 +24,14 @@ void write_csv(const Table3d& t, LineSink& out) {
   out.line("number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
   for (const LevelRow& r : t.rows) {
     out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
-             block_name(r.block) + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
+             rovib::block_name(r.block) + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
              std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
              (r.label.uncertain ? "yes" : "no"));
   }
 }
 
 void write_json(const Table3d& t, LineSink& out) {
-  const BasisParameters& b = t.basis;
+  const rovib::BasisParameters& b = t.basis;
   out.line("{");
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +

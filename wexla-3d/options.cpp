@@ -34,7 +34,7 @@ std::string number_text(double v) {
 }
 
 // Relations between options, checked once every option is read.
-void check_grid(const BasisParameters& b) {
+void check_grid(const rovib::BasisParameters& b) {
   if (b.nr_primitive < b.nr) {
     command_line_error("--nr-primitive " + std::to_string(b.nr_primitive) + " is below --nr " + std::to_string(b.nr) +
                        ": the optimized points are contracted from at least as many sine points");
@@ -58,15 +58,15 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
     if (standard.take(r)) continue;
     const std::string_view arg = r.name();
     if (arg == "--nr") {
-      o.basis.nr = int_in(r, r.value(), 2, kMaxRadial, "a radial grid size");
+      o.basis.nr = int_in(r, r.value(), 2, rovib::kMaxRadial, "a radial grid size");
     } else if (arg == "--nr-primitive") {
-      o.basis.nr_primitive = int_in(r, r.value(), 2, kMaxRadialPrimitive, "a primitive grid size");
+      o.basis.nr_primitive = int_in(r, r.value(), 2, rovib::kMaxRadialPrimitive, "a primitive grid size");
     } else if (arg == "--r-min") {
       o.basis.r_min = r.real(r.value());
     } else if (arg == "--r-max") {
       o.basis.r_max = r.real(r.value());
     } else if (arg == "--nx") {
-      o.basis.nx = int_in(r, r.value(), 2, kMaxAngular, "an angular grid size");
+      o.basis.nx = int_in(r, r.value(), 2, rovib::kMaxAngular, "an angular grid size");
     } else if (arg == "--ceiling") {
       const std::string_view text = r.value();
       o.basis.ceiling = r.real(text);
@@ -116,7 +116,7 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
 namespace wexla {
 
 std::string help_text_3d() {
-  const BasisParameters d;
+  const rovib::BasisParameters d;
   const std::string grid = format(
       "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
       "to 0.01 cm-1; see the README's convergence table):\n"
@@ -129,7 +129,7 @@ std::string help_text_3d() {
       "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
       "                       Radau angle), 2..%d (default %d)\n"
       "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
-      kMaxRadial, d.nr, kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, kMaxAngular, d.nx, d.ceiling);
+      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the

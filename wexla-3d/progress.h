@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "output/status_line.h"
-#include "wexla-3d/symmetry.h"
+#include "rovib/block.h"
 
 namespace wexla {
 
@@ -18,7 +18,7 @@ public:
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void update(Block block, int step, int converged_levels, double seconds);
+  void update(rovib::Block block, int step, int converged_levels, double seconds);
   // A stage of the run ("building the grid").
   void stage(const char* what, double seconds);
   // Clears the line.

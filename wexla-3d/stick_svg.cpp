@@ -31,7 +31,7 @@ void write_spectrum_svg(const Table3d& t, LineSink& out) {
   const svg::Scale x{lo - 0.01 * (hi - lo), hi + 0.01 * (hi - lo), kLeft, kRight};
 
   int a1 = 0;
-  for (const LevelRow& r : t.rows) a1 += r.block == Block::a1 ? 1 : 0;
+  for (const LevelRow& r : t.rows) a1 += r.block == rovib::Block::a1 ? 1 : 0;
   const int n = static_cast<int>(t.rows.size());
   const std::string title =
       format("J = 0 levels of water up to %.0f cm-1 above the lowest: %d A1, %d B2", t.limit_cm1, a1, n - a1);
@@ -51,14 +51,14 @@ void write_spectrum_svg(const Table3d& t, LineSink& out) {
   svg::LabelRows rows_up, rows_down;
   for (const LevelRow& r : t.rows) {
     const double p = x(r.above_lowest_cm1);
-    const bool up = r.block == Block::a1;
+    const bool up = r.block == rovib::Block::a1;
     const char* colour = up ? kA1Colour : kB2Colour;
     const std::string label = label_text(r.label);
     doc.add("<line class=\"level\" x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(up ? kMid - kReach : kMid) +
             "\" x2=\"" + svg::px(p) + "\" y2=\"" + svg::px(up ? kMid : kMid + kReach) + "\" stroke=\"" + colour +
             "\" stroke-width=\"1.6\"><title>" +
             svg::escape(format("level %d: %.6f cm-1, %.6f above the lowest, %s, v1 v2 v3 = %s", r.number,
-                               r.energy_cm1, r.above_lowest_cm1, block_name(r.block), label.c_str())) +
+                               r.energy_cm1, r.above_lowest_cm1, rovib::block_name(r.block), label.c_str())) +
             "</title></line>");
     const double half = 6.5;  // half the width of a vertical label
     if (const int row = (up ? rows_up : rows_down).place(p, half); row >= 0) {

@@ -106,7 +106,7 @@ void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey,
 
 }  // namespace
 
-void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span<const double> full, LineSink& out) {
+void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full, LineSink& out) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
   const int nr = basis.nr(), nx = basis.nx();
   const auto r = basis.r();
@@ -124,7 +124,7 @@ void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span
 
   const std::string label = label_text(row.label);
   const std::string title = format("Level %d: %.6f cm-1 (%.6f above the lowest), %s, v1 v2 v3 = %s", row.number,
-                                   row.energy_cm1, row.above_lowest_cm1, block_name(row.block), label.c_str());
+                                   row.energy_cm1, row.above_lowest_cm1, rovib::block_name(row.block), label.c_str());
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" +
           svg::escape(title) + "</text>");
@@ -139,7 +139,7 @@ void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span
     return v * v;
   });
   // B2 states vanish on R1 = R2: their cut runs beside it, R2 the grid point below R1.
-  const bool b2 = row.block == Block::b2;
+  const bool b2 = row.block == rovib::Block::b2;
   const std::vector<double> r_cut(r.begin() + (b2 ? 1 : 0), r.end());
   const Edges ec = cell_edges(r_cut);
   draw_map(doc, kRightMap, ec, ea, b2 ? "R1 / bohr (R2 the grid point below R1)" : "R1 = R2 / bohr",

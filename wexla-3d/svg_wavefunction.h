@@ -8,12 +8,12 @@
 #include <span>
 
 #include "common/line_sink.h"
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 #include "wexla-3d/table.h"
 
 namespace wexla {
 
-// `full` holds the level's values on the full grid (Basis3d::unpack).
-void write_wavefunction_svg(const Basis3d& basis, const LevelRow& row, std::span<const double> full, LineSink& out);
+// `full` holds the level's values on the full grid (rovib::Basis::unpack).
+void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full, LineSink& out);
 
 }  // namespace wexla

@@ -13,7 +13,7 @@ std::string label_text(const Label& l) {
 }
 
 void write_table(const Table3d& t, LineSink& out) {
-  const BasisParameters& b = t.basis;
+  const rovib::BasisParameters& b = t.basis;
   out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
   out.line(format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
                   "potential capped at %g hartree",
@@ -24,13 +24,13 @@ void write_table(const Table3d& t, LineSink& out) {
   out.line("     #       energy/cm-1   above lowest/cm-1  sym   v1 v2 v3      bound/cm-1  copies");
   for (const LevelRow& r : t.rows) {
     out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1,
-                    r.above_lowest_cm1, block_name(r.block), r.label.v1, r.label.v2, r.label.v3,
+                    r.above_lowest_cm1, rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3,
                     r.label.uncertain ? "?" : "", r.bound_cm1, r.copies));
   }
   out.line("");
   int a1 = 0, uncertain = 0;
   for (const LevelRow& r : t.rows) {
-    a1 += r.block == Block::a1 ? 1 : 0;
+    a1 += r.block == rovib::Block::a1 ? 1 : 0;
     uncertain += r.label.uncertain ? 1 : 0;
   }
   const int n = static_cast<int>(t.rows.size());
@@ -38,7 +38,7 @@ void write_table(const Table3d& t, LineSink& out) {
                   uncertain));
   std::string runs;
   for (const BlockSummary& s : t.runs) {
-    runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", block_name(s.block),
+    runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", rovib::block_name(s.block),
                    s.steps, s.matvecs, s.converged ? "" : " (NOT converged: step cap reached)");
   }
   out.line(" " + runs);

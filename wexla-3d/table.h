@@ -13,8 +13,8 @@
 
 #include "common/line_sink.h"
 #include "wexla-3d/assign.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/symmetry.h"
+#include "rovib/basis.h"
+#include "rovib/block.h"
 
 namespace wexla {
 
@@ -22,21 +22,21 @@ struct LevelRow {
   int number = 0;               // 1, 2, ... in ascending energy, both blocks
   double energy_cm1 = 0;
   double above_lowest_cm1 = 0;  // energy - energy of level 1
-  Block block = Block::a1;
+  rovib::Block block = rovib::Block::a1;
   Label label;
   double bound_cm1 = 0;         // residual bound
   int copies = 0;               // Lanczos copies merged into the level
 };
 
 struct BlockSummary {
-  Block block = Block::a1;
+  rovib::Block block = rovib::Block::a1;
   int steps = 0;
   int matvecs = 0;
   bool converged = false;
 };
 
 struct Table3d {
-  BasisParameters basis;
+  rovib::BasisParameters basis;
   double limit_cm1 = 0;         // levels up to this above the lowest
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2

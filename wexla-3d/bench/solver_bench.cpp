@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "potential/bdata.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_hamiltonian.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
 #include "lanczos/recursion.h"
 #include "lanczos/solver.h"
 #include "lanczos/start_vector.h"
@@ -58,7 +58,7 @@ private:
 };
 
 // The solver's block 0 is A1, block 1 B2.
-const char* block_name(int solver_block) { return wexla::block_name(solver_block == 0 ? wexla::Block::a1 : wexla::Block::b2); }
+const char* name_of(int solver_block) { return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2); }
 
 double seconds_per_bare_step(int n) {
   Scaling op(n);
@@ -75,7 +75,7 @@ double seconds_per_bare_step(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  wexla::BasisParameters p;
+  wexla::rovib::BasisParameters p;
   wexla::lanczos::Settings s;
   int threads = 1;
   bool levels = false;
@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
     }
   }
   wexla::complete_bdata();
-  const wexla::Basis3d basis(p);
+  const wexla::rovib::Basis basis(p);
   const bool together = threads >= 2 && !sequential;
   wexla::parallel::ThreadTeam a1_team(together ? threads - threads / 2 : threads), b2_team(together ? threads / 2 : 1);
-  wexla::BlockHamiltonian a1(basis, wexla::Block::a1, a1_team);
-  wexla::BlockHamiltonian b2(basis, wexla::Block::b2, together ? b2_team : a1_team);
+  wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1, a1_team);
+  wexla::rovib::BlockHamiltonian b2(basis, wexla::rovib::Block::b2, together ? b2_team : a1_team);
   s.blocks_together = together;
   s.page_ahead = threads >= 2;
   s.teams = {&a1_team, together ? &b2_team : &a1_team};
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const int applies = r.matvecs + r.ahead;
     std::printf("%s: %d levels, %d steps, %d applies (%s) + %d ahead, converged %s; %.3f s: applies %.3f s (%.1f us "
                 "each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
-                block_name(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
+                name_of(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
                 r.ahead, r.converged ? "yes" : "no", r.seconds, applies * apply[b], apply[b] * 1e6, r.check_seconds,
                 r.checks, r.vector_seconds, r.seconds - applies * apply[b] - r.check_seconds - r.vector_seconds);
   }
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
               sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);
   if (levels) {
     for (const wexla::lanczos::Level& l : sp.levels) {
-      std::printf("%s %14.6f %9.2e %3d\n", block_name(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
+      std::printf("%s %14.6f %9.2e %3d\n", name_of(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
                   l.bound * wexla::kAutocm, l.copies);
     }
   }

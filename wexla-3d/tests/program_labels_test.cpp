@@ -7,30 +7,30 @@
 
 #include "potential/bdata.h"
 #include "wexla-3d/assign.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/radial_grid.h"
+#include "rovib/basis.h"
+#include "rovib/radial_grid.h"
 
 namespace wexla {
 namespace {
 
 // A small basis with a zero potential: the spreads depend on the grid only.
-Basis3d small_basis() {
+rovib::Basis small_basis() {
   static const bool done = [] {
     if (bdata.autocm == 0.0) complete_bdata();
     return true;
   }();
   (void)done;
-  return Basis3d(sine_radial_grid(6, 1.0, 3.0, bdata.amh1), 5, [](double, double, double) { return 0.0; }, 1.0);
+  return rovib::Basis(rovib::sine_radial_grid(6, 1.0, 3.0, bdata.amh1), 5, [](double, double, double) { return 0.0; }, 1.0);
 }
 
 // The block vector whose full-grid probability sits at the given points with
 // equal weights (the mirror images of each point included by the symmetry).
-std::vector<double> vector_at(const Basis3d& b, Block block, const std::vector<std::array<int, 3>>& points) {
+std::vector<double> vector_at(const rovib::Basis& b, rovib::Block block, const std::vector<std::array<int, 3>>& points) {
   std::vector<double> full(static_cast<std::size_t>(b.full_dim()), 0.0);
   for (const auto& [i, j, k] : points) {
     const int nr = b.nr(), nx = b.nx();
     full[(static_cast<std::size_t>(i) * nr + j) * nx + k] = 1.0;
-    full[(static_cast<std::size_t>(j) * nr + i) * nx + k] = block == Block::a1 ? 1.0 : -1.0;
+    full[(static_cast<std::size_t>(j) * nr + i) * nx + k] = block == rovib::Block::a1 ? 1.0 : -1.0;
   }
   std::vector<double> v(static_cast<std::size_t>(b.dim(block)));
   b.pack(block, full, v);
@@ -41,21 +41,21 @@ std::vector<double> vector_at(const Basis3d& b, Block block, const std::vector<s
 }
 
 TEST(ModeSpreads, ReadTheThreeCoordinatesOnTheGrid) {
-  const Basis3d b = small_basis();
+  const rovib::Basis b = small_basis();
   const auto r = b.r();
   const auto x = b.x();
   std::vector<double> full(static_cast<std::size_t>(b.full_dim()));
   // (R1, R2) = (r4, r1) and its mirror at one angle: s is the same at both, a
   // changes sign, the angle is fixed.
   {
-    const ModeSpreads m = mode_spreads(b, Block::b2, vector_at(b, Block::b2, {{4, 1, 2}}), full);
+    const ModeSpreads m = mode_spreads(b, rovib::Block::b2, vector_at(b, rovib::Block::b2, {{4, 1, 2}}), full);
     EXPECT_NEAR(m.s, 0.0, 1e-14);
     EXPECT_NEAR(m.a, (r[4] - r[1]) * (r[4] - r[1]) / 2.0, 1e-13);
     EXPECT_NEAR(m.bend, 0.0, 1e-14);
   }
   // Two points on the diagonal at two angles: s differs, a is 0.
   {
-    const ModeSpreads m = mode_spreads(b, Block::a1, vector_at(b, Block::a1, {{1, 1, 0}, {3, 3, 4}}), full);
+    const ModeSpreads m = mode_spreads(b, rovib::Block::a1, vector_at(b, rovib::Block::a1, {{1, 1, 0}, {3, 3, 4}}), full);
     const double ds = (r[3] - r[1]) * std::sqrt(2.0);  // s = sqrt(2) R on the diagonal
     EXPECT_NEAR(m.s, ds * ds / 4.0, 1e-13);
     EXPECT_NEAR(m.a, 0.0, 1e-14);
@@ -79,7 +79,7 @@ struct Synthetic {
 constexpr double kGs = 0.0160, kGb = 0.0233, kGa = 0.0157;
 
 LabelInput input_of(const Synthetic& l) {
-  const Block block = l.v3 % 2 == 1 ? Block::b2 : Block::a1;
+  const rovib::Block block = l.v3 % 2 == 1 ? rovib::Block::b2 : rovib::Block::a1;
   const double v2 = l.bend_as >= 0 ? l.bend_as : l.v2;
   const double bend = kGb * (1 + 2 * v2) + 0.0004 * v2 * v2;
   const int n = l.v1 + l.v3;
@@ -169,18 +169,18 @@ TEST(AssignLabels, KeepV3OddExactlyForB2WhateverTheEstimates) {
   // quantum, an A1 level with one quantum in a.
   std::vector<LabelInput> in;
   for (const Synthetic& l : kWater) in.push_back(input_of(l));
-  in.push_back({Block::b2, 2000.0, in[0].spreads});
-  in.push_back({Block::a1, 3800.0, in[4].spreads});
+  in.push_back({rovib::Block::b2, 2000.0, in[0].spreads});
+  in.push_back({rovib::Block::a1, 3800.0, in[4].spreads});
   const std::vector<Label> labels = assign_labels(in);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    EXPECT_EQ(labels[i].v3 % 2 == 1, in[i].block == Block::b2) << i;
+    EXPECT_EQ(labels[i].v3 % 2 == 1, in[i].block == rovib::Block::b2) << i;
   }
   EXPECT_TRUE(labels[in.size() - 2].uncertain);
   EXPECT_TRUE(labels[in.size() - 1].uncertain);
 }
 
 TEST(AssignLabels, WithoutAnA1LevelEveryLabelIsUncertain) {
-  const std::vector<LabelInput> in = {{Block::b2, 1.0, {0.01, 0.02, 0.03}}, {Block::b2, 2.0, {0.01, 0.02, 0.05}}};
+  const std::vector<LabelInput> in = {{rovib::Block::b2, 1.0, {0.01, 0.02, 0.03}}, {rovib::Block::b2, 2.0, {0.01, 0.02, 0.05}}};
   const std::vector<Label> labels = assign_labels(in);
   for (const Label& l : labels) {
     EXPECT_TRUE(l.uncertain);

@@ -46,7 +46,7 @@ TEST(Options3d, ReadValuesAsTheNextArgumentOrAfterEquals) {
 
 TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
   const Options3d o = parse_options_3d({});
-  const BasisParameters d;
+  const rovib::BasisParameters d;
   EXPECT_EQ(o.basis.nr, d.nr);
   EXPECT_EQ(o.basis.nr_primitive, d.nr_primitive);
   EXPECT_EQ(o.basis.nx, d.nx);
@@ -60,14 +60,14 @@ TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
 }
 
 TEST(Options3d, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
-  const std::string cap_r = std::to_string(kMaxRadial), cap_x = std::to_string(kMaxAngular);
-  const std::string cap_p = std::to_string(kMaxRadialPrimitive);
+  const std::string cap_r = std::to_string(rovib::kMaxRadial), cap_x = std::to_string(rovib::kMaxAngular);
+  const std::string cap_p = std::to_string(rovib::kMaxRadialPrimitive);
   struct Case {
     std::vector<std::string_view> args;
     std::string message;  // the whole line, or a part of it
   };
-  const std::string over_r = std::to_string(kMaxRadial + 1), over_x = std::to_string(kMaxAngular + 1);
-  const std::string over_p = std::to_string(kMaxRadialPrimitive + 1);
+  const std::string over_r = std::to_string(rovib::kMaxRadial + 1), over_x = std::to_string(rovib::kMaxAngular + 1);
+  const std::string over_p = std::to_string(rovib::kMaxRadialPrimitive + 1);
   const std::vector<Case> cases = {
       {{"--nr", "1"}, "command line: --nr: \"1\", expected a radial grid size from 2 to " + cap_r + " (see --help)"},
       {{"--nr", over_r}, "--nr: \"" + over_r + "\", expected a radial grid size from 2 to " + cap_r},
@@ -122,7 +122,7 @@ TEST(Options3d, HelpExplainsEveryOptionAndRule) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   // The defaults quoted are the basis defaults.
-  const BasisParameters d;
+  const rovib::BasisParameters d;
   EXPECT_NE(help.find("(default " + std::to_string(d.nr) + ")"), std::string::npos);
   EXPECT_NE(help.find("(default " + std::to_string(d.nx) + ")"), std::string::npos);
 }

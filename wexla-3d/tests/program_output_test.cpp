@@ -21,11 +21,11 @@ Table3d small_table() {
   Label bend{0, 8, 0, true, 7.9, 0.41};
   Label stretch{0, 0, 1, false, 0.0, 1.0};
   t.rows = {
-      {1, 4634.766718781234, 0.0, Block::a1, ground, 8.6e-6, 6},
-      {2, 15850.050673, 11215.283954219, Block::a1, bend, 1e-300, 1},
-      {3, 8390.598493, 3755.8317741, Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3},
+      {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6},
+      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1},
+      {3, 8390.598493, 3755.8317741, rovib::Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3},
   };
-  t.runs = {BlockSummary{Block::a1, 665, 665, true}, BlockSummary{Block::b2, 20000, 40000, false}};
+  t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true}, BlockSummary{rovib::Block::b2, 20000, 40000, false}};
   return t;
 }
 
@@ -54,7 +54,7 @@ TEST(Output3d, CsvRoundTripsEveryValue) {
     EXPECT_EQ(std::stoi(f[0]), r.number);
     EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
     EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
-    EXPECT_EQ(f[3], block_name(r.block));
+    EXPECT_EQ(f[3], rovib::block_name(r.block));
     EXPECT_EQ(f[4] + f[5] + f[6], std::to_string(r.label.v1) + std::to_string(r.label.v2) + std::to_string(r.label.v3));
     if (std::isfinite(r.bound_cm1)) {
       EXPECT_EQ(std::strtod(f[7].c_str(), nullptr), r.bound_cm1);

@@ -9,8 +9,8 @@
 
 #include "dvr/tql.h"
 #include "potential/bdata.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_hamiltonian.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
 #include "lanczos/solver.h"
 #include "parallel/thread_team.h"
 
@@ -19,14 +19,14 @@ namespace {
 
 constexpr double kCm1 = kAutocm;
 
-const Basis3d& small_basis() {
-  static const Basis3d basis = [] {
+const rovib::Basis& small_basis() {
+  static const rovib::Basis basis = [] {
     complete_bdata();
-    BasisParameters p;
+    rovib::BasisParameters p;
     p.nr_primitive = 40;
     p.nr = 8;
     p.nx = 9;
-    return Basis3d(p);
+    return rovib::Basis(p);
   }();
   return basis;
 }
@@ -47,8 +47,8 @@ void dense_spectrum(lanczos::BlockOperator& op, std::vector<double>& w, std::vec
 }
 
 TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
-  const Basis3d& basis = small_basis();
-  BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+  const rovib::Basis& basis = small_basis();
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
   lanczos::Settings s;
   s.limit_cm1 = 12000.0;
   const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
@@ -83,11 +83,11 @@ TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
 }
 
 TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
-  const Basis3d& basis = small_basis();
+  const rovib::Basis& basis = small_basis();
   lanczos::Spectrum runs[2];
   const int threads[2] = {1, 3};
   for (int t = 0; t < 2; ++t) {
-    BlockHamiltonian a1(basis, Block::a1, threads[t]), b2(basis, Block::b2, threads[t]);
+    rovib::BlockHamiltonian a1(basis, rovib::Block::a1, threads[t]), b2(basis, rovib::Block::b2, threads[t]);
     runs[t] = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
   }
   ASSERT_EQ(runs[0].levels.size(), runs[1].levels.size());
@@ -155,19 +155,19 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
       {"second pass for the vectors", 2, 1, true, true, 12000.0, 0, 20000},
       {"step cap before convergence", 1, 1, false, true, 12000.0, 512, 60},
   };
-  const Basis3d& basis = small_basis();
+  const rovib::Basis& basis = small_basis();
   for (const Case& c : cases) {
     lanczos::Settings s;
     s.limit_cm1 = c.limit_cm1;
     s.store_mb = c.store_mb;
     s.max_steps = c.max_steps;
-    BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+    rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
     const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, s);
     if (c.max_steps < 20000) {
       EXPECT_FALSE(want.converged()) << c.name;
     }
     parallel::ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
-    BlockHamiltonian a1_together(basis, Block::a1, a1_team), b2_together(basis, Block::b2, b2_team);
+    rovib::BlockHamiltonian a1_together(basis, rovib::Block::a1, a1_team), b2_together(basis, rovib::Block::b2, b2_team);
     s.blocks_together = true;
     s.page_ahead = c.page_ahead;
     if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};
@@ -181,11 +181,11 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
 // One team serves both blocks one after the other (the operators and the Ritz
 // vectors), with the same bits as a team per operator.
 TEST(SolverOnTheGrid, OneTeamForBothBlocksChangesNoBit) {
-  const Basis3d& basis = small_basis();
-  BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+  const rovib::Basis& basis = small_basis();
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
   const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
   parallel::ThreadTeam team(4);
-  BlockHamiltonian a1_shared(basis, Block::a1, team), b2_shared(basis, Block::b2, team);
+  rovib::BlockHamiltonian a1_shared(basis, rovib::Block::a1, team), b2_shared(basis, rovib::Block::b2, team);
   lanczos::Settings s;
   s.teams = {&team, &team};
   expect_same_run(want, lanczos::solve_spectrum(a1_shared, b2_shared, s), "one team of 4");

@@ -17,7 +17,7 @@
 
 #include "common/fatal.h"
 #include "potential/bdata.h"
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     if (argc != 2) wexla::io_error("command line", "expected one argument, the output file");
     const std::string_view file = argv[1];
     wexla::complete_bdata();
-    const wexla::BasisParameters p;
-    const wexla::Basis3d b(p);
+    const wexla::rovib::BasisParameters p;
+    const wexla::rovib::Basis b(p);
     std::FILE* f = std::fopen(argv[1], "w");
     if (f == nullptr) wexla::io_error(file, "cannot open for writing");
     std::fprintf(f, "# wexla-3d default grid: nr_primitive %d on (%g, %g) bohr, nr %d, nx %d, ceiling %g hartree\n",

@@ -23,11 +23,11 @@
 #include <span>
 #include <vector>
 
-#include "wexla-3d/potential3d.h"
-#include "wexla-3d/radial_grid.h"
-#include "wexla-3d/symmetry.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
+#include "rovib/block.h"
 
-namespace wexla {
+namespace wexla::rovib {
 
 inline constexpr int kMaxRadial = 70;             // optimized radial points
 inline constexpr int kMaxRadialPrimitive = 300;   // primitive sine points
@@ -43,16 +43,16 @@ struct BasisParameters {
   double ceiling = 1.0;    // cap of the potential, hartree
 };
 
-class Basis3d {
+class Basis {
 public:
   // The default basis: the potential-optimized radial grid built from
   // p.nr_primitive sine points in (p.r_min, p.r_max) with the reference
   // potential radau_potential(R, R_e, cR_e) capped at p.ceiling (R_e, cR_e the
   // Radau equilibrium), and the water surface radau_potential. Preconditions
   // (the ranges above) are the caller's to check; debug builds assert them.
-  explicit Basis3d(const BasisParameters& p);
+  explicit Basis(const BasisParameters& p);
   // Any radial grid (2..kMaxRadial points), nx angular points and potential.
-  Basis3d(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);
+  Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);
 
   int nr() const { return nr_; }
   int nx() const { return nx_; }
@@ -83,4 +83,4 @@ private:
   std::vector<double> r_, x_, t_r_, t_x_, g_, v_;
 };
 
-}  // namespace wexla
+}  // namespace wexla::rovib

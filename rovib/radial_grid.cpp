@@ -1,4 +1,4 @@
-#include "wexla-3d/radial_grid.h"
+#include "rovib/radial_grid.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "dvr/optimized_grid.h"
 #include "dvr/podvr.h"
 
-namespace wexla {
+namespace wexla::rovib {
 
 RadialGrid optimized_radial_grid(int n, double a, double b, int nopt,
                                  const std::function<double(double)>& reference, double mass) {
@@ -32,4 +32,4 @@ RadialGrid sine_radial_grid(int n, double a, double b, double mass) {
   return grid;
 }
 
-}  // namespace wexla
+}  // namespace wexla::rovib

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_hamiltonian.h"
-#include "wexla-3d/potential3d.h"
-#include "wexla-3d/radial_grid.h"
-#include "wexla-3d/tests/basis_support.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
+#include "rovib/tests/basis_support.h"
 
-namespace wexla {
+namespace wexla::rovib {
 namespace {
 
 constexpr int kN = 12;
@@ -34,7 +34,7 @@ struct Level {
 
 // Levels of one ceiling (column 0 or 1 of the file), ascending.
 std::vector<Level> fixture_levels(int column) {
-  std::ifstream in(std::string(WEXLA3D_TEST_DATA) + "/radau_sine_12x12x12.txt");
+  std::ifstream in(std::string(ROVIB_TEST_DATA) + "/radau_sine_12x12x12.txt");
   EXPECT_TRUE(in.good()) << "fixture missing";
   std::vector<Level> levels;
   std::string line;
@@ -66,12 +66,12 @@ const Case kCases[] = {
     {"ceiling_1", 1, 1.0, 480.32730449981926, 0.79669889146171191, 0.042946332432203721, 0.15309249050097432, 15},
 };
 
-Basis3d fixture_basis(double ceiling) {
+Basis fixture_basis(double ceiling) {
   test::complete_constants_once();
-  return Basis3d(sine_radial_grid(kN, kA, kB, bdata.amh1), kN, radau_potential, ceiling);
+  return Basis(sine_radial_grid(kN, kA, kB, bdata.amh1), kN, radau_potential, ceiling);
 }
 
-double trace(const Basis3d& b) {
+double trace(const Basis& b) {
   const int nr = b.nr(), nx = b.nx();
   double sum = 0.0;
   for (int i = 0; i < nr; ++i)
@@ -91,7 +91,7 @@ TEST(Fixture, GridDefinitionMatches) {
                                0.12523340851146891,  0.36783149899818018,  0.58731795428661748,
                                0.76990267419430469,  0.9041172563704748,   0.98156063424671924};
   for (const Case& c : kCases) {
-    const Basis3d b = fixture_basis(c.ceiling);
+    const Basis b = fixture_basis(c.ceiling);
     for (int i = 0; i < kN; ++i) {
       EXPECT_NEAR(b.r()[i], r_points[i], 1e-15) << c.name << " R " << i;
       EXPECT_NEAR(b.x()[i], x_points[i], 2e-15) << c.name << " x " << i;
@@ -106,7 +106,7 @@ TEST(Fixture, GridDefinitionMatches) {
 }
 
 // Eigenvalues of one block, by dense diagonalisation of its operator.
-std::vector<double> block_spectrum(const Basis3d& basis, Block block) {
+std::vector<double> block_spectrum(const Basis& basis, Block block) {
   BlockHamiltonian h(basis, block, 2);
   std::vector<double> a = test::dense_matrix(h);
   return test::eigenvalues(a, h.dim());
@@ -116,7 +116,7 @@ constexpr double kTolerance = 1e-12;  // hartree
 
 TEST(Fixture, BlockSpectraMatchEveryLevelAndLabel) {
   for (const Case& c : kCases) {
-    const Basis3d basis = fixture_basis(c.ceiling);
+    const Basis basis = fixture_basis(c.ceiling);
     const std::vector<Level> expected = fixture_levels(c.column);
     ASSERT_EQ(static_cast<int>(expected.size()), basis.full_dim()) << c.name;
     for (Block block : {Block::a1, Block::b2}) {
@@ -143,7 +143,7 @@ TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
   constexpr int kSmall = 8;
   for (const Case& c : {kCases[0]}) {
     test::complete_constants_once();
-    const Basis3d basis(sine_radial_grid(kSmall, kA, kB, bdata.amh1), kSmall, radau_potential, c.ceiling);
+    const Basis basis(sine_radial_grid(kSmall, kA, kB, bdata.amh1), kSmall, radau_potential, c.ceiling);
     std::vector<double> full = test::dense_full_grid(basis);
     const std::vector<double> full_spectrum = test::eigenvalues(full, basis.full_dim());
     std::vector<double> blocks = block_spectrum(basis, Block::a1);
@@ -161,4 +161,4 @@ TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::rovib

@@ -1,4 +1,4 @@
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 
 #include <gtest/gtest.h>
 
@@ -6,21 +6,21 @@
 #include <cmath>
 #include <vector>
 
-#include "wexla-3d/potential3d.h"
-#include "wexla-3d/radial_grid.h"
-#include "wexla-3d/tests/basis_support.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
+#include "rovib/tests/basis_support.h"
 
-namespace wexla {
+namespace wexla::rovib {
 namespace {
 
 using test::complete_constants_once;
 
-Basis3d small_basis(int nr, int nx, double ceiling) {
+Basis small_basis(int nr, int nx, double ceiling) {
   complete_constants_once();
-  return Basis3d(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+  return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
 }
 
-std::size_t full_index(const Basis3d& b, int i, int j, int k) {
+std::size_t full_index(const Basis& b, int i, int j, int k) {
   return (static_cast<std::size_t>(i) * b.nr() + j) * b.nx() + k;
 }
 
@@ -40,8 +40,8 @@ const Placement kPlacements[] = {
     {"b2_pair_2_1", Block::b2, 2 * 3 + 1, 2, 1, 1}, {"b2_last", Block::b2, 6 * 3 - 1, 3, 2, 2},
 };
 
-TEST(Basis3d, UnitBlockVectorsLandOnTheirPointsAndMirrorsWithUnitNorm) {
-  const Basis3d b = small_basis(4, 3, 0.5);
+TEST(Basis, UnitBlockVectorsLandOnTheirPointsAndMirrorsWithUnitNorm) {
+  const Basis b = small_basis(4, 3, 0.5);
   for (const Placement& c : kPlacements) {
     std::vector<double> block(b.dim(c.block), 0.0), full(b.full_dim(), 7.0);
     block[c.element] = 1.0;
@@ -56,8 +56,8 @@ TEST(Basis3d, UnitBlockVectorsLandOnTheirPointsAndMirrorsWithUnitNorm) {
   }
 }
 
-TEST(Basis3d, UnpackHasTheBlockSymmetryExactlyAndPackInvertsIt) {
-  const Basis3d b = small_basis(6, 5, 0.5);
+TEST(Basis, UnpackHasTheBlockSymmetryExactlyAndPackInvertsIt) {
+  const Basis b = small_basis(6, 5, 0.5);
   for (Block block : {Block::a1, Block::b2}) {
     const std::vector<double> in = test::Values(3).vector(b.dim(block));
     std::vector<double> full(b.full_dim()), back(b.dim(block));
@@ -76,9 +76,9 @@ TEST(Basis3d, UnpackHasTheBlockSymmetryExactlyAndPackInvertsIt) {
   }
 }
 
-TEST(Basis3d, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
+TEST(Basis, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
   const double ceiling = 0.05;
-  const Basis3d b = small_basis(7, 6, ceiling);
+  const Basis b = small_basis(7, 6, ceiling);
   int capped = 0;
   for (int i = 0; i < b.nr(); ++i)
     for (int j = 0; j < b.nr(); ++j)
@@ -93,10 +93,10 @@ TEST(Basis3d, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
   EXPECT_LT(capped, b.full_dim());
 }
 
-TEST(Basis3d, DefaultGridIsOptimizedAroundTheEquilibrium) {
+TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
   complete_constants_once();
   const BasisParameters p;
-  const Basis3d b(p);
+  const Basis b(p);
   ASSERT_EQ(b.nr(), p.nr);
   ASSERT_EQ(b.nx(), p.nx);
   EXPECT_EQ(b.dim(Block::a1), p.nx * p.nr * (p.nr + 1) / 2);
@@ -121,4 +121,4 @@ TEST(Basis3d, DefaultGridIsOptimizedAroundTheEquilibrium) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::rovib

@@ -1,4 +1,4 @@
-#include "wexla-3d/block_hamiltonian.h"
+#include "rovib/block_hamiltonian.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "wexla-3d/simd.h"
+#include "rovib/simd.h"
 
-namespace wexla {
+namespace wexla::rovib {
 
 using simd::kLanes;
 using simd::Vec;
 
 namespace {
 
-constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis3d::pack
+constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis::pack
 // A register block: up to kRows outputs sharing each loaded row, up to kChunk
 // vectors of the angular index each, at most kAccumulators accumulators; they
 // and the row fit in the
@@ -126,14 +126,14 @@ struct BlockHamiltonian::Kernel {
   }
 };
 
-BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, int threads)
+BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block, int threads)
     : basis_(basis), block_(block), own_team_(std::make_unique<parallel::ThreadTeam>(threads)), team_(own_team_.get()),
       kernel_(make_kernel(basis, block)) {}
 
-BlockHamiltonian::BlockHamiltonian(const Basis3d& basis, Block block, parallel::ThreadTeam& team)
+BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block, parallel::ThreadTeam& team)
     : basis_(basis), block_(block), team_(&team), kernel_(make_kernel(basis, block)) {}
 
-std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis3d& basis, Block block) {
+std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis& basis, Block block) {
   auto kernel = std::make_unique<Kernel>();
   Kernel& k = *kernel;
   k.nr = basis.nr();
@@ -185,7 +185,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
   const double sign = k.symmetric ? 1.0 : -1.0;
 
   // 1. One piece of work per radial index i, the longest (largest i) first:
-  //    psi(i, ., .), the input on row i of the full grid (Basis3d::unpack with
+  //    psi(i, ., .), the input on row i of the full grid (Basis::unpack with
   //    padded rows; the diagonal of an antisymmetric block and the padding
   //    lanes stay zero); then from it b(i, j, .) for every j (T_R psi(i, ., .),
   //    in register blocks of several j) and c(i, j, .) for the pairs j <= i
@@ -296,7 +296,7 @@ void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double>
   basis_.pack(block_, f, out);
 }
 
-double apply_flops(const Basis3d& basis, Block block) {
+double apply_flops(const Basis& basis, Block block) {
   const double nr = basis.nr(), nx = basis.nx(), pairs = basis.pairs(block);
   const double off_diagonal = block == Block::a1 ? pairs - nr : pairs;
   const double radial = 2.0 * nr * nr * nr * nx;
@@ -307,10 +307,10 @@ double apply_flops(const Basis3d& basis, Block block) {
 
 double BlockHamiltonian::flops_per_apply() const { return apply_flops(basis_, block_); }
 
-int default_threads(const Basis3d& basis, int cores) {
+int default_threads(const Basis& basis, int cores) {
   const double work = std::max(apply_flops(basis, Block::a1), apply_flops(basis, Block::b2));
   const int per_block = static_cast<int>(std::clamp(std::floor(work / kFlopsPerThread), 1.0, 1e6));
   return std::clamp(2 * per_block, 1, std::max(cores, 1));
 }
 
-}  // namespace wexla
+}  // namespace wexla::rovib

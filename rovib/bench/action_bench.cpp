@@ -15,21 +15,21 @@
 #include <vector>
 
 #include "potential/bdata.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/block_hamiltonian.h"
-#include "wexla-3d/simd.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
+#include "rovib/simd.h"
 #include "parallel/thread_team.h"
 
-namespace wexla {
+namespace wexla::rovib {
 namespace {
 
 using simd::kLanes;
 using simd::Vec;
 
-const Basis3d& default_basis() {
-  static const Basis3d basis = [] {
+const Basis& default_basis() {
+  static const Basis basis = [] {
     complete_bdata();
-    return Basis3d(BasisParameters{});
+    return Basis(BasisParameters{});
   }();
   return basis;
 }
@@ -90,7 +90,7 @@ BENCHMARK(BM_peak)->Arg(1)->Arg(all_threads())->Iterations(1)->Unit(benchmark::k
 void BM_apply(benchmark::State& state) {
   const Block block = state.range(0) == 0 ? Block::a1 : Block::b2;
   const int threads = static_cast<int>(state.range(1));
-  const Basis3d& basis = default_basis();
+  const Basis& basis = default_basis();
   BlockHamiltonian h(basis, block, threads);
   std::vector<double> in(h.dim(), 1.0 / std::sqrt(static_cast<double>(h.dim()))), out(h.dim());
   for (auto _ : state) {
@@ -115,6 +115,6 @@ BENCHMARK(BM_apply)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::rovib
 
 BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 // The widest vector of doubles the build targets (AVX-512: 8 lanes, AVX: 4,
 // otherwise 2), as a GCC vector type: lane-wise IEEE operations, each lane
 // rounded exactly as the scalar operation would be.
-namespace wexla::simd {
+namespace wexla::rovib::simd {
 
 #if defined(__AVX512F__)
 inline constexpr int kLanes = 8;
@@ -23,4 +23,4 @@ inline Vec load(const double* from) {
 }
 inline void store(double* to, Vec v) { __builtin_memcpy(to, &v, sizeof v); }
 
-}  // namespace wexla::simd
+}  // namespace wexla::rovib::simd

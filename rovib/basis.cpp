@@ -1,4 +1,4 @@
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 
 #include <cassert>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "common/fatal.h"
 #include "potential/bdata.h"
 
-namespace wexla {
+namespace wexla::rovib {
 namespace {
 
 constexpr double kInvSqrt2 = 0.70710678118654752440;  // 1/sqrt(2), correctly rounded
@@ -35,9 +35,9 @@ RadialGrid default_radial_grid(const BasisParameters& p) {
 
 }  // namespace
 
-Basis3d::Basis3d(const BasisParameters& p) : Basis3d(default_radial_grid(p), p.nx, radau_potential, p.ceiling) {}
+Basis::Basis(const BasisParameters& p) : Basis(default_radial_grid(p), p.nx, radau_potential, p.ceiling) {}
 
-Basis3d::Basis3d(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling)
+Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling)
     : nr_(radial.size()), nx_(nx), mass_(bdata.amh1), ceiling_(ceiling) {
   assert(nr_ >= 2 && nr_ <= kMaxRadialPrimitive && nx_ >= 2 && nx_ <= kMaxAngular);
   assert(radial.kinetic.size() == static_cast<std::size_t>(nr_) * nr_);
@@ -72,7 +72,7 @@ Basis3d::Basis3d(const RadialGrid& radial, int nx, const RadauPotential& potenti
   }
 }
 
-void Basis3d::unpack(Block b, std::span<const double> block, std::span<double> full) const {
+void Basis::unpack(Block b, std::span<const double> block, std::span<double> full) const {
   assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
   const double sign = b == Block::a1 ? 1.0 : -1.0;
   for (int i = 0; i < nr_; ++i) {
@@ -95,7 +95,7 @@ void Basis3d::unpack(Block b, std::span<const double> block, std::span<double> f
   }
 }
 
-void Basis3d::pack(Block b, std::span<const double> full, std::span<double> block) const {
+void Basis::pack(Block b, std::span<const double> full, std::span<double> block) const {
   assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
   for (int i = 0; i < nr_; ++i) {
     for (int j = 0; j < i; ++j) {
@@ -117,4 +117,4 @@ void Basis3d::pack(Block b, std::span<const double> full, std::span<double> bloc
   }
 }
 
-}  // namespace wexla
+}  // namespace wexla::rovib

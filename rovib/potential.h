@@ -12,10 +12,10 @@
 // point at construction, never in the Hamiltonian action.
 #include <functional>
 
-namespace wexla {
+namespace wexla::rovib {
 
 using RadauPotential = std::function<double(double R1, double R2, double x)>;
 
 double radau_potential(double R1, double R2, double x);
 
-}  // namespace wexla
+}  // namespace wexla::rovib

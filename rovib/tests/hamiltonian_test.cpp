@@ -1,4 +1,4 @@
-#include "wexla-3d/block_hamiltonian.h"
+#include "rovib/block_hamiltonian.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include "angular/gsleg.h"
 #include "common/portable_math.h"
 #include "dvr/tql.h"
-#include "wexla-3d/basis3d.h"
-#include "wexla-3d/potential3d.h"
-#include "wexla-3d/radial_grid.h"
-#include "wexla-3d/tests/basis_support.h"
+#include "rovib/basis.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
+#include "rovib/tests/basis_support.h"
 
-namespace wexla {
+namespace wexla::rovib {
 namespace {
 
 using test::complete_constants_once;
@@ -38,9 +38,9 @@ const Shape kShapes[] = {
     {"wide_angular", 6, 41}, {"radial_over_block", 13, 5}, {"default_like", 9, 30},
 };
 
-Basis3d small_basis(int nr, int nx, double ceiling = 0.1) {
+Basis small_basis(int nr, int nx, double ceiling = 0.1) {
   complete_constants_once();
-  return Basis3d(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+  return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
 }
 
 // Inputs: dense random values, and a sparse one (mostly zeros, with negative
@@ -59,7 +59,7 @@ std::vector<std::vector<double>> inputs(int dim) {
 
 TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
   for (const Shape& s : kShapes) {
-    const Basis3d basis = small_basis(s.nr, s.nx);
+    const Basis basis = small_basis(s.nr, s.nx);
     for (Block block : {Block::a1, Block::b2}) {
       for (int threads : {1, 2, 3, 7}) {
         BlockHamiltonian h(basis, block, threads);
@@ -81,7 +81,7 @@ TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
 TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
   const Shape shapes[] = {{"square", 4, 4}, {"odd", 5, 3}};
   for (const Shape& s : shapes) {
-    const Basis3d basis = small_basis(s.nr, s.nx, 0.3);
+    const Basis basis = small_basis(s.nr, s.nx, 0.3);
     const std::vector<double> h = test::dense_full_grid(basis);
     const int n = basis.full_dim();
     for (Block block : {Block::a1, Block::b2}) {
@@ -100,7 +100,7 @@ TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
 }
 
 TEST(BlockHamiltonian, IsSymmetric) {
-  const Basis3d basis = small_basis(11, 13, 0.5);
+  const Basis basis = small_basis(11, 13, 0.5);
   for (Block block : {Block::a1, Block::b2}) {
     BlockHamiltonian h(basis, block, 2);
     Values values(5);
@@ -119,7 +119,7 @@ TEST(BlockHamiltonian, IsSymmetric) {
 }
 
 TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
-  const Basis3d basis = small_basis(6, 10);
+  const Basis basis = small_basis(6, 10);
   const BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
   // Radial: 2 nr^3 nx; angular: 2 pairs nx^2; a few per grid point.
   EXPECT_GT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100);
@@ -142,14 +142,14 @@ TEST(BlockHamiltonian, DefaultThreadsFollowTheWorkPerApply) {
       {60, 80, 16, 4},  // 58 Mflop: two threads per block
       {60, 80, 3, 3},   // capped by the cores
   };
-  std::map<std::pair<int, int>, Basis3d> grids;
+  std::map<std::pair<int, int>, Basis> grids;
   for (const auto& c : cases) {
     auto grid = grids.find({c.nr, c.nx});
     if (grid == grids.end()) {
       BasisParameters p;
       p.nr = c.nr;
       p.nx = c.nx;
-      grid = grids.emplace(std::make_pair(c.nr, c.nx), Basis3d(p)).first;
+      grid = grids.emplace(std::make_pair(c.nr, c.nx), Basis(p)).first;
     }
     EXPECT_EQ(default_threads(grid->second, c.cores), c.threads) << c.nr << " x " << c.nx << " on " << c.cores;
   }
@@ -168,7 +168,7 @@ TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
     return 0.19 * y * y;
   };
   const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
-  const Basis3d basis(radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+  const Basis basis(radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
 
   // Radial levels e_a of h = T_R + diag(m(r_i)).
   std::vector<double> h1 = radial.kinetic;
@@ -209,4 +209,4 @@ TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::rovib

@@ -1,5 +1,5 @@
 #pragma once
-// The J = 0 Hamiltonian of Basis3d (basis3d.h) on one symmetry block.
+// The J = 0 Hamiltonian of Basis (basis.h) on one symmetry block.
 //
 // apply(in, out): out = H in for block vectors. Evaluated on the full grid
 // restricted to the pairs i >= j: with psi = unpack(in),
@@ -28,22 +28,22 @@
 #include <span>
 #include <vector>
 
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 #include "lanczos/block_operator.h"
-#include "wexla-3d/symmetry.h"
+#include "rovib/block.h"
 #include "parallel/thread_team.h"
 
-namespace wexla {
+namespace wexla::rovib {
 
 class BlockHamiltonian final : public lanczos::BlockOperator {
 public:
   // threads >= 1: the operator starts its own team; the basis must outlive
   // the operator.
-  BlockHamiltonian(const Basis3d& basis, Block block, int threads);
+  BlockHamiltonian(const Basis& basis, Block block, int threads);
   // The operator runs its work on `team`, which may serve other operators
   // applied one after the other (not at the same time); the basis and the team
   // must outlive the operator.
-  BlockHamiltonian(const Basis3d& basis, Block block, parallel::ThreadTeam& team);
+  BlockHamiltonian(const Basis& basis, Block block, parallel::ThreadTeam& team);
   ~BlockHamiltonian() override;
 
   int dim() const override { return basis_.dim(block_); }
@@ -55,14 +55,14 @@ public:
 
   Block block() const { return block_; }
   int threads() const { return team_->size(); }
-  const Basis3d& basis() const { return basis_; }
+  const Basis& basis() const { return basis_; }
   // Multiplications and additions of one apply, padding excluded.
   double flops_per_apply() const;
 
 private:
   struct Kernel;
-  static std::unique_ptr<Kernel> make_kernel(const Basis3d& basis, Block block);
-  const Basis3d& basis_;
+  static std::unique_ptr<Kernel> make_kernel(const Basis& basis, Block block);
+  const Basis& basis_;
   Block block_;
   std::unique_ptr<parallel::ThreadTeam> own_team_;  // when built from a thread count
   parallel::ThreadTeam* team_;
@@ -71,7 +71,7 @@ private:
 
 // Multiplications and additions of one apply on `block` of `basis` (the same
 // as BlockHamiltonian::flops_per_apply).
-double apply_flops(const Basis3d& basis, Block block);
+double apply_flops(const Basis& basis, Block block);
 
 // The thread count a run uses when none is asked for, at most `cores`: the
 // two blocks at the same time (one thread each), and more threads per block
@@ -83,6 +83,6 @@ double apply_flops(const Basis3d& basis, Block block);
 // applications gain nothing from a team. On the default grid (26 x 26 x 30,
 // 1.8 Mflop per apply) that is 2 threads.
 inline constexpr double kFlopsPerThread = 2.0e7;
-int default_threads(const Basis3d& basis, int cores);
+int default_threads(const Basis& basis, int cores);
 
-}  // namespace wexla
+}  // namespace wexla::rovib

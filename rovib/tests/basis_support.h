@@ -8,10 +8,10 @@
 
 #include "dvr/tql.h"
 #include "potential/bdata.h"
-#include "wexla-3d/basis3d.h"
+#include "rovib/basis.h"
 #include "lanczos/block_operator.h"
 
-namespace wexla::test {
+namespace wexla::rovib::test {
 
 // The masses in electron masses and pi set: once per process.
 inline void complete_constants_once() {
@@ -69,7 +69,7 @@ inline std::vector<double> eigenvalues(std::vector<double>& a, int n) {
 
 // The full-grid Hamiltonian as a dense column-major matrix, element by element
 // from its definition, independent of the contractions and of the block layout.
-inline std::vector<double> dense_full_grid(const Basis3d& b) {
+inline std::vector<double> dense_full_grid(const Basis& b) {
   const int nr = b.nr(), nx = b.nx(), n = b.full_dim();
   std::vector<double> h(static_cast<std::size_t>(n) * n, 0.0);
   auto at = [&](int i, int j, int k) { return (i * nr + j) * nx + k; };
@@ -86,4 +86,4 @@ inline std::vector<double> dense_full_grid(const Basis3d& b) {
   return h;
 }
 
-}  // namespace wexla::test
+}  // namespace wexla::rovib::test

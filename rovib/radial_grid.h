@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace wexla {
+namespace wexla::rovib {
 
 struct RadialGrid {
   std::vector<double> points;   // ascending, bohr
@@ -24,4 +24,4 @@ RadialGrid optimized_radial_grid(int n, double a, double b, int nopt,
                                  const std::function<double(double)>& reference, double mass);
 RadialGrid sine_radial_grid(int n, double a, double b, double mass);
 
-}  // namespace wexla
+}  // namespace wexla::rovib

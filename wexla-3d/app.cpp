@@ -8,7 +8,7 @@
 #include "common/fatal.h"
 #include "common/output_file.h"
 #include "potential/bdata.h"
-#include "wexla-3d/assign.h"
+#include "assignment/normal_modes.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
 #include "wexla-3d/export.h"
@@ -77,13 +77,13 @@ int run_3d(const Options3d& o, LineSink& out) {
 
   // Labels from the spreads of each level's |psi|^2 on the full grid.
   std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
-  std::vector<LabelInput> inputs;
+  std::vector<assignment::LabelInput> inputs;
   inputs.reserve(spectrum.levels.size());
   for (const lanczos::Level& level : spectrum.levels) {
     const rovib::Block block = block_of(level.block);
-    inputs.push_back({block, level.energy, mode_spreads(basis, block, level.vector, full)});
+    inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
   }
-  const std::vector<Label> labels = assign_labels(inputs);
+  const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
 
   Table3d table;
   table.basis = o.basis;

@@ -8,7 +8,7 @@ namespace wexla {
 
 using output::format;
 
-std::string label_text(const Label& l) {
+std::string label_text(const assignment::Label& l) {
   return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain ? " ?" : "");
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/line_sink.h"
-#include "wexla-3d/assign.h"
+#include "assignment/normal_modes.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
 
@@ -23,7 +23,7 @@ struct LevelRow {
   double energy_cm1 = 0;
   double above_lowest_cm1 = 0;  // energy - energy of level 1
   rovib::Block block = rovib::Block::a1;
-  Label label;
+  assignment::Label label;
   double bound_cm1 = 0;         // residual bound
   int copies = 0;               // Lanczos copies merged into the level
 };
@@ -47,6 +47,6 @@ struct Table3d {
 void write_table(const Table3d& table, LineSink& out);
 
 // "v1 v2 v3", with " ?" behind an uncertain label.
-std::string label_text(const Label& label);
+std::string label_text(const assignment::Label& label);
 
 }  // namespace wexla

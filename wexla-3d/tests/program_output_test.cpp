@@ -17,9 +17,9 @@ namespace {
 Table3d small_table() {
   Table3d t;
   t.limit_cm1 = 12000;
-  Label ground{0, 0, 0, false, 0.0, 0.0};
-  Label bend{0, 8, 0, true, 7.9, 0.41};
-  Label stretch{0, 0, 1, false, 0.0, 1.0};
+  assignment::Label ground{0, 0, 0, false, 0.0, 0.0};
+  assignment::Label bend{0, 8, 0, true, 7.9, 0.41};
+  assignment::Label stretch{0, 0, 1, false, 0.0, 1.0};
   t.rows = {
       {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6},
       {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1},

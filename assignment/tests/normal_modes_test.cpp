@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "potential/bdata.h"
-#include "wexla-3d/assign.h"
+#include "assignment/normal_modes.h"
 #include "rovib/basis.h"
 #include "rovib/radial_grid.h"
 
-namespace wexla {
+namespace wexla::assignment {
 namespace {
 
 // A small basis with a zero potential: the spreads depend on the grid only.
@@ -190,4 +190,4 @@ TEST(AssignLabels, WithoutAnA1LevelEveryLabelIsUncertain) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::assignment

@@ -1,4 +1,4 @@
-#include "wexla-3d/assign.h"
+#include "assignment/normal_modes.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 
 #include "common/portable_math.h"
 
-namespace wexla {
+namespace wexla::assignment {
 namespace {
 
 constexpr double kInvSqrt2 = 0.70710678118654752440;
@@ -251,4 +251,4 @@ std::vector<Label> assign_labels(std::span<const LabelInput> levels) {
   return labels;
 }
 
-}  // namespace wexla
+}  // namespace wexla::assignment

@@ -45,7 +45,7 @@
 #include "rovib/basis.h"
 #include "rovib/block.h"
 
-namespace wexla {
+namespace wexla::assignment {
 
 inline constexpr double kLabelTolerance = 0.35;
 
@@ -76,4 +76,4 @@ struct Label {
 // One label per input, in the same order (the rule above).
 std::vector<Label> assign_labels(std::span<const LabelInput> levels);
 
-}  // namespace wexla
+}  // namespace wexla::assignment

@@ -18,7 +18,7 @@
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
 
-namespace wexla {
+namespace wexla::app3d {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +35,7 @@ rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
 // --threads N, else the count the grid's work per apply supports, at most
 // one per core.
-int thread_count(const Options3d& o, const rovib::Basis& basis) {
+int thread_count(const Options& o, const rovib::Basis& basis) {
   if (o.threads > 0) return o.threads;
   const unsigned cores = std::thread::hardware_concurrency();
   return rovib::default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
@@ -43,8 +43,8 @@ int thread_count(const Options3d& o, const rovib::Basis& basis) {
 
 }  // namespace
 
-int run_3d(const Options3d& o, LineSink& out) {
-  if (answer_standard_options(o, "wexla-3d", help_text_3d, out)) return 0;
+int run(const Options& o, LineSink& out) {
+  if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   const Clock::time_point start = Clock::now();
   Progress progress(output::stderr_is_terminal());
   // The masses in electron masses; converted once per process.
@@ -85,7 +85,7 @@ int run_3d(const Options3d& o, LineSink& out) {
   }
   const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
 
-  Table3d table;
+  Table table;
   table.basis = o.basis;
   table.limit_cm1 = o.limit_cm1;
   table.rows.reserve(spectrum.levels.size());
@@ -128,11 +128,11 @@ int run_3d(const Options3d& o, LineSink& out) {
     f.close();
   }
   switch (o.format) {
-    case Options3d::Format::csv: write_csv(table, out); break;
-    case Options3d::Format::json: write_json(table, out); break;
-    case Options3d::Format::table: write_table(table, out); break;
+    case Options::Format::csv: write_csv(table, out); break;
+    case Options::Format::json: write_json(table, out); break;
+    case Options::Format::table: write_table(table, out); break;
   }
   return 0;
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

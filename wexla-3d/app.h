@@ -11,8 +11,8 @@
 #include "common/line_sink.h"
 #include "wexla-3d/options.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
-int run_3d(const Options3d& options, LineSink& out);
+int run(const Options& options, LineSink& out);
 
-}  // namespace wexla
+}  // namespace wexla::app3d

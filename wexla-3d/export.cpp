@@ -6,7 +6,7 @@
 #include "common/format.h"
 #include "output/json.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::json_bool;
 using output::json_number;
@@ -20,7 +20,7 @@ std::string json_name(rovib::Block b) { return json_string(rovib::block_name(b))
 
 }  // namespace
 
-void write_csv(const Table3d& t, LineSink& out) {
+void write_csv(const Table& t, LineSink& out) {
   out.line("number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
   for (const LevelRow& r : t.rows) {
     out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
@@ -30,7 +30,7 @@ void write_csv(const Table3d& t, LineSink& out) {
   }
 }
 
-void write_json(const Table3d& t, LineSink& out) {
+void write_json(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
   out.line("{");
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
@@ -59,4 +59,4 @@ void write_json(const Table3d& t, LineSink& out) {
   out.line("}");
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -17,9 +17,9 @@
 #include "common/line_sink.h"
 #include "wexla-3d/table.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
-void write_csv(const Table3d& table, LineSink& out);
-void write_json(const Table3d& table, LineSink& out);
+void write_csv(const Table& table, LineSink& out);
+void write_json(const Table& table, LineSink& out);
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   return wexla::run_program("wexla-3d", [&] {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Every option is checked before any work.
-    const wexla::Options3d options = wexla::parse_options_3d(args);
+    const wexla::app3d::Options options = wexla::app3d::parse_options(args);
     wexla::output::StdoutSink out;
-    const int status = wexla::run_3d(options, out);
+    const int status = wexla::app3d::run(options, out);
     out.close();
     return status;
   });

@@ -7,7 +7,7 @@
 #include "common/option_reader.h"
 #include "output/format_string.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::format;
 
@@ -50,8 +50,8 @@ void check_grid(const rovib::BasisParameters& b) {
 
 std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
 
-Options3d parse_options_3d(std::span<const std::string_view> args) {
-  Options3d o;
+Options parse_options(std::span<const std::string_view> args) {
+  Options o;
   OptionReader r(args);
   StandardOptionReader standard(o);
   while (r.next()) {
@@ -111,11 +111,7 @@ Options3d parse_options_3d(std::span<const std::string_view> args) {
   return o;
 }
 
-}  // namespace wexla
-
-namespace wexla {
-
-std::string help_text_3d() {
+std::string help_text() {
   const rovib::BasisParameters d;
   const std::string grid = format(
       "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
@@ -219,4 +215,4 @@ end the program with a message before any work, exit status 2.
 )";
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -17,10 +17,10 @@
 #include "common/option_reader.h"
 #include "rovib/basis.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 // --help, --version, --csv and --json (StandardOptions), and the run's own.
-struct Options3d : StandardOptions {
+struct Options : StandardOptions {
   rovib::BasisParameters basis;                 // grid; hartree and bohr
   double limit_cm1 = 12000.0;            // report levels up to this above the lowest
   std::optional<int> max_steps;          // unset: the solver's cap
@@ -31,12 +31,12 @@ struct Options3d : StandardOptions {
 };
 
 // `args` are the arguments after the program name.
-Options3d parse_options_3d(std::span<const std::string_view> args);
+Options parse_options(std::span<const std::string_view> args);
 
 // The file --svg-wavefunction N writes: "wavefunction-N.svg".
 std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.
-std::string help_text_3d();
+std::string help_text();
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -2,7 +2,7 @@
 
 #include "output/format_string.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::format;
 
@@ -17,4 +17,4 @@ void Progress::stage(const char* what, double seconds) {
   line_.show(format(" wexla-3d: %s, %.1f s", what, seconds));
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -8,7 +8,7 @@
 #include "output/status_line.h"
 #include "rovib/block.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 class Progress {
 public:
@@ -28,4 +28,4 @@ private:
   output::StatusLine line_;
 };
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -6,7 +6,7 @@
 #include "output/format_string.h"
 #include "output/svg.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::format;
 namespace svg = output::svg;
@@ -22,7 +22,7 @@ constexpr const char* kB2Colour = "#d0312d";
 
 }  // namespace
 
-void write_spectrum_svg(const Table3d& t, LineSink& out) {
+void write_spectrum_svg(const Table& t, LineSink& out) {
   double top = t.limit_cm1;
   for (const LevelRow& r : t.rows) top = std::fmax(top, r.above_lowest_cm1);
   if (!(top > 0)) top = 1.0;
@@ -71,4 +71,4 @@ void write_spectrum_svg(const Table3d& t, LineSink& out) {
   doc.finish();
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

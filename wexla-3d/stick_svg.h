@@ -7,8 +7,8 @@
 #include "common/line_sink.h"
 #include "wexla-3d/table.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
-void write_spectrum_svg(const Table3d& table, LineSink& out);
+void write_spectrum_svg(const Table& table, LineSink& out);
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -10,7 +10,7 @@
 #include "output/format_string.h"
 #include "output/svg.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::format;
 namespace svg = output::svg;
@@ -163,4 +163,4 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   doc.finish();
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -11,9 +11,9 @@
 #include "rovib/basis.h"
 #include "wexla-3d/table.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 // `full` holds the level's values on the full grid (rovib::Basis::unpack).
 void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full, LineSink& out);
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -4,7 +4,7 @@
 
 #include "output/format_string.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 using output::format;
 
@@ -12,7 +12,7 @@ std::string label_text(const assignment::Label& l) {
   return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain ? " ?" : "");
 }
 
-void write_table(const Table3d& t, LineSink& out) {
+void write_table(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
   out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
   out.line(format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
@@ -44,4 +44,4 @@ void write_table(const Table3d& t, LineSink& out) {
   out.line(" " + runs);
 }
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -16,7 +16,7 @@
 #include "rovib/basis.h"
 #include "rovib/block.h"
 
-namespace wexla {
+namespace wexla::app3d {
 
 struct LevelRow {
   int number = 0;               // 1, 2, ... in ascending energy, both blocks
@@ -35,7 +35,7 @@ struct BlockSummary {
   bool converged = false;
 };
 
-struct Table3d {
+struct Table {
   rovib::BasisParameters basis;
   double limit_cm1 = 0;         // levels up to this above the lowest
   std::vector<LevelRow> rows;
@@ -44,9 +44,9 @@ struct Table3d {
   // shows the elapsed time).
 };
 
-void write_table(const Table3d& table, LineSink& out);
+void write_table(const Table& table, LineSink& out);
 
 // "v1 v2 v3", with " ?" behind an uncertain label.
 std::string label_text(const assignment::Label& label);
 
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -8,12 +8,12 @@
 #include "common/fatal.h"
 #include "wexla-3d/options.h"
 
-namespace wexla {
+namespace wexla::app3d {
 namespace {
 
 std::string refusal(std::vector<std::string_view> args) {
   try {
-    parse_options_3d(args);
+    parse_options(args);
   } catch (const Fatal& f) {
     EXPECT_EQ(f.status(), kIoStatus);
     return f.line();
@@ -21,13 +21,13 @@ std::string refusal(std::vector<std::string_view> args) {
   return "";
 }
 
-TEST(Options3d, ReadValuesAsTheNextArgumentOrAfterEquals) {
+TEST(Options, ReadValuesAsTheNextArgumentOrAfterEquals) {
   const std::vector<std::string_view> args = {"--nr", "12",       "--nr-primitive=80", "--r-min", "0.5",
                                               "--r-max=4",        "--nx", "+14",       "--ceiling", "0.8",
                                               "--limit=6000.5",   "--max-steps", "900", "--bound-max", "1e-4",
                                               "--threads=3",      "--json",      "--svg-spectrum", "s.svg",
                                               "--svg-wavefunction", "2", "--svg-wavefunction=5", "--svg-wavefunction", "2"};
-  const Options3d o = parse_options_3d(args);
+  const Options o = parse_options(args);
   EXPECT_EQ(o.basis.nr, 12);
   EXPECT_EQ(o.basis.nr_primitive, 80);
   EXPECT_EQ(o.basis.r_min, 0.5);
@@ -38,14 +38,14 @@ TEST(Options3d, ReadValuesAsTheNextArgumentOrAfterEquals) {
   EXPECT_EQ(o.max_steps, 900);
   EXPECT_EQ(o.bound_max_cm1, 1e-4);
   EXPECT_EQ(o.threads, 3);
-  EXPECT_EQ(o.format, Options3d::Format::json);
+  EXPECT_EQ(o.format, Options::Format::json);
   EXPECT_EQ(o.svg_spectrum, "s.svg");
   EXPECT_EQ(o.svg_wavefunctions, (std::vector<int>{2, 5}));  // a repeated level is written once
   EXPECT_EQ(wavefunction_file_name(5), "wavefunction-5.svg");
 }
 
-TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
-  const Options3d o = parse_options_3d({});
+TEST(Options, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
+  const Options o = parse_options({});
   const rovib::BasisParameters d;
   EXPECT_EQ(o.basis.nr, d.nr);
   EXPECT_EQ(o.basis.nr_primitive, d.nr_primitive);
@@ -56,10 +56,10 @@ TEST(Options3d, DefaultsAreTheBasisDefaultsAndTheChosenThreadCount) {
   EXPECT_EQ(o.limit_cm1, 12000.0);
   EXPECT_EQ(o.threads, 0);
   EXPECT_FALSE(o.max_steps.has_value());
-  EXPECT_EQ(o.format, Options3d::Format::table);
+  EXPECT_EQ(o.format, Options::Format::table);
 }
 
-TEST(Options3d, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
+TEST(Options, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
   const std::string cap_r = std::to_string(rovib::kMaxRadial), cap_x = std::to_string(rovib::kMaxAngular);
   const std::string cap_p = std::to_string(rovib::kMaxRadialPrimitive);
   struct Case {
@@ -113,8 +113,8 @@ TEST(Options3d, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
   }
 }
 
-TEST(Options3d, HelpExplainsEveryOptionAndRule) {
-  const std::string help = help_text_3d();
+TEST(Options, HelpExplainsEveryOptionAndRule) {
+  const std::string help = help_text();
   for (const char* word : {"--nr ", "--nr-primitive", "--r-min", "--r-max", "--nx", "--ceiling", "--limit",
                            "--max-steps", "--bound-max", "--threads", "--csv", "--json", "--svg-spectrum",
                            "--svg-wavefunction", "--help", "--version", "convergence", "copies", "symmetry",
@@ -128,4 +128,4 @@ TEST(Options3d, HelpExplainsEveryOptionAndRule) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -11,11 +11,11 @@
 #include "wexla-3d/export.h"
 #include "wexla-3d/table.h"
 
-namespace wexla {
+namespace wexla::app3d {
 namespace {
 
-Table3d small_table() {
-  Table3d t;
+Table small_table() {
+  Table t;
   t.limit_cm1 = 12000;
   assignment::Label ground{0, 0, 0, false, 0.0, 0.0};
   assignment::Label bend{0, 8, 0, true, 7.9, 0.41};
@@ -41,8 +41,8 @@ std::vector<std::string> fields(const std::string& line) {
   return f;
 }
 
-TEST(Output3d, CsvRoundTripsEveryValue) {
-  const Table3d t = small_table();
+TEST(Output, CsvRoundTripsEveryValue) {
+  const Table t = small_table();
   StringSink out;
   write_csv(t, out);
   ASSERT_EQ(out.lines.size(), 1 + t.rows.size());
@@ -66,8 +66,8 @@ TEST(Output3d, CsvRoundTripsEveryValue) {
   }
 }
 
-TEST(Output3d, JsonIsStrictAndCarriesTheSameFields) {
-  const Table3d t = small_table();
+TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
+  const Table t = small_table();
   StringSink out;
   write_json(t, out);
   std::string text;
@@ -89,8 +89,8 @@ TEST(Output3d, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_EQ(text.find("}\n    {"), std::string::npos);
 }
 
-TEST(Output3d, TableMarksUncertainLabelsAndUnconvergedBlocks) {
-  const Table3d t = small_table();
+TEST(Output, TableMarksUncertainLabelsAndUnconvergedBlocks) {
+  const Table t = small_table();
   StringSink out;
   write_table(t, out);
   std::string text;
@@ -105,4 +105,4 @@ TEST(Output3d, TableMarksUncertainLabelsAndUnconvergedBlocks) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::app3d

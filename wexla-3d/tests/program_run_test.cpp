@@ -18,7 +18,7 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
-namespace wexla {
+namespace wexla::app3d {
 namespace {
 
 using testing::split_fields;
@@ -328,4 +328,4 @@ TEST_F(Program, HelpAndVersionEndAtOnce) {
 }
 
 }  // namespace
-}  // namespace wexla
+}  // namespace wexla::app3d

@@ -77,11 +77,9 @@ void Basis::unpack(Block b, std::span<const double> block, std::span<double> ful
   const double sign = b == Block::a1 ? 1.0 : -1.0;
   for (int i = 0; i < nr_; ++i) {
     const double* diagonal_in = nullptr;
-    if (b == Block::a1) diagonal_in = block.data() + (static_cast<std::size_t>(i) * (i + 1) / 2 + i) * nx_;
+    if (b == Block::a1) diagonal_in = block.data() + pair_index(b, i, i) * nx_;
     for (int j = 0; j < i; ++j) {
-      const std::size_t p = b == Block::a1 ? static_cast<std::size_t>(i) * (i + 1) / 2 + j
-                                           : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
-      const double* in = block.data() + p * nx_;
+      const double* in = block.data() + pair_index(b, i, j) * nx_;
       double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
       double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
       for (int k = 0; k < nx_; ++k) {
@@ -99,9 +97,7 @@ void Basis::pack(Block b, std::span<const double> full, std::span<double> block)
   assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
   for (int i = 0; i < nr_; ++i) {
     for (int j = 0; j < i; ++j) {
-      const std::size_t p = b == Block::a1 ? static_cast<std::size_t>(i) * (i + 1) / 2 + j
-                                           : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
-      double* out = block.data() + p * nx_;
+      double* out = block.data() + pair_index(b, i, j) * nx_;
       const double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
       const double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
       if (b == Block::a1)
@@ -110,7 +106,7 @@ void Basis::pack(Block b, std::span<const double> full, std::span<double> block)
         for (int k = 0; k < nx_; ++k) out[k] = (ij[k] - ji[k]) * kInvSqrt2;
     }
     if (b == Block::a1) {
-      double* out = block.data() + (static_cast<std::size_t>(i) * (i + 1) / 2 + i) * nx_;
+      double* out = block.data() + pair_index(b, i, i) * nx_;
       const double* ii = full.data() + (static_cast<std::size_t>(i) * nr_ + i) * nx_;
       for (int k = 0; k < nx_; ++k) out[k] = ii[k];
     }

@@ -12,9 +12,8 @@
 //
 // Grid vectors: full[(i*nr + j)*nx + k] is the value at R1 = r(i), R2 = r(j),
 // x = x(k), 0-based. A symmetry block keeps one coefficient per pair i >= j
-// (A1) or i > j (B2) and per k: block[pair*nx + k], pairs in the order
-// (0,0), (1,0), (1,1), (2,0), ... for A1 (pair = i(i+1)/2 + j) and (1,0),
-// (2,0), (2,1), ... for B2 (pair = i(i-1)/2 + j). The basis functions are
+// (A1) or i > j (B2) and per k: block[pair_index(b, i, j)*nx + k], the pairs
+// in the order of block.h. The basis functions are
 // |iik> and (|ijk> +- |jik>)/sqrt(2): unpack gives the values on the full grid
 // of a block vector, with sum full^2 == sum block^2 (the squares are the
 // probabilities of the grid points; expectation values are sums over the grid).
@@ -23,9 +22,9 @@
 #include <span>
 #include <vector>
 
+#include "rovib/block.h"
 #include "rovib/potential.h"
 #include "rovib/radial_grid.h"
-#include "rovib/block.h"
 
 namespace wexla::rovib {
 
@@ -65,7 +64,7 @@ public:
   std::span<const double> g() const { return g_; }    // g_i = 1/(2 m_H r_i^2)
   std::span<const double> v() const { return v_; }    // capped potential on the full grid
 
-  int pairs(Block b) const { return b == Block::a1 ? nr_ * (nr_ + 1) / 2 : nr_ * (nr_ - 1) / 2; }
+  int pairs(Block b) const { return static_cast<int>(pair_index(b, nr_, 0)); }
   int dim(Block b) const { return nx_ * pairs(b); }
   int full_dim() const { return nx_ * nr_ * nr_; }
 

@@ -106,7 +106,8 @@ constexpr auto kKernels = kernel_table(std::make_integer_sequence<int, kRows>{})
 // results are never read.
 struct BlockHamiltonian::Kernel {
   int nr = 0, nx = 0, nxp = 0, nv = 0, npairs = 0;
-  bool symmetric = true;
+  Block block = Block::a1;
+  bool symmetric = true;  // block == Block::a1
   std::vector<double> t_r;        // nr x nr, column-major
   AlignedDoubles t_x;             // column k' of T_x at k' * nxp
   AlignedDoubles v;               // potential on the pairs, at pair * nxp
@@ -121,9 +122,7 @@ struct BlockHamiltonian::Kernel {
   std::size_t cell(int i, int j) const { return (static_cast<std::size_t>(i) * nr + j) * nxp; }
   std::size_t slot(int pair) const { return static_cast<std::size_t>(pair) * nxp; }
   // The pair index of (i, j), i >= j (i > j in an antisymmetric block).
-  std::size_t pair_of(int i, int j) const {
-    return symmetric ? static_cast<std::size_t>(i) * (i + 1) / 2 + j : static_cast<std::size_t>(i) * (i - 1) / 2 + j;
-  }
+  std::size_t pair_of(int i, int j) const { return pair_index(block, i, j); }
 };
 
 BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block, int threads)
@@ -141,6 +140,7 @@ std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Ba
   k.nv = (k.nx + kLanes - 1) / kLanes;
   k.nxp = k.nv * kLanes;
   k.npairs = basis.pairs(block);
+  k.block = block;
   k.symmetric = block == Block::a1;
   k.t_r.assign(basis.t_r().begin(), basis.t_r().end());
 

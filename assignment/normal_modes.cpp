@@ -10,8 +10,6 @@
 namespace wexla::assignment {
 namespace {
 
-constexpr double kInvSqrt2 = 0.70710678118654752440;
-
 // Quanta of one mode from the excess d of a spread over the ground level's:
 // the root of c1 n + c2 n^2 = d (n = d/c1 when c2 = 0), in the form that
 // cancels nothing.
@@ -51,8 +49,8 @@ ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::spa
   std::size_t at = 0;
   for (int i = 0; i < nr; ++i) {
     for (int j = 0; j < nr; ++j) {
-      const double s = (r[i] + r[j]) * kInvSqrt2;
-      const double a = (r[i] - r[j]) * kInvSqrt2;
+      const double s = (r[i] + r[j]) * rovib::kInvSqrt2;
+      const double a = (r[i] - r[j]) * rovib::kInvSqrt2;
       for (int k = 0; k < nx; ++k, ++at) {
         const double p = full[at] * full[at];
         total = total + p;
@@ -69,8 +67,8 @@ ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::spa
   at = 0;
   for (int i = 0; i < nr; ++i) {
     for (int j = 0; j < nr; ++j) {
-      const double ds = (r[i] + r[j]) * kInvSqrt2 - ms;
-      const double da = (r[i] - r[j]) * kInvSqrt2 - ma;
+      const double ds = (r[i] + r[j]) * rovib::kInvSqrt2 - ms;
+      const double da = (r[i] - r[j]) * rovib::kInvSqrt2 - ma;
       for (int k = 0; k < nx; ++k, ++at) {
         const double p = full[at] * full[at];
         const double dt = theta[k] - mt;

@@ -11,8 +11,6 @@
 namespace wexla::rovib {
 namespace {
 
-constexpr double kInvSqrt2 = 0.70710678118654752440;  // 1/sqrt(2), correctly rounded
-
 // The Radau equilibrium of the surface (potential/radau.h).
 constexpr double kRadauRe = 1.7718344321012343;
 constexpr double kRadauCosRe = -0.30512010354200647;

@@ -15,6 +15,11 @@ enum class Block { a1, b2 };
 
 inline const char* block_name(Block b) { return b == Block::a1 ? "A1" : "B2"; }
 
+// 1/sqrt(2), correctly rounded: the weight of each point in a pair function
+// (|ijk> +- |jik>)/sqrt(2), and of R1 and R2 in the symmetric and
+// antisymmetric stretch coordinates (R1 +- R2)/sqrt(2).
+inline constexpr double kInvSqrt2 = 0.70710678118654752440;
+
 // The position of the pair (i, j), 0 <= j <= i (j < i for B2), in the block's
 // order: i(i+1)/2 + j for A1, i(i-1)/2 + j for B2. pair_index(b, n, 0) is the
 // number of pairs of n radial points.

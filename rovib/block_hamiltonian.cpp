@@ -17,7 +17,6 @@ using simd::Vec;
 
 namespace {
 
-constexpr double kInvSqrt2 = 0.70710678118654752440;  // as in Basis::pack
 // A register block: up to kRows outputs sharing each loaded row, up to kChunk
 // vectors of the angular index each, at most kAccumulators accumulators; they
 // and the row fit in the

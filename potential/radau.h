@@ -20,7 +20,8 @@
 //
 // For water (bdata masses) alpha = 0.9423826859231, A = 0.97119134296155,
 // B = -0.02880865703844998; at the surface minimum r1 = r2 = 1.8102076791032335 bohr,
-// cb = -0.2503740383823295: R1 = R2 = 1.7718344321012343, cR = -0.30512010354200647.
+// cb = -0.2503740383823295: R1 = R2 = 1.7718344321012343, cR = -0.30512010354200647
+// (kRadauEquilibrium).
 //
 // Inputs are taken by value and the result is returned, so converting in place
 // (assigning the result to the variables that held the input) is safe: all inputs
@@ -47,6 +48,12 @@ struct RadauCoords {
 
 RadauCoords bondtorad(double r1, double r2, double cb, const Bdata& masses = bdata);
 BondCoords radtobond(double R1, double R2, double cR, const Bdata& masses = bdata);
+
+// The surface minimum of water in Radau coordinates: bondtorad of r1 = r2 =
+// 1.8102076791032335 bohr, cb = -0.2503740383823295 with the masses as loaded
+// (in electron masses the cosine differs in its last digits). The reference
+// geometry of the radial grids and the pictures of the bend.
+inline constexpr RadauCoords kRadauEquilibrium = {1.7718344321012343, 1.7718344321012343, -0.30512010354200647};
 
 inline RadauCoords bondtorad(const BondCoords& b, const Bdata& masses = bdata) {
   return bondtorad(b.r1, b.r2, b.cb, masses);

@@ -7,13 +7,10 @@
 #include "angular/gsleg.h"
 #include "common/fatal.h"
 #include "potential/bdata.h"
+#include "potential/radau.h"
 
 namespace wexla::rovib {
 namespace {
-
-// The Radau equilibrium of the surface (potential/radau.h).
-constexpr double kRadauRe = 1.7718344321012343;
-constexpr double kRadauCosRe = -0.30512010354200647;
 
 [[maybe_unused]] bool parameters_in_range(const BasisParameters& p) {
   return p.nr >= 2 && p.nr <= kMaxRadial && p.nr_primitive >= p.nr && p.nr_primitive <= kMaxRadialPrimitive &&
@@ -25,7 +22,7 @@ RadialGrid default_radial_grid(const BasisParameters& p) {
   const double ceiling = p.ceiling;
   // Along R with the other distance and the angle at equilibrium, capped like V.
   const auto reference = [ceiling](double R) {
-    const double v = radau_potential(R, kRadauRe, kRadauCosRe);
+    const double v = radau_potential(R, kRadauEquilibrium.R2, kRadauEquilibrium.cR);
     return v > ceiling ? ceiling : v;
   };
   return optimized_radial_grid(p.nr_primitive, p.r_min, p.r_max, p.nr, reference, bdata.amh1);

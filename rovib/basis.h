@@ -47,8 +47,9 @@ public:
   // The default basis: the potential-optimized radial grid built from
   // p.nr_primitive sine points in (p.r_min, p.r_max) with the reference
   // potential radau_potential(R, R_e, cR_e) capped at p.ceiling (R_e, cR_e the
-  // Radau equilibrium), and the water surface radau_potential. Preconditions
-  // (the ranges above) are the caller's to check; debug builds assert them.
+  // Radau equilibrium, kRadauEquilibrium of potential/radau.h), and the water
+  // surface radau_potential. Preconditions (the ranges above) are the
+  // caller's to check; debug builds assert them.
   explicit Basis(const BasisParameters& p);
   // Any radial grid (2..kMaxRadial points), nx angular points and potential.
   Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/portable_math.h"
+#include "potential/radau.h"
 #include "output/format_string.h"
 #include "output/svg.h"
 
@@ -22,7 +23,6 @@ constexpr int kHeight = 600;
 constexpr double kMapSize = 400;  // pixels of each map
 constexpr double kTop = 90;
 constexpr double kLeftMap = 80, kRightMap = 600;
-constexpr double kRadauCosRe = -0.30512010354200647;  // x at the Radau equilibrium
 constexpr double kDegreesPerRadian = 57.295779513082320876;
 
 // A point's cell: half-way to each neighbour, the ends mirrored.
@@ -113,7 +113,7 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   const auto x = basis.x();
   int k0 = 0;
   for (int k = 1; k < nx; ++k) {
-    if (std::fabs(x[k] - kRadauCosRe) < std::fabs(x[k0] - kRadauCosRe)) k0 = k;
+    if (std::fabs(x[k] - kRadauEquilibrium.cR) < std::fabs(x[k0] - kRadauEquilibrium.cR)) k0 = k;
   }
   // The angle in degrees, ascending (x descends as the angle grows).
   std::vector<double> angle(static_cast<std::size_t>(nx));

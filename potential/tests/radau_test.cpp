@@ -46,6 +46,21 @@ TEST(Radau, ReferenceValuesInEitherMassUnit) {
   }
 }
 
+// The stated equilibrium is the surface minimum converted: the same bits with
+// the masses as loaded, to rounding in electron masses.
+TEST(Radau, EquilibriumIsTheSurfaceMinimum) {
+  const double re = 1.8102076791032335, cb = -0.2503740383823295;  // potential/pots.h
+  const RadauCoords loaded = bondtorad(re, re, cb, Bdata{});
+  EXPECT_EQ(loaded.R1, kRadauEquilibrium.R1);
+  EXPECT_EQ(loaded.R2, kRadauEquilibrium.R2);
+  EXPECT_EQ(loaded.cR, kRadauEquilibrium.cR);
+  Bdata electron_masses;
+  complete_bdata(electron_masses);
+  const RadauCoords converted = bondtorad(re, re, cb, electron_masses);
+  expect_close(converted.R1, kRadauEquilibrium.R1, "R1");
+  expect_close(converted.cR, kRadauEquilibrium.cR, "cR");
+}
+
 TEST(Radau, RoundTripOverManyGeometries) {
   for (const double r1 : {0.9, 1.8, 3.5}) {
     for (const double r2 : {1.1, 1.8, 6.0}) {

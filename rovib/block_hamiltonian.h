@@ -53,7 +53,6 @@ public:
   // the tests. Allocates its own work grids.
   void apply_plain(std::span<const double> in, std::span<double> out) const;
 
-  Block block() const { return block_; }
   int threads() const { return team_->size(); }
   const Basis& basis() const { return basis_; }
   // Multiplications and additions of one apply, padding excluded.

@@ -1,5 +1,6 @@
 #pragma once
-// printf-style text for the table and the pictures, never cut short.
+// printf-style text for the tables, the pictures and the status lines, never
+// cut short.
 #include <cstdio>
 #include <string>
 

@@ -1,6 +1,8 @@
 #pragma once
-// The few pieces of a standalone SVG picture the two diagrams need: the document
-// frame, escaped text, coordinates with two decimals, an axis with ticks.
+// The pieces of the standalone SVG pictures the programs draw (the stick
+// spectra, the convergence diagram, the wavefunction maps): the document frame,
+// escaped text, coordinates with two decimals, ticks and scales, the axes and
+// label rows of a stick spectrum.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -11,8 +11,8 @@ namespace wexla::output {
 // overlong sequence, a surrogate, a code point above U+10FFFF).
 std::size_t utf8_sequence(std::string_view s, std::size_t i);
 
-// U+FFFD, the replacement character, in UTF-8: written in place of each byte
-// that is not part of a well-formed sequence.
+// U+FFFD, the replacement character, in UTF-8: the text of a picture shows it
+// in place of each byte that is not part of a well-formed sequence.
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace wexla::output

@@ -22,15 +22,20 @@
 #include <span>
 #include <vector>
 
+#include "dvr/optimized_grid.h"
 #include "rovib/block.h"
 #include "rovib/potential.h"
 #include "rovib/radial_grid.h"
 
 namespace wexla::rovib {
 
-inline constexpr int kMaxRadial = 70;             // optimized radial points
-inline constexpr int kMaxRadialPrimitive = 300;   // primitive sine points
-inline constexpr int kMaxAngular = 120;           // angular points
+// The largest grids. The optimized radial grid is contracted by the builder of
+// dvr/podvr.h, which delivers at most kOptimizedPoints points from at most
+// kPrimitiveCapacity sine points; the angular points are capped far beyond any
+// grid the problem needs.
+inline constexpr int kMaxRadial = kOptimizedPoints;             // optimized radial points
+inline constexpr int kMaxRadialPrimitive = kPrimitiveCapacity;  // primitive sine points
+inline constexpr int kMaxAngular = 120;                         // angular points
 
 // Everything that defines the grid; hartree and bohr.
 struct BasisParameters {
@@ -51,7 +56,9 @@ public:
   // surface radau_potential. Preconditions (the ranges above) are the
   // caller's to check; debug builds assert them.
   explicit Basis(const BasisParameters& p);
-  // Any radial grid (2..kMaxRadial points), nx angular points and potential.
+  // Any radial grid of 2 to kMaxRadialPrimitive points (a sine grid is not
+  // contracted), 2 to kMaxAngular angular points and any potential; debug
+  // builds assert the ranges.
   Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);
 
   int nr() const { return nr_; }

@@ -1,10 +1,11 @@
 #pragma once
 // One run of wexla-3d, from parsed options to the output.
 //
-// complete_bdata(); the basis (basis3d.h) of the options; the A1 and B2 block
-// Hamiltonians; the Lanczos solver on both blocks, every level up to the limit
-// above the lowest with its vector; the labels (assign.h); the pictures asked
-// for (each a checked OutputFile) and then the table, CSV or JSON to `out`.
+// complete_bdata(); the basis (rovib/basis.h) of the options; the A1 and B2
+// block Hamiltonians; the Lanczos solver (lanczos/solver.h) on both blocks, A1
+// its block 0, every level up to the limit above the lowest with its vector;
+// the labels (assignment/normal_modes.h); the pictures asked for (each a
+// checked OutputFile) and then the table, CSV or JSON to `out`.
 // A level number of --svg-wavefunction beyond the levels found ends the run
 // through io_error before any file is written. Returns the exit status, 0;
 // failures end through Fatal.

@@ -4,7 +4,8 @@
 //
 // CSV (one header line, one row per level):
 //   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain
-// symmetry "A1" or "B2", uncertain "yes" or "no".
+// symmetry "A1" or "B2", uncertain "yes" or "no"; a value that is not finite
+// is left empty.
 //
 // JSON, one object:
 //   {"grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",

@@ -2,12 +2,17 @@
 // The command line of wexla-3d.
 //
 // Options take their value as the next argument or after '=' (--nx 40,
-// --nx=40); --svg-wavefunction may repeat. Anything else is refused before any
-// work: an unknown option or argument, a missing or malformed value, a grid
-// size below 2 or above its capacity (basis3d.h), a radial range with R below 0
-// or empty, an energy limit or bound below 0, a thread count below 1. The
-// refusal is io_error("command line", ...) (status 2) naming the option, the
-// value and what was expected.
+// --nx=40); --svg-wavefunction may repeat (a level named twice is drawn once).
+// Refused before any work, by io_error("command line", ...) (status 2) naming
+// the option, the value and what was expected:
+//   an unknown option or argument, a missing or malformed value, a value
+//     given to a flag, --csv with --json;
+//   a grid size below 2 or above its capacity (rovib/basis.h), --nr-primitive
+//     below --nr, a radial range with r-min below 0 or r-max not above r-min;
+//   a ceiling or a bound of 0 or below, a limit below 0;
+//   a step cap or a level number below 1 or above 1000000, a thread count
+//     below 1 or above 1024;
+//   --svg-spectrum naming the file of a --svg-wavefunction.
 #include <optional>
 #include <span>
 #include <string>

@@ -5,8 +5,9 @@
 //   one line per level: number, energy (cm-1), above the lowest (cm-1),
 //     symmetry A1/B2, v1 v2 v3 (a "?" mark when the label is uncertain),
 //     residual bound (cm-1), Lanczos copies merged
-//   closing line: the steps and matrix-vector products of each block, and
-//     the elapsed time
+//   closing lines: how many levels of each block and how many uncertain
+//     labels; the steps and matrix-vector products of each block, marked
+//     where a block reached the step cap before its check was complete
 #include <array>
 #include <string>
 #include <vector>

@@ -8,7 +8,8 @@
 # bytes of output, see the README).
 set(CPACK_PACKAGE_NAME wexla)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Stretching vibrational levels of water: wexla-1 (Lanczos), wexla-2 (spectrum), wexla-levels (table)")
+    "Vibrational levels of water: wexla-1 (stretching Lanczos), wexla-2 (its spectrum), wexla-levels (the table), \
+wexla-3d (J = 0 levels with the bend)")
 set(CPACK_PACKAGE_CONTACT "wexla developers")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)

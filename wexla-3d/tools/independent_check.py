@@ -20,7 +20,7 @@ diagonal), asking for more eigenvalues until the highest one found lies above th
 
 Usage (/usr/bin/python3 with Debian's numpy and scipy):
   independent_check.py --selftest
-      rebuild the 12 x 12 x 12 grid of ../shared/fixtures/radau_sine_12x12x12.txt (--fixture), match
+      rebuild the 12 x 12 x 12 grid of rovib/tests/data/radau_sine_12x12x12.txt (--fixture), match
       all 1728 of its eigenvalues by a dense diagonalisation (both ceilings, < 1e-10 hartree), the
       union of the A1 and B2 blocks (dense) with the same spectrum and labels, and the lowest levels
       of the blocks by eigsh, the path of the large grids. About 10 s.
@@ -359,9 +359,15 @@ def read_fixture(path):
                     if tok.startswith("n="):
                         grid["n"] = int(tok[2:])
             continue
+        # Per level: index, then energy and symmetry for each ceiling, in
+        # hartree (the copy in rovib/tests/data), or in hartree and cm-1.
         t = line.split()
-        if t:
+        if len(t) == 5:
+            rows.append((float(t[1]), t[2], float(t[3]), t[4]))
+        elif len(t) == 7:
             rows.append((float(t[1]), t[3], float(t[4]), t[6]))
+        elif t:
+            sys.exit(f"{path}: a level line of {len(t)} fields, expected 5 or 7: {line.strip()}")
     return grid, caps, rows
 
 
@@ -596,7 +602,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--selftest", action="store_true")
-    ap.add_argument("--fixture", default=os.path.join(here, "..", "..", "..", "shared", "fixtures",
+    ap.add_argument("--fixture", default=os.path.join(here, "..", "..", "rovib", "tests", "data",
                                                       "radau_sine_12x12x12.txt"))
     ap.add_argument("--n", type=int, default=REF["n"], help="sine points in R1 and in R2")
     ap.add_argument("--a", type=float, default=REF["a"], help="inner end of the radial box (bohr)")
@@ -616,10 +622,7 @@ def main():
     args = ap.parse_args()
 
     if args.selftest:
-        fixture = args.fixture
-        if not os.path.exists(fixture):
-            fixture = "/work/shared/fixtures/radau_sine_12x12x12.txt"
-        sys.exit(0 if selftest(fixture) else 1)
+        sys.exit(0 if selftest(args.fixture) else 1)
 
     t0 = time.time()
     if args.load:

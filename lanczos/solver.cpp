@@ -110,72 +110,51 @@ public:
     rules_.merge_tol = settings.merge_tol_cm1 / kCm1;
     values_.reserve(at(settings.max_steps));
     ritz_.reserve(at(settings.max_steps));
+    pending_.reserve(at(settings.max_steps / settings.check_every + 2));
     run_.block = block;
   }
 
-  // The recursion up to a complete check or the cap. The limit of each check
-  // is `fixed_limit` (block 1 after block 0) or, without one, the lowest Ritz
-  // value + limit_cm1 at that check (block 0; published on `board` when given).
-  void first_pass(std::optional<double> fixed_limit, LimitBoard* board = nullptr) {
-    const Clock::time_point start = Clock::now();
-    begin_pass();
-    int check_at = next_check(0, settings_);
-    for (;;) {
-      const int k = advance();
-      const bool last = k == settings_.max_steps || rec_.exhausted();
-      if (k != check_at && !last) continue;
-      check_at = next_check(k, settings_);
-      if (!fixed_limit) lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
-      const bool complete = check(k, fixed_limit ? *fixed_limit : lowest_ + settings_.limit_cm1 / kCm1);
-      if (board != nullptr) board->publish(limit_, complete || last);
-      if (complete || last) {
-        run_.converged = complete;
-        break;
-      }
-    }
-    end_pass(start);
+  // The first pass of block 0: the limit of each check is the lowest Ritz
+  // value at that check + limit_cm1, published on `board` when given (block 1
+  // runs at the same time and waits for it).
+  void first_pass_following(LimitBoard* board) {
+    first_pass(
+        [&](int k, bool) -> std::optional<double> {
+          lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
+          return lowest_ + settings_.limit_cm1 / kCm1;
+        },
+        [&](bool ends) {
+          if (board != nullptr) board->publish(limit_, ends);
+        });
   }
 
-  // first_pass with a fixed limit while the limit is still being found by the other
-  // block: the checks are the same steps and are done in the same order with
-  // the final limit, so the result is the same bits. Until the limit is final
-  // the recursion steps on, and the checks wait; a step count at which the
-  // check with the provisional limit is complete is a likely stop, so there
-  // the recursion waits for the final limit rather than step on in vain.
+  // The first pass of block 1 after block 0: every check with `limit`.
+  void first_pass_fixed(double limit) {
+    first_pass([limit](int, bool) { return std::optional<double>(limit); }, [](bool) {});
+  }
+
+  // The first pass of block 1 while block 0 is still finding the limit: the
+  // checks are the same steps and are made in the same order with the final
+  // limit, so the result is that of first_pass_fixed, bit for bit. Until the
+  // limit is final the recursion steps on and the checks wait; a step count at
+  // which the check with the provisional limit is complete is a likely stop,
+  // so there the recursion waits for the final limit rather than step on in
+  // vain.
   void first_pass_deferred(LimitBoard& board) {
-    const Clock::time_point start = Clock::now();
-    begin_pass();
-    std::vector<int> pending;  // check steps not yet done with the final limit
     std::optional<double> limit;
-    int check_at = next_check(0, settings_);
-    for (;;) {
-      const int k = advance();
-      const bool last = k == settings_.max_steps || rec_.exhausted();
-      if (k != check_at && !last) continue;
-      check_at = next_check(k, settings_);
-      pending.push_back(k);
-      if (!limit) {
-        const auto seen = board.peek();
-        if (seen && seen->second) {
-          limit = seen->first;
-        } else if (last || (seen && provisional_stop(k, seen->first))) {
-          limit = board.wait_final();
-        }
-      }
-      if (!limit) continue;
-      bool complete = false;
-      for (const int at_k : pending) {
-        complete = check(at_k, *limit);
-        if (complete || (last && at_k == k)) {
-          run_.converged = complete;
-          steps_used_ = at_k;
-          break;
-        }
-      }
-      pending.clear();
-      if (complete || last) break;
-    }
-    end_pass(start);
+    first_pass(
+        [&](int k, bool last) {
+          if (!limit) {
+            const auto seen = board.peek();
+            if (seen && seen->second) {
+              limit = seen->first;
+            } else if (last || (seen && provisional_stop(k, seen->first))) {
+              limit = board.wait_final();
+            }
+          }
+          return limit;
+        },
+        [](bool) {});
   }
 
   // The levels of the last check with their Ritz vectors (from the kept
@@ -239,6 +218,42 @@ public:
   double limit() const { return limit_; }
 
 private:
+  // The recursion up to the first complete check or the cap. At each check
+  // step k (next_check, and the last step), `limit_for(k, last)` gives the
+  // limit of the check at k, or nothing while it is not known: the check
+  // waits and the recursion steps on. Once a limit is known, the waiting
+  // checks are made in order with it, up to the first complete one; after
+  // each, `checked(ends)` is told whether it ends the pass.
+  template <class LimitFor, class Checked>
+  void first_pass(LimitFor limit_for, Checked checked) {
+    const Clock::time_point start = Clock::now();
+    begin_pass();
+    pending_.clear();
+    int check_at = next_check(0, settings_);
+    for (;;) {
+      const int k = advance();
+      const bool last = k == settings_.max_steps || rec_.exhausted();
+      if (k != check_at && !last) continue;
+      check_at = next_check(k, settings_);
+      pending_.push_back(k);
+      const std::optional<double> limit = limit_for(k, last);
+      if (!limit) continue;
+      bool ends = false;
+      for (const int at_k : pending_) {
+        const bool complete = check(at_k, *limit);
+        ends = complete || (last && at_k == k);
+        checked(ends);
+        if (ends) {
+          run_.converged = complete;
+          break;
+        }
+      }
+      pending_.clear();
+      if (ends) break;
+    }
+    end_pass(start);
+  }
+
   void begin_pass() {
     rec_.start(q1_);
     previous_ = -1;
@@ -338,6 +353,7 @@ private:
   std::vector<double> cluster_;  // those of the first members of an unsplit cluster
   std::vector<double> values_;
   std::vector<RitzValue> ritz_;
+  std::vector<int> pending_;  // check steps waiting for their limit
   LevelRules rules_;
   LevelCheck check_;
   BlockRun run_;
@@ -389,7 +405,7 @@ Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Sett
   std::vector<Level> levels1;
   auto run_block0 = [&](LimitBoard* board) {
     BlockSolver a(block0, 0, settings.seeds[0], settings, serial_progress, t0, kept[0], settings.teams[0]);
-    a.first_pass(std::nullopt, board);
+    a.first_pass_following(board);
     sp.lowest = a.lowest();
     sp.limit = a.limit();
     sp.levels = a.levels(settings.vectors);
@@ -410,7 +426,7 @@ Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Sett
     run_block0(nullptr);
     if (block1.dim() >= 1) {
       BlockSolver b(block1, 1, settings.seeds[1], settings, serial_progress, t0, kept[1], settings.teams[1]);
-      b.first_pass(sp.limit);
+      b.first_pass_fixed(sp.limit);
       levels1 = b.levels(settings.vectors);
       sp.runs[1] = b.run();
     }

@@ -22,10 +22,10 @@ public:
   // solves of (T_k - theta I) x = x_previous by Gaussian elimination with
   // partial pivoting (a pivot below eps ||T_k|| replaced by eps ||T_k||;
   // multiplications by the reciprocal pivots), from a fixed pseudo-random
-  // vector, each result normalised. `against` holds
-  // already computed eigenvectors of numerically equal eigenvalues (a cluster
-  // that bisection cannot split); s is made orthogonal to them after each
-  // solve (modified Gram-Schmidt in their order). s.size() >= k, k <= capacity.
+  // vector, each result normalised. `against` holds already computed
+  // eigenvectors of numerically equal eigenvalues (a cluster that bisection
+  // cannot split); s is made orthogonal to them after each solve (modified
+  // Gram-Schmidt in their order). s.size() >= k, k <= capacity.
   // Cost: about 20 k flops per solve, plus 4 k per vector of `against`.
   void eigenvector(std::span<const double> alpha, std::span<const double> beta, int k, double theta,
                    std::span<double> s, std::span<const std::span<const double>> against = {});

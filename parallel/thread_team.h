@@ -15,8 +15,9 @@
 // through a recursion; then it sleeps on the run word (a futex) until the next
 // run, so that in the solver's checks, after the run and while other work is
 // done the workers take no core from anything else on the machine. A run wakes
-// the sleepers only when there are any. One run at a time (not reentrant); count < 65536. One
-// team may serve several operators used one after the other.
+// the sleepers only when there are any. One run at a time (not reentrant);
+// count < 65536. One team may serve several operators used one after the
+// other.
 #include <atomic>
 #include <cstdint>
 #include <thread>

@@ -19,8 +19,7 @@ namespace {
 
 // A register block: up to kRows outputs sharing each loaded row, up to kChunk
 // vectors of the angular index each, at most kAccumulators accumulators; they
-// and the row fit in the
-// vector registers (32 with AVX-512, 16 otherwise).
+// and the row fit in the vector registers (32 with AVX-512, 16 otherwise).
 constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
 constexpr int kChunk = simd::kLanes == 8 ? 4 : 3;
 constexpr int kAccumulators = simd::kLanes == 8 ? 24 : 12;

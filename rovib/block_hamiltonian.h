@@ -16,8 +16,8 @@
 // result is the same bits for any number of threads and equal bit for bit to
 // apply_plain, the full-grid loops kept as the reference.
 // Two team runs per apply; the A1 and B2 operators of one run may share a
-// team. On the default grid one apply moves a few hundred
-// kB between cores (input, b, output), which bounds the gain from threads.
+// team. On the default grid one apply moves a few hundred kB between cores
+// (input, b, output), which bounds the gain from threads.
 //
 // Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
 // once by the constructor; apply allocates nothing. One apply at a time per

@@ -14,14 +14,15 @@
 // comparison, no tolerance). A converged value is inserted into the ordered
 // prefix d(1..l-1), after any equal values. After 30 iterations without
 // convergence (at once when it has become NaN) the value is left where it
-// stands, unordered, and the sweep goes on with l + 1; nothing is reported in ierr, so later insertions can leave d out of
-// order around that value. Pass `watch.unconverged` to learn which positions
-// these are.
+// stands, unordered, and the sweep goes on with l + 1; nothing is reported in
+// ierr, so later insertions can leave d out of order around that value. Pass
+// `watch.unconverged` to learn which positions these are.
 //
 // Preconditions: d and e hold at least n values. For n <= 1, d and e are left
-// unchanged (and the n flags of `watch.unconverged` cleared). Works in place with a few scalars; no allocation, no I/O. Cost: about
-// 2 iterations per eigenvalue, each a chase of up to n - l rotations, each
-// rotation one pythag; O(n^2) in all.
+// unchanged (and the n flags of `watch.unconverged` cleared). Works in place
+// with a few scalars; no allocation, no I/O. Cost: about 2 iterations per
+// eigenvalue, each a chase of up to n - l rotations, each rotation one pythag;
+// O(n^2) in all.
 #include <span>
 
 #include "wexla-2/ql_watch.h"

@@ -20,9 +20,9 @@ inline void ql_shift_offdiagonal(int n, std::span<double> e) {
 
 // Iterates on eigenvalue l until an off-diagonal element e(m), m >= l, is
 // negligible at m = l (returns true: d(l) has converged) or until 30 iterations
-// have run or d(l) has become NaN (returns false: d(l) keeps its present value). Every plane rotation
-// of rows i and i+1 with sine sn and cosine cs is also handed to
-// rotate(i, sn, cs), in the order of the sweep.
+// have run or d(l) has become NaN (returns false: d(l) keeps its present
+// value). Every plane rotation of rows i and i+1 with sine sn and cosine cs is
+// also handed to rotate(i, sn, cs), in the order of the sweep.
 template <class Rotate>
 bool ql_settle(int l, int n, std::span<double> dv, std::span<double> ev, Rotate&& rotate) {
   double* const d0 = dv.data();

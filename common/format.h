@@ -42,10 +42,12 @@ std::string exp_field(double x, int width, int digits);
 template <std::size_t N>
 class FieldLine {
 public:
+  // clang-format off
   FieldLine& blank() { return put(1, [](std::span<char> o) { o[0] = ' '; }); }
   FieldLine& i(std::int64_t v, int w) { return put(w, [v](std::span<char> o) { put_int_field(o, v); }); }
   FieldLine& f(double x, int w, int d) { return put(w, [x, d](std::span<char> o) { put_fixed_field(o, x, d); }); }
   FieldLine& e(double x, int w, int d) { return put(w, [x, d](std::span<char> o) { put_exp_field(o, x, d); }); }
+  // clang-format on
   std::string_view view() const { return {buf_.data(), size_}; }
 
 private:

@@ -41,6 +41,7 @@ struct Case {
 
 TEST(Gsleg, SmallBasesGiveTheKnownPointsKineticMatrixAndSignFixedFunctions) {
   const double r37 = std::sqrt(3.0 / 7.0);
+  // clang-format off
   const Case cases[] = {
       {1, 0, {0.0}, {{1, 1, 0.0}}, {{1.0}}},
       {1, 1, {0.0}, {{1, 1, 2.0}}, {{-1.0}}},
@@ -55,6 +56,7 @@ TEST(Gsleg, SmallBasesGiveTheKnownPointsKineticMatrixAndSignFixedFunctions) {
       {4, 0, {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526},
        {{1, 1, 4.087129070825}, {1, 2, -3.520519082959}, {2, 2, 5.912870929175}}, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("n = " + std::to_string(c.n) + ", m = " + std::to_string(c.m));
     Call call(6, c.n);

@@ -36,6 +36,7 @@ TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static Storage s;
+  // clang-format off
   const BadCall calls[] = {
       {"sylm, negative order", [] { sylm(300, 3, -1, 0.3, s.v); }},
       {"sylm, p shorter than n + 1", [] { sylm(300, 3, 0, 0.3, std::span(s.v).first(3)); }},
@@ -52,11 +53,16 @@ TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {
       {"angheg, n = 121", [] { s.angheg_call(1, 1, 121); }},
       {"angheg, n = 0", [] { s.angheg_call(1, 1, 0); }},
       {"angheg, degree J + n - 1 above 120", [] { s.angheg_call(7, 1, 115); }},
-      {"angheg, xk without room for point n of block J", [] { angheg(BlockPoints(std::span(s.xk).first(9)), BlockMatrices(s.a), BlockMatrices(s.b), BlockMatrices(s.c), 1, 1, 2); }},
-      {"angheg, block matrices too short", [] { angheg(BlockPoints(s.xk), BlockMatrices(std::span(s.a).first(1000)), BlockMatrices(s.b), BlockMatrices(s.c), 1, 1, 2); }},
+      {"angheg, xk without room for point n of block J",
+       [] { angheg(BlockPoints(std::span(s.xk).first(9)), BlockMatrices(s.a), BlockMatrices(s.b), BlockMatrices(s.c),
+                   1, 1, 2); }},
+      {"angheg, block matrices too short",
+       [] { angheg(BlockPoints(s.xk), BlockMatrices(std::span(s.a).first(1000)), BlockMatrices(s.b), BlockMatrices(s.c),
+                   1, 1, 2); }},
       {"sum3, vector shorter than n", [] { double r; sum3(5, std::span(s.v).first(4), s.v, s.v, 0.0, 0.0, r); }},
       {"part1, vector shorter than n", [] { part1(5, s.v, s.v, std::span(s.v).first(4), 1.0); }},
   };
+  // clang-format on
   for (const auto& c : calls) EXPECT_DEATH(c.call(), "Assertion") << c.what;
 #endif
 }

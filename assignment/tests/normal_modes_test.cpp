@@ -134,6 +134,7 @@ struct Undecided {
 };
 
 TEST(AssignLabels, MarkWhatTheRuleDoesNotDecide) {
+  // clang-format off
   const std::vector<Undecided> cases = {
       // A two-quantum stretch level half-way between one and two bend quanta.
       {"bend estimate between integers",
@@ -155,6 +156,7 @@ TEST(AssignLabels, MarkWhatTheRuleDoesNotDecide) {
        {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {2, 0, 0, 7201.5, 0, -1, 0.5}},
        {false, false, false, false, true}},
   };
+  // clang-format on
   for (const Undecided& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<LabelInput> in;

@@ -63,14 +63,17 @@ TEST_F(Steps, StepsNotEachPresentOnceAreNamed) {
     std::size_t rows;
     std::string message;  // after "<file>: "
   };
+  // clang-format off
   const Case cases[] = {
       {"record 5 removed", {{1}, {2}, {3}, {4}, {6}, {7}}, 6, 6,
        "record 6: step number k = 7, expected 1 to 6 (kl); the first 6 records do not hold each step 1 to 6 once: "
        "step 5 is missing"},
       {"record 5 repeated in place of 6", {{1}, {2}, {3}, {4}, {5}, {5}}, 6, 6,
-       "the first 6 records do not hold each step 1 to 6 once: step 6 is missing, step 5 is repeated (records 5 and 6)"},
+       "the first 6 records do not hold each step 1 to 6 once: step 6 is missing, step 5 is repeated "
+       "(records 5 and 6)"},
       {"out of order and repeated", {{3}, {1}, {3}, {2}}, 4, 4,
-       "the first 4 records do not hold each step 1 to 4 once: step 4 is missing, step 3 is repeated (records 1 and 3)"},
+       "the first 4 records do not hold each step 1 to 4 once: step 4 is missing, step 3 is repeated "
+       "(records 1 and 3)"},
       {"step 0", {{0}, {1}}, 2, 2,
        "record 1: step number k = 0, expected 1 to 2 (kl); the first 2 records do not hold each step 1 to 2 once: "
        "step 2 is missing"},
@@ -79,6 +82,7 @@ TEST_F(Steps, StepsNotEachPresentOnceAreNamed) {
        "record 3: step number k = 3, expected 1 to 2 (the steps the arrays hold); the first 3 records do not hold each "
        "step 1 to 3 once: step 3 is missing"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const Loaded l = load(c.records, c.kl, c.rows, c.rows);
     EXPECT_EQ(l.error.rfind(path("ck.dat") + ": " + c.message, 0), 0u) << c.what << ": " << l.error;

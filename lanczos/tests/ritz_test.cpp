@@ -143,6 +143,7 @@ struct RuleCase {
 };
 
 TEST(FindLevels, MergesCopiesDropsUnconvergedAndExplainsFormingCopies) {
+  // clang-format off
   const RuleCase cases[] = {
       {"copies of one level merge; the best bound represents them",
        {{100.0, 1e-6}, {100.0 + 5e-5, 1e-9}, {100.0 - 3e-5, 1e-7}}, {100.0 + 5e-5}, {3}, {1}, 0, 0},
@@ -159,6 +160,7 @@ TEST(FindLevels, MergesCopiesDropsUnconvergedAndExplainsFormingCopies) {
       {"a bound just at bound_max converges",
        {{100.0, 1e-3}}, {100.0}, {1}, {0}, 0, 0},
   };
+  // clang-format on
   const double base = 5000.0;
   const double limit = (base + 1000.0) / test::kCm1;
   LevelRules rules;

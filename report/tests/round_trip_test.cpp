@@ -44,8 +44,10 @@ Levels assorted(int kl, unsigned seed) {
     v.energy.push_back(e);
   }
   v.energy.front() = -999999.999999999;
+  // clang-format off
   const double special[] = {0.0, -0.0, 4.9406564584124654e-324, -2.2250738585072014e-308, 1e-100, -1e99,
                             9.9999995e99, 1.7976931348623157e308, 1.0, -0.1, 0.099999996};
+  // clang-format on
   for (int j = 0; j < 3 * kl; ++j) {
     const double mag = std::pow(10.0, -300.0 + 600.0 * u(g));
     v.z.push_back(j < static_cast<int>(std::size(special)) ? special[j] : (u(g) < 0.5 ? -mag : mag));

@@ -26,6 +26,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const Case kCases[] = {
     {"wexla1_help", WEXLA1_PATH, {"--help"}, 0, "Usage: wexla-1 [--help | --version]\n", ""},
     {"wexla1_version", WEXLA1_PATH, {"--version"}, 0, "wexla-1 0.9.0\n", ""},
@@ -44,6 +45,7 @@ const Case kCases[] = {
     {"levels_unknown_escaped", LEVELS_PATH, {"--\x1b[2J" + std::string(5000, 'x')}, 2, "",
      "wexla-levels: command line: unknown option \"--\\x1B[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
 };
+// clang-format on
 
 // Every file of a folder with its content.
 std::map<std::string, std::string> snapshot(const std::string& dir) {

@@ -42,6 +42,7 @@ void link(const std::string& target, const std::string& at) {
 // Named by its case in test output.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const Case kCases[] = {
     {"folder_removed", [](const std::string&) {}, -1, true, "wexla-1.out"},
     {"log_under_regular_file",
@@ -83,6 +84,7 @@ const Case kCases[] = {
     {"ckdat_last_byte_does_not_fit", [](const std::string& d) { link("/dev/null", d + "/wexla-1.out"); },
      359999, false, "ck.dat"},
 };
+// clang-format on
 
 class Wexla1Fault : public ::testing::TestWithParam<Case> {};
 

@@ -45,6 +45,7 @@ TEST(QlCheck, ValuesQlGaveUpOnAreCheckedAgainstTheMatrix) {
     std::vector<std::string> parts; // in the line, in this order
     std::vector<std::string> absent;
   };
+  // clang-format off
   const Case cases[] = {
       {"copies of true eigenvalues", {3, 17}, {0.0, 2e-15},
        {"wexla-2: 2 of 40 eigenvalues did not converge in 30 QL iterations, at level lines 3 (", " cm-1), 17 (",
@@ -60,6 +61,7 @@ TEST(QlCheck, ValuesQlGaveUpOnAreCheckedAgainstTheMatrix) {
         "1 of them is wrong"},
        {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<double> values = p.eigenvalues;
     std::vector<char> flags(values.size(), 0);

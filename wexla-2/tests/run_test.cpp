@@ -136,15 +136,20 @@ TEST_F(SpectrumRun, StepsNotEachPresentOnceAreRefusedNamingTheStep) {
     const char* input;
     std::string message;  // after "<ck.dat>: "
   };
+  // clang-format off
   const Case cases[] = {
       {"record 2 removed", {{1, 0.1, 0.01, -1}, {3, 0.3, 0.03, -3}, {4, 0.4, 0.04, -4}}, "3\n",
        "record 3: step number k = 4, expected 1 to 3 (kl); the first 3 records do not hold each step 1 to 3 once: "
        "step 2 is missing"},
       {"step 1 twice, step 3 never", {{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {1, 0.5, 0.05, -5}}, "3\n",
-       "the first 3 records do not hold each step 1 to 3 once: step 3 is missing, step 1 is repeated (records 1 and 3)"},
-      {"record 2 repeated in place of 3", {{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {2, 0.2, 0.02, -2}, {4, 0.4, 0.04, -4}},
-       "4\n", "the first 4 records do not hold each step 1 to 4 once: step 3 is missing, step 2 is repeated (records 2 and 3)"},
+       "the first 3 records do not hold each step 1 to 3 once: step 3 is missing, step 1 is repeated "
+       "(records 1 and 3)"},
+      {"record 2 repeated in place of 3",
+       {{1, 0.1, 0.01, -1}, {2, 0.2, 0.02, -2}, {2, 0.2, 0.02, -2}, {4, 0.4, 0.04, -4}}, "4\n",
+       "the first 4 records do not hold each step 1 to 4 once: step 3 is missing, step 2 is repeated "
+       "(records 2 and 3)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     folder.write_records(c.records);
     const auto o = run(c.input);

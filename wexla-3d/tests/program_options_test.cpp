@@ -22,11 +22,14 @@ std::string refusal(std::vector<std::string_view> args) {
 }
 
 TEST(Options, ReadValuesAsTheNextArgumentOrAfterEquals) {
-  const std::vector<std::string_view> args = {"--nr", "12",       "--nr-primitive=80", "--r-min", "0.5",
-                                              "--r-max=4",        "--nx", "+14",       "--ceiling", "0.8",
-                                              "--limit=6000.5",   "--max-steps", "900", "--bound-max", "1e-4",
-                                              "--threads=3",      "--json",      "--svg-spectrum", "s.svg",
-                                              "--svg-wavefunction", "2", "--svg-wavefunction=5", "--svg-wavefunction", "2"};
+  // clang-format off
+  const std::vector<std::string_view> args = {"--nr", "12", "--nr-primitive=80", "--r-min", "0.5",
+                                              "--r-max=4", "--nx", "+14", "--ceiling", "0.8",
+                                              "--limit=6000.5", "--max-steps", "900", "--bound-max", "1e-4",
+                                              "--threads=3", "--json", "--svg-spectrum", "s.svg",
+                                              "--svg-wavefunction", "2", "--svg-wavefunction=5",
+                                              "--svg-wavefunction", "2"};
+  // clang-format on
   const Options o = parse_options(args);
   EXPECT_EQ(o.basis.nr, 12);
   EXPECT_EQ(o.basis.nr_primitive, 80);

@@ -13,8 +13,7 @@ inline constexpr int kBlocks = 8;         // projections k = 0 .. 7
 inline constexpr int kBlockPoints = 120;  // most angular points per block
 
 // Values needed by a BlockMatrices array: 8 x 120 x 120.
-inline constexpr std::size_t kBlockMatricesSize =
-    static_cast<std::size_t>(kBlocks) * kBlockPoints * kBlockPoints;
+inline constexpr std::size_t kBlockMatricesSize = static_cast<std::size_t>(kBlocks) * kBlockPoints * kBlockPoints;
 
 // xk(k, i), k = 0 .. 7, i = 1 .. (size / 8): element k + 8 (i - 1). For n points
 // per block the storage needs 8 n values.

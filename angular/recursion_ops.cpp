@@ -29,8 +29,8 @@ void sum2(int n, std::span<const double> a, std::span<const double> b, std::span
   s = acc;
 }
 
-void sum3(int n, std::span<double> a, std::span<const double> b, std::span<const double> w, double alpha,
-          double beta, double& s) {
+void sum3(int n, std::span<double> a, std::span<const double> b, std::span<const double> w, double alpha, double beta,
+          double& s) {
   assert(holds(a, n) && holds(b, n) && holds(w, n));
   double acc = 0.0;
   for (int i = 0; i < n; ++i) {

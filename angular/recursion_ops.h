@@ -40,8 +40,8 @@ void sum2(int n, std::span<const double> a, std::span<const double> b, std::span
 // new values, each element updated and then its square added. The result comes
 // after the two scalars. With alpha = beta = 0, a is unchanged and s its squared
 // norm.
-void sum3(int n, std::span<double> a, std::span<const double> b, std::span<const double> w, double alpha,
-          double beta, double& s);
+void sum3(int n, std::span<double> a, std::span<const double> b, std::span<const double> w, double alpha, double beta,
+          double& s);
 
 // For every i: w(i) <- b(i), then b(i) <- a(i) / d (the old b(i) is copied before
 // it is overwritten). d = 0 gives infinities or not-a-number values, unchecked.

@@ -34,7 +34,8 @@ int nearest(double n) {
 
 }  // namespace
 
-ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector, std::span<double> full) {
+ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector,
+                         std::span<double> full) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
   basis.unpack(block, vector, full);
   const int nr = basis.nr(), nx = basis.nx();

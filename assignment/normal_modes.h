@@ -58,7 +58,8 @@ struct ModeSpreads {
 
 // Spreads of the block vector `vector` (normalised, basis.dim(block) values);
 // `full` is work of basis.full_dim() values (overwritten).
-ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector, std::span<double> full);
+ModeSpreads mode_spreads(const rovib::Basis& basis, rovib::Block block, std::span<const double> vector,
+                         std::span<double> full);
 
 struct LabelInput {
   rovib::Block block = rovib::Block::a1;
@@ -69,8 +70,8 @@ struct LabelInput {
 struct Label {
   int v1 = 0, v2 = 0, v3 = 0;
   bool uncertain = true;
-  double n2 = 0;        // bend quanta, the estimate v2 rounds
-  double n_stretch = 0; // stretch quanta v1 + v3, the estimate N rounds
+  double n2 = 0;         // bend quanta, the estimate v2 rounds
+  double n_stretch = 0;  // stretch quanta v1 + v3, the estimate N rounds
 };
 
 // One label per input, in the same order (the rule above).

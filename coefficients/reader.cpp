@@ -36,8 +36,7 @@ std::size_t CoefficientReader::read_some(void* buf, std::size_t n) {
 }
 
 void CoefficientReader::damaged(std::int64_t record_start, const std::string& what) const {
-  io_error(name_, "record " + std::to_string(count_ + 1) + " at byte " + std::to_string(record_start) + ": " +
-                      what);
+  io_error(name_, "record " + std::to_string(count_ + 1) + " at byte " + std::to_string(record_start) + ": " + what);
 }
 
 std::optional<LanczosRecord> CoefficientReader::next() {
@@ -67,9 +66,8 @@ std::optional<LanczosRecord> CoefficientReader::next() {
   // 28 as well, the word itself is the likelier damage and is named first.
   const auto cut_short = [&] {
     const std::string at = "file ends at byte " + std::to_string(offset_);
-    damaged(start, length == kPayloadLength
-                       ? at + ", inside the payload (the file is cut inside this record)"
-                       : "length word " + std::to_string(length) + ", expected 28 (" + at + ")");
+    damaged(start, length == kPayloadLength ? at + ", inside the payload (the file is cut inside this record)"
+                                            : "length word " + std::to_string(length) + ", expected 28 (" + at + ")");
   };
   std::array<std::byte, kPayloadLength> payload{};
   if (read_some(payload.data(), payload.size()) < payload.size()) cut_short();
@@ -86,8 +84,8 @@ std::optional<LanczosRecord> CoefficientReader::next() {
   }
   const std::int32_t closing = decode_int32(word.data());
   if (closing != length) {
-    damaged(start, "closing length word " + std::to_string(closing) + " does not match the opening " +
-                       std::to_string(length));
+    damaged(start,
+            "closing length word " + std::to_string(closing) + " does not match the opening " + std::to_string(length));
   }
   ++count_;
   return decode_payload(payload.data());

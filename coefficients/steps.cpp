@@ -10,15 +10,15 @@ namespace wexla {
 std::int32_t read_steps(CoefficientReader& reader, std::int32_t kl, const StepColumns& out) {
   if (kl < 1) return 0;
   // Steps the spans can hold; a kl beyond them cannot be held once each.
-  const std::int64_t held = std::min({static_cast<std::int64_t>(kl), static_cast<std::int64_t>(out.alpha.size()),
-                                      static_cast<std::int64_t>(out.sk.size()),
-                                      static_cast<std::int64_t>(out.record_of.size())});
+  const std::int64_t held =
+      std::min({static_cast<std::int64_t>(kl), static_cast<std::int64_t>(out.alpha.size()),
+                static_cast<std::int64_t>(out.sk.size()), static_cast<std::int64_t>(out.record_of.size())});
   for (std::int64_t k = 1; k <= held; ++k) out.record_of[k - 1] = 0;
   std::int32_t repeated = 0;     // first step met a second time
   std::int32_t repeated_in = 0;  // the records that held it
   std::int32_t repeated_first = 0;
-  std::int64_t outside = 0;      // the step number of the first record outside 1..kl
-  std::int32_t outside_in = 0;   // that record
+  std::int64_t outside = 0;     // the step number of the first record outside 1..kl
+  std::int32_t outside_in = 0;  // that record
   std::int32_t n = 0;
   while (n < kl) {
     const auto record = reader.next();

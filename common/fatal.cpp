@@ -10,9 +10,7 @@
 
 namespace wexla {
 
-void stop(std::string_view message) {
-  throw Fatal("STOP " + std::string(message), kStopStatus);
-}
+void stop(std::string_view message) { throw Fatal("STOP " + std::string(message), kStopStatus); }
 
 void io_error(std::string_view file, std::string_view what) {
   throw Fatal(std::string(file) + ": " + std::string(what), kIoStatus);
@@ -44,8 +42,7 @@ int run_program(std::string_view program, const std::function<int()>& body) {
     if (f.status() == kStopStatus) {
       std::fprintf(stderr, "%s\n", f.line().c_str());
     } else {
-      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-                   f.line().c_str());
+      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), f.line().c_str());
     }
     return f.status();
   } catch (const std::bad_alloc&) {

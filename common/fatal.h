@@ -26,8 +26,8 @@ private:
 };
 
 // Exit statuses.
-inline constexpr int kStopStatus = 1;   // a STOP of the numerical routines
-inline constexpr int kIoStatus = 2;     // a file or input that cannot be used
+inline constexpr int kStopStatus = 1;  // a STOP of the numerical routines
+inline constexpr int kIoStatus = 2;    // a file or input that cannot be used
 
 // Ends the program with the line "STOP" + one blank + `message`, status 1.
 // `message` is passed exactly as the routine quotes it, leading blanks included:

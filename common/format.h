@@ -68,7 +68,10 @@ std::string general_number(double x);
 class FreeLine {
 public:
   FreeLine() : text_(" ") {}
-  FreeLine& text(std::string_view s) { text_ += s; return *this; }
+  FreeLine& text(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
   FreeLine& num(std::int32_t i);
   FreeLine& num(double x);
   const std::string& str() const { return text_; }

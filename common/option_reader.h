@@ -37,7 +37,7 @@ namespace wexla {
 [[noreturn]] void command_line_error(const std::string& what);
 
 class OptionReader {
- public:
+public:
   // Whether a whole number may carry a leading '+' (real numbers always may).
   enum class Plus { accepted, refused };
 
@@ -70,7 +70,7 @@ class OptionReader {
   // "unexpected argument ..." otherwise; the whole argument is quoted.
   [[noreturn]] void reject() const;
 
- private:
+private:
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;       // index of the argument after the current one
   std::string_view argument_;  // the current argument as written
@@ -87,7 +87,7 @@ struct StandardOptions {
 };
 
 class StandardOptionReader {
- public:
+public:
   // Fills `options`, which must outlive the reader.
   explicit StandardOptionReader(StandardOptions& options) : options_(options) {}
 
@@ -98,7 +98,7 @@ class StandardOptionReader {
   // Once every option is read: sets the format, refusing --csv with --json.
   void finish();
 
- private:
+private:
   StandardOptions& options_;
   bool csv_ = false;
   bool json_ = false;

@@ -4,7 +4,7 @@
 
 namespace wexla {
 
-inline constexpr int kOptimizedPoints = 70;   // points of every optimized grid
+inline constexpr int kOptimizedPoints = 70;     // points of every optimized grid
 inline constexpr int kPrimitiveCapacity = 300;  // largest primitive grid of a builder
 
 struct OptimizedGrid {

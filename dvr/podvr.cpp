@@ -17,21 +17,21 @@
 namespace wexla {
 namespace {
 
-constexpr int kLd = kPrimitiveCapacity;  // leading dimension of the primitive work matrices
-constexpr int kNoMax = kOptimizedPoints;  // capacity of the optimized work matrices
+constexpr int kLd = kPrimitiveCapacity;               // leading dimension of the primitive work matrices
+constexpr int kNoMax = kOptimizedPoints;              // capacity of the optimized work matrices
 constexpr double kEvPerHartree = 27.211999893188477;  // 27.212 rounded to single precision
 
 // The work storage of one builder, at full capacity; reused by every call, and
 // every element a call reads is written earlier in the same call.
 struct Workspace {
-  std::array<double, kLd * kLd> trad;  // T; once U is known, K = E - U^T V U in its leading 70 x 70 block
-  std::array<double, kLd * kLd> t2;    // H, then its eigenvectors U; once W is known, P = K W (70 x 70)
-  std::array<double, kLd * kLd> tt;    // normalised sines at the primitive points, then at the optimized points
-  std::array<double, kLd * kLd> cc;    // sine coefficients of the retained eigenvectors
+  std::array<double, kLd * kLd> trad;       // T; once U is known, K = E - U^T V U in its leading 70 x 70 block
+  std::array<double, kLd * kLd> t2;         // H, then its eigenvectors U; once W is known, P = K W (70 x 70)
+  std::array<double, kLd * kLd> tt;         // normalised sines at the primitive points, then at the optimized points
+  std::array<double, kLd * kLd> cc;         // sine coefficients of the retained eigenvectors
   std::array<double, kNoMax * kNoMax> ht1;  // X, then its eigenvectors W
-  std::array<double, kLd> x;           // primitive points
-  std::array<double, kLd> vref;        // reference potential at the points
-  std::array<double, kLd> e;           // reference eigenvalues
+  std::array<double, kLd> x;                // primitive points
+  std::array<double, kLd> vref;             // reference potential at the points
+  std::array<double, kLd> e;                // reference eigenvalues
   std::array<double, kLd> work_primitive;
   std::array<double, kNoMax> work_optimized;
 };
@@ -173,16 +173,19 @@ void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential
 }  // namespace
 
 void wexla1(int n, double a, double b, double qfix, OptimizedGrid& grid, double xmass, LineSink& log) {
-  build(workspace1, n, a, b, kOptimizedPoints, [qfix](double q) { return v(q, qfix); }, " xrad1", grid, xmass, log);
+  build(
+      workspace1, n, a, b, kOptimizedPoints, [qfix](double q) { return v(q, qfix); }, " xrad1", grid, xmass, log);
 }
 
 void wexla2(int n, double a, double b, double qfix, OptimizedGrid& grid, double xmass, LineSink& log) {
-  build(workspace2, n, a, b, kOptimizedPoints, [qfix](double q) { return v(qfix, q); }, " xrad2", grid, xmass, log);
+  build(
+      workspace2, n, a, b, kOptimizedPoints, [qfix](double q) { return v(qfix, q); }, " xrad2", grid, xmass, log);
 }
 
 void wexla3(int n, double a, double b, double /*unused1*/, double /*unused2*/, OptimizedGrid& grid, double xmass,
             LineSink& log) {
-  build(workspace3, n, a, b, kOptimizedPoints, [](double) { return 0.0; }, " xrad3", grid, xmass, log);
+  build(
+      workspace3, n, a, b, kOptimizedPoints, [](double) { return 0.0; }, " xrad3", grid, xmass, log);
 }
 
 namespace {
@@ -200,8 +203,9 @@ void build_optimized_grid(int n, double a, double b, int nopt, const std::functi
   grid.tdvr.fill(0.0);
   grid.xdvr.fill(0.0);
   NullSink none;
-  build(workspace_any, n, a, b, nopt, [&reference](double q) { return reference(q); }, " xrad", grid, xmass,
-        log != nullptr ? *log : none);
+  build(
+      workspace_any, n, a, b, nopt, [&reference](double q) { return reference(q); }, " xrad", grid, xmass,
+      log != nullptr ? *log : none);
 }
 
 }  // namespace wexla

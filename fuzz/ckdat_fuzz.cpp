@@ -34,8 +34,7 @@ constexpr double kSentinel = -12345.678;
 
 std::int64_t le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 |
-                                   static_cast<std::uint32_t>(p[3]) << 24);
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 enum class End { complete, not_enough_data, io_error };
@@ -120,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       got = End::not_enough_data;
     } else {
       if (f.status() != wexla::kIoStatus) finding("failure with a status other than 1 or 2");
-      if (f.line().rfind(file.name() + ": record ", 0) != 0 &&
-          f.line().rfind(file.name() + ": the first ", 0) != 0) {
+      if (f.line().rfind(file.name() + ": record ", 0) != 0 && f.line().rfind(file.name() + ": the first ", 0) != 0) {
         finding("message names neither a record nor the steps of the file");
       }
       got = End::io_error;

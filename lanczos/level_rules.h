@@ -46,8 +46,8 @@ struct RitzValue {
 };
 
 struct FoundLevel {
-  double energy = 0;     // hartree, the representative's
-  double bound = 0;      // hartree
+  double energy = 0;  // hartree, the representative's
+  double bound = 0;   // hartree
   int copies = 0;
   int representative = 0;  // index into the Ritz values passed in
 };

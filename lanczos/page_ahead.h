@@ -39,10 +39,10 @@ private:
   std::unique_ptr<double[]> data_;
   std::size_t values_;
   std::size_t ahead_;
-  std::atomic<std::size_t> wanted_{0};   // populate up to here (values)
+  std::atomic<std::size_t> wanted_{0};  // populate up to here (values)
   std::atomic<bool> stopping_{false};
-  std::size_t populated_ = 0;             // helper's own: done up to here
-  std::atomic<std::size_t> published_{0}; // populated_ as the writer sees it
+  std::size_t populated_ = 0;              // helper's own: done up to here
+  std::atomic<std::size_t> published_{0};  // populated_ as the writer sees it
   std::thread helper_;
 };
 

@@ -9,11 +9,8 @@
 namespace wexla::lanczos {
 
 Recursion::Recursion(BlockOperator& op, int max_steps)
-    : op_(op),
-      q_(static_cast<std::size_t>(op.dim())),
-      q0_(static_cast<std::size_t>(op.dim())),
-      h_(static_cast<std::size_t>(op.dim())),
-      alpha_(static_cast<std::size_t>(max_steps)),
+    : op_(op), q_(static_cast<std::size_t>(op.dim())), q0_(static_cast<std::size_t>(op.dim())),
+      h_(static_cast<std::size_t>(op.dim())), alpha_(static_cast<std::size_t>(max_steps)),
       beta_(static_cast<std::size_t>(max_steps)) {
   assert(max_steps >= 1);
 }

@@ -35,19 +35,13 @@ void scale_to_unit(std::span<double> x, int n) {
 }  // namespace
 
 TridiagonalVectors::TridiagonalVectors(int capacity)
-    : start_(static_cast<std::size_t>(std::max(capacity, 1))),
-      d_(start_.size()),
-      du_(start_.size()),
-      du2_(start_.size()),
-      dl_(start_.size()),
-      rd_(start_.size()),
-      swapped_(start_.size()) {
+    : start_(static_cast<std::size_t>(std::max(capacity, 1))), d_(start_.size()), du_(start_.size()),
+      du2_(start_.size()), dl_(start_.size()), rd_(start_.size()), swapped_(start_.size()) {
   start_vector(kInverseIterationSeed, start_);
 }
 
-void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<const double> beta, int k,
-                                     double theta, std::span<double> s,
-                                     std::span<const std::span<const double>> against) {
+void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<const double> beta, int k, double theta,
+                                     std::span<double> s, std::span<const std::span<const double>> against) {
   assert(k >= 1 && k <= static_cast<int>(start_.size()) && s.size() >= static_cast<std::size_t>(k));
   double norm = 0.0;
   for (int i = 0; i < k; ++i) {
@@ -119,10 +113,7 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
 }
 
 RitzAccumulator::RitzAccumulator(int count, int dim, parallel::ThreadTeam* team)
-    : count_(count),
-      dim_(dim),
-      team_(team),
-      y_(static_cast<std::size_t>(count) * static_cast<std::size_t>(dim), 0.0),
+    : count_(count), dim_(dim), team_(team), y_(static_cast<std::size_t>(count) * static_cast<std::size_t>(dim), 0.0),
       q_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(dim)),
       c_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(count)) {}
 
@@ -143,8 +134,8 @@ namespace {
 // receives its terms one after the other in the order of b: the sums of the
 // plain loop.
 template <int G>
-void add_group(double* y, const double* q, const double* c, std::size_t n, std::size_t count, std::size_t i0,
-               int nb, std::size_t p0, std::size_t p1) {
+void add_group(double* y, const double* q, const double* c, std::size_t n, std::size_t count, std::size_t i0, int nb,
+               std::size_t p0, std::size_t p1) {
   std::size_t p = p0;
   for (; p + kLanes <= p1; p += kLanes) {
     double acc[G][kLanes];
@@ -165,7 +156,8 @@ void add_group(double* y, const double* q, const double* c, std::size_t n, std::
   for (; p < p1; ++p) {
     for (int g = 0; g < G; ++g) {
       double a = y[(i0 + g) * n + p];
-      for (int b = 0; b < nb; ++b) a = a + c[static_cast<std::size_t>(b) * count + i0 + g] * q[static_cast<std::size_t>(b) * n + p];
+      for (int b = 0; b < nb; ++b)
+        a = a + c[static_cast<std::size_t>(b) * count + i0 + g] * q[static_cast<std::size_t>(b) * n + p];
       y[(i0 + g) * n + p] = a;
     }
   }

@@ -31,10 +31,10 @@ public:
                    std::span<double> s, std::span<const std::span<const double>> against = {});
 
 private:
-  std::vector<double> start_;                 // fixed pseudo-random right-hand side
-  std::vector<double> d_, du_, du2_, dl_;     // LU factors of T - theta I
-  std::vector<double> rd_;                    // 1 / d_
-  std::vector<char> swapped_;                 // row interchange at elimination step i
+  std::vector<double> start_;              // fixed pseudo-random right-hand side
+  std::vector<double> d_, du_, du2_, dl_;  // LU factors of T - theta I
+  std::vector<double> rd_;                 // 1 / d_
+  std::vector<char> swapped_;              // row interchange at elimination step i
 };
 
 // The Ritz vectors y_i = sum_{k=1..K} s_i(k) q_k of a second pass of the

@@ -11,12 +11,12 @@
 #include <thread>
 #include <utility>
 
-#include "lanczos/recursion.h"
-#include "potential/bdata.h"
-#include "lanczos/page_ahead.h"
 #include "lanczos/level_rules.h"
+#include "lanczos/page_ahead.h"
+#include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/start_vector.h"
+#include "potential/bdata.h"
 
 namespace wexla::lanczos {
 namespace {
@@ -99,11 +99,11 @@ struct KeptStorage {
 // (level_rules) and the coefficients and vectors of the levels found.
 class BlockSolver {
 public:
-  BlockSolver(BlockOperator& op, int block, std::uint64_t seed, const Settings& settings,
-              SerialProgress& progress, Clock::time_point t0, const KeptStorage& kept, parallel::ThreadTeam* team)
-      : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())), stored_(kept.data), pages_(kept.pages),
-        rec_(op, settings.max_steps), tv_(settings.max_steps), s_(at(settings.max_steps)),
-        cluster_(at(kClusterVectors) * at(settings.max_steps)) {
+  BlockSolver(BlockOperator& op, int block, std::uint64_t seed, const Settings& settings, SerialProgress& progress,
+              Clock::time_point t0, const KeptStorage& kept, parallel::ThreadTeam* team)
+      : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())),
+        stored_(kept.data), pages_(kept.pages), rec_(op, settings.max_steps), tv_(settings.max_steps),
+        s_(at(settings.max_steps)), cluster_(at(kClusterVectors) * at(settings.max_steps)) {
     start_vector(seed, q1_);
     if (op.dim() > 0) stored_capacity_ = static_cast<int>(std::min(at(settings.max_steps), kept.values / at(op.dim())));
     rules_.bound_max = settings.bound_max_cm1 / kCm1;
@@ -331,7 +331,8 @@ private:
       for (int j = 0; j < kept; ++j) against[j] = {cluster_.data() + at(j) * stride, at(k)};
       const std::span<double> s(s_.data(), at(k));
       tv_.eigenvector(alpha, beta, k, theta, s, std::span<const std::span<const double>>(against, at(kept)));
-      if (members < kClusterVectors) std::copy(s.begin(), s.end(), cluster_.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
+      if (members < kClusterVectors)
+        std::copy(s.begin(), s.end(), cluster_.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
       ++members;
       ritz_.push_back({theta, beta_k * std::fabs(s[at(k - 1)])});
       if (sink) sink(i, s);
@@ -360,9 +361,9 @@ private:
   double lowest_ = 0;
   double limit_ = 0;
   double top_ = 0;
-  int steps_used_ = 0;            // the steps that count: those of the check in hand
-  int previous_ = -1;             // levels at the previous check
-  int provisional_previous_ = -1; // the same for the provisional checks
+  int steps_used_ = 0;             // the steps that count: those of the check in hand
+  int previous_ = -1;              // levels at the previous check
+  int provisional_previous_ = -1;  // the same for the provisional checks
 };
 
 }  // namespace

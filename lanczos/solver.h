@@ -54,17 +54,17 @@
 namespace wexla::lanczos {
 
 struct Settings {
-  double limit_cm1 = 12000.0;    // report levels up to this above the lowest, cm-1
-  int max_steps = 20000;         // step cap per block
-  double bound_max_cm1 = 1e-3;   // a Ritz value is converged when its bound is <= this, cm-1
-  int check_every = 50;          // steps between checks, at least
-  double check_growth = 0.1;     // and at least this fraction of the steps done (see next_check)
-  double merge_tol_cm1 = 1e-4;   // copies closer than this (plus their bounds) are one level, cm-1
-  double margin_cm1 = 500.0;     // Ritz values up to this above the limit are examined, cm-1
+  double limit_cm1 = 12000.0;                   // report levels up to this above the lowest, cm-1
+  int max_steps = 20000;                        // step cap per block
+  double bound_max_cm1 = 1e-3;                  // a Ritz value is converged when its bound is <= this, cm-1
+  int check_every = 50;                         // steps between checks, at least
+  double check_growth = 0.1;                    // and at least this fraction of the steps done (see next_check)
+  double merge_tol_cm1 = 1e-4;                  // copies closer than this (plus their bounds) are one level, cm-1
+  double margin_cm1 = 500.0;                    // Ritz values up to this above the limit are examined, cm-1
   std::array<std::uint64_t, 2> seeds = {1, 2};  // start-vector seed of each block
-  bool vectors = true;           // compute the eigenvectors
-  int store_mb = 512;            // memory for the kept Lanczos vectors, MB, per storage (0: always a
-                                 // second pass)
+  bool vectors = true;                          // compute the eigenvectors
+  int store_mb = 512;                           // memory for the kept Lanczos vectors, MB, per storage (0: always a
+                                                // second pass)
   // Run the two blocks at the same time, block 1 on a thread of its own (same bits).
   bool blocks_together = false;
   // A helper thread per kept-vector storage brings its pages in ahead of the
@@ -86,16 +86,16 @@ struct Level {
 
 struct BlockRun {
   int block = 0;
-  int steps = 0;               // Lanczos steps of the first pass
-  int matvecs = 0;             // operator applications the result needs, both passes
-  int ahead = 0;               // applications beyond the stop, made while waiting for block 0's limit
-  bool second_pass = false;    // the vectors came from a second pass (not kept)
-  bool converged = false;      // the last check was complete
-  double seconds = 0;          // wall time of the block, both passes
-  double check_seconds = 0;    // of which in the checks
-  double vector_seconds = 0;   // of which in the Ritz vectors (a second pass included)
+  int steps = 0;              // Lanczos steps of the first pass
+  int matvecs = 0;            // operator applications the result needs, both passes
+  int ahead = 0;              // applications beyond the stop, made while waiting for block 0's limit
+  bool second_pass = false;   // the vectors came from a second pass (not kept)
+  bool converged = false;     // the last check was complete
+  double seconds = 0;         // wall time of the block, both passes
+  double check_seconds = 0;   // of which in the checks
+  double vector_seconds = 0;  // of which in the Ritz vectors (a second pass included)
   int checks = 0;
-  int levels = 0;              // levels reported for this block
+  int levels = 0;  // levels reported for this block
 };
 
 struct Spectrum {

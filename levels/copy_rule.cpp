@@ -34,8 +34,8 @@ Merged merge_copies(std::span<const Value> values, const Rules& rules) {
   std::vector<int> group_of(n, -1);  // id of each value's group
   for (const std::size_t i : order) {
     const Value& v = values[i];
-    const auto above = std::lower_bound(groups.begin(), groups.end(), v.value,
-                                        [](const Group& g, double e) { return g.energy < e; });
+    const auto above =
+        std::lower_bound(groups.begin(), groups.end(), v.value, [](const Group& g, double e) { return g.energy < e; });
     Group* best = nullptr;
     double best_gap = 0.0;
     for (auto g : {above, above == groups.begin() ? groups.end() : above - 1}) {

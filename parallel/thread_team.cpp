@@ -70,10 +70,8 @@ void ThreadTeam::run_raw(RawTask task, void* context, int count) {
   if (sleepers_.load(std::memory_order_seq_cst) > 0) ticket_.notify_all();
   take_pieces(generation_);
   for (int polls = 0; done_.load(std::memory_order_acquire) != count; ++polls) {
-    if (polls < kSpinPolls)
-      WEXLA_PAUSE();
-    else
-      std::this_thread::yield();
+    if (polls < kSpinPolls) WEXLA_PAUSE();
+    else std::this_thread::yield();
   }
 }
 

@@ -9,12 +9,12 @@
 namespace wexla {
 
 struct Bdata {
-  double amh1 = 1.00782503207;   // first hydrogen
-  double amo = 15.99491461956;   // oxygen
-  double amh2 = 1.00782503207;   // second hydrogen
-  double bohr = 0.5291772108;    // angstrom per bohr (not read by any routine)
-  double autocm = 0.0;           // cm-1 per hartree, 219474.64 once completed
-  double pi = 0.0;               // 3.141592653589793 once completed
+  double amh1 = 1.00782503207;  // first hydrogen
+  double amo = 15.99491461956;  // oxygen
+  double amh2 = 1.00782503207;  // second hydrogen
+  double bohr = 0.5291772108;   // angstrom per bohr (not read by any routine)
+  double autocm = 0.0;          // cm-1 per hartree, 219474.64 once completed
+  double pi = 0.0;              // 3.141592653589793 once completed
 };
 
 inline constexpr double kElectronMassesPerAmu = 1822.887427;

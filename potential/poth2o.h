@@ -31,15 +31,11 @@ namespace wexla {
 // mass at the origin for O 15.99491461956 and H 1.00782503207 amu); kVl1, kVl2, kVl3
 // the displacement per unit q1, q2, q3 (mass-weighted orthonormal normal modes that
 // keep the centre of mass and satisfy the Eckart condition about kRexyz).
-inline constexpr std::array<double, 9> kRexyz = {-0.123908054, 0.0, 1.26e-7,
-                                                 0.98325459,   0.0, -1.431216541,
-                                                 0.983256137,  0.0, 1.431214542};
-inline constexpr std::array<double, 9> kVl1 = {0.04864, 0.0, 0.0,      -0.38601, 0.0,
-                                               0.57301, -0.38601, 0.0, -0.57301};
-inline constexpr std::array<double, 9> kVl2 = {-0.06805, 0.0, 0.0,     0.53999, 0.0,
-                                               0.40961,  0.53999, 0.0, -0.40961};
-inline constexpr std::array<double, 9> kVl3 = {0.0,      0.0, -0.06759, -0.41493, 0.0,
-                                               0.53637,  0.41493, 0.0,  0.53637};
+inline constexpr std::array<double, 9> kRexyz = {-0.123908054, 0.0,         1.26e-7, 0.98325459, 0.0,
+                                                 -1.431216541, 0.983256137, 0.0,     1.431214542};
+inline constexpr std::array<double, 9> kVl1 = {0.04864, 0.0, 0.0, -0.38601, 0.0, 0.57301, -0.38601, 0.0, -0.57301};
+inline constexpr std::array<double, 9> kVl2 = {-0.06805, 0.0, 0.0, 0.53999, 0.0, 0.40961, 0.53999, 0.0, -0.40961};
+inline constexpr std::array<double, 9> kVl3 = {0.0, 0.0, -0.06759, -0.41493, 0.0, 0.53637, 0.41493, 0.0, 0.53637};
 
 // The bond coordinates at normal-coordinate displacement (q1, q2, q3), exactly those
 // that `poth2o` hands to `pots` (r1 to atom 2, r2 to atom 3). q1 > 0 shortens both bonds, q3 > 0 shortens r1 and

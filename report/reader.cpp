@@ -30,9 +30,8 @@ public:
     if (!fetch(line, broken)) return false;
     ++number_;
     if (line.size() > static_cast<std::size_t>(layout::kMaxLineLength)) {
-      io_error(name_, "line " + std::to_string(number_) + ": longer than " +
-                          std::to_string(layout::kMaxLineLength) + " characters, not a line of a report (it starts " +
-                          quoted_excerpt(line) + ")");
+      io_error(name_, "line " + std::to_string(number_) + ": longer than " + std::to_string(layout::kMaxLineLength) +
+                          " characters, not a line of a report (it starts " + quoted_excerpt(line) + ")");
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return true;
@@ -183,8 +182,9 @@ Report parse(std::string name, LineSource& lines) {
   }
   if (rep.kl < 1) bad_line(file, 1, "kl = " + std::to_string(rep.kl) + ": the report holds no level");
   if (rep.kl > layout::kMaxLevels) {
-    bad_line(file, 1, "kl = " + std::to_string(rep.kl) + " is above " + std::to_string(layout::kMaxLevels) +
-                          ", the most steps wexla-2 takes");
+    bad_line(file, 1,
+             "kl = " + std::to_string(rep.kl) + " is above " + std::to_string(layout::kMaxLevels) +
+                 ", the most steps wexla-2 takes");
   }
   if (rep.ierr != 0) {
     bad_line(file, 2, "ierr = " + std::to_string(rep.ierr) + ": the eigen step computed nothing (kl too large?)");
@@ -194,17 +194,19 @@ Report parse(std::string name, LineSource& lines) {
   for (int i = 1; i <= rep.kl; ++i) {
     const int at = Report::file_line(i);
     if (!lines.next(line, broken)) {
-      io_error(file, "ends after line " + std::to_string(at - 1) + ": " + std::to_string(i - 1) + " of kl = " +
-                         std::to_string(rep.kl) + " level lines (the report is cut short)");
+      io_error(file, "ends after line " + std::to_string(at - 1) + ": " + std::to_string(i - 1) +
+                         " of kl = " + std::to_string(rep.kl) + " level lines (the report is cut short)");
     }
     if (static_cast<int>(line.size()) < layout::kLevelWidth || !broken) {
-      bad_line(file, at, "partial level line (" + std::to_string(line.size()) + " columns" +
-                             (broken ? "" : ", no line break") + "; expected 72 columns (i7,f20.12,3e15.6))");
+      bad_line(file, at,
+               "partial level line (" + std::to_string(line.size()) + " columns" + (broken ? "" : ", no line break") +
+                   "; expected 72 columns (i7,f20.12,3e15.6))");
     }
     ReportLine r;
     if (!parse_int(field_of(line, layout::kIndex), r.index)) {
-      bad_line(file, at, columns(layout::kIndex) + ": expected the level index " + std::to_string(i) + ", found " +
-                             quoted_excerpt(field_of(line, layout::kIndex)));
+      bad_line(file, at,
+               columns(layout::kIndex) + ": expected the level index " + std::to_string(i) + ", found " +
+                   quoted_excerpt(field_of(line, layout::kIndex)));
     }
     if (r.index != i) {
       bad_line(file, at, "level index " + std::to_string(r.index) + ", expected " + std::to_string(i));
@@ -213,28 +215,30 @@ Report parse(std::string name, LineSource& lines) {
       const layout::Field& field;
       double* to;
     };
-    const Target fields[] = {{layout::kEnergy, &r.energy}, {layout::kZ1, &r.z1}, {layout::kZ2, &r.z2},
-                             {layout::kZ3, &r.z3}};
+    const Target fields[] = {
+        {layout::kEnergy, &r.energy}, {layout::kZ1, &r.z1}, {layout::kZ2, &r.z2}, {layout::kZ3, &r.z3}};
     for (const Target& t : fields) {
       if (!parse_real(field_of(line, t.field), *t.to)) {
-        bad_line(file, at, columns(t.field) + ": " + std::string(t.field.name) + " " +
-                               quoted_excerpt(field_of(line, t.field)) + " is not a number");
+        bad_line(file, at,
+                 columns(t.field) + ": " + std::string(t.field.name) + " " + quoted_excerpt(field_of(line, t.field)) +
+                     " is not a number");
       }
     }
     if (!std::isfinite(r.energy)) {
       const std::string_view e = field_of(line, layout::kEnergy);
-      bad_line(file, at, columns(layout::kEnergy) + ": the energy cannot be read: " + quoted_excerpt(trim(e)) +
-                             (all_asterisks(trim(e)) ? " (a value too wide for F20.12: 1e7 cm-1 or more, -1e6 or less)"
-                                                     : " is not a finite number"));
+      bad_line(file, at,
+               columns(layout::kEnergy) + ": the energy cannot be read: " + quoted_excerpt(trim(e)) +
+                   (all_asterisks(trim(e)) ? " (a value too wide for F20.12: 1e7 cm-1 or more, -1e6 or less)"
+                                           : " is not a finite number"));
     }
     if (!trim(line.substr(static_cast<std::size_t>(layout::kLevelWidth))).empty()) {
       bad_line(file, at, "unexpected text after column 72");
     }
     // wexla-2 sorts its eigenvalues; a descent means the lines were altered.
     if (!rep.lines.empty() && r.energy < rep.lines.back().energy) {
-      bad_line(file, at, "energy " + std::string(trim(field_of(line, layout::kEnergy))) + " is below that of level " +
-                             std::to_string(rep.lines.back().index) +
-                             ": the level lines are not in ascending order");
+      bad_line(file, at,
+               "energy " + std::string(trim(field_of(line, layout::kEnergy))) + " is below that of level " +
+                   std::to_string(rep.lines.back().index) + ": the level lines are not in ascending order");
     }
     rep.lines.push_back(r);
   }
@@ -243,8 +247,9 @@ Report parse(std::string name, LineSource& lines) {
       bad_line(file, lines.number(), "unexpected text after the kl = " + std::to_string(rep.kl) + " level lines");
     }
     if (extra == kMaxTrailingLines) {
-      bad_line(file, lines.number(), "more than " + std::to_string(kMaxTrailingLines) +
-                                         " blank lines after the last level line: not a report");
+      bad_line(
+          file, lines.number(),
+          "more than " + std::to_string(kMaxTrailingLines) + " blank lines after the last level line: not a report");
     }
   }
   return rep;

@@ -28,11 +28,11 @@
 namespace wexla {
 
 struct ReportLine {
-  int index = 0;       // i, from 1
-  double energy = 0;   // cm-1, finite
-  double z1 = 0;       // first eigenvector component
-  double z2 = 0;       // last eigenvector component
-  double z3 = 0;       // projection of the component sums
+  int index = 0;      // i, from 1
+  double energy = 0;  // cm-1, finite
+  double z1 = 0;      // first eigenvector component
+  double z2 = 0;      // last eigenvector component
+  double z3 = 0;      // projection of the component sums
 };
 
 struct Report {

@@ -42,9 +42,9 @@ struct BasisParameters {
   int nr_primitive = 120;  // sine points in (r_min, r_max), nr <= nr_primitive <= kMaxRadialPrimitive
   double r_min = 1.0;      // 0 <= r_min < r_max
   double r_max = 3.8;
-  int nr = 26;             // optimized radial points, 2 <= nr <= kMaxRadial
-  int nx = 30;             // angular points, 2 <= nx <= kMaxAngular
-  double ceiling = 1.0;    // cap of the potential, hartree
+  int nr = 26;           // optimized radial points, 2 <= nr <= kMaxRadial
+  int nx = 30;           // angular points, 2 <= nx <= kMaxAngular
+  double ceiling = 1.0;  // cap of the potential, hartree
 };
 
 class Basis {
@@ -63,14 +63,14 @@ public:
 
   int nr() const { return nr_; }
   int nx() const { return nx_; }
-  double mass() const { return mass_; }        // m_H, electron masses
+  double mass() const { return mass_; }  // m_H, electron masses
   double ceiling() const { return ceiling_; }
-  std::span<const double> r() const { return r_; }    // nr points, bohr, ascending
-  std::span<const double> x() const { return x_; }    // nx points, ascending
+  std::span<const double> r() const { return r_; }      // nr points, bohr, ascending
+  std::span<const double> x() const { return x_; }      // nx points, ascending
   std::span<const double> t_r() const { return t_r_; }  // nr x nr, column-major, hartree
   std::span<const double> t_x() const { return t_x_; }  // nx x nx, column-major, eigenvalue l(l+1)
-  std::span<const double> g() const { return g_; }    // g_i = 1/(2 m_H r_i^2)
-  std::span<const double> v() const { return v_; }    // capped potential on the full grid
+  std::span<const double> g() const { return g_; }      // g_i = 1/(2 m_H r_i^2)
+  std::span<const double> v() const { return v_; }      // capped potential on the full grid
 
   int pairs(Block b) const { return static_cast<int>(pair_index(b, nr_, 0)); }
   int dim(Block b) const { return nx_ * pairs(b); }

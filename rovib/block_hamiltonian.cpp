@@ -1,9 +1,9 @@
 #include "rovib/block_hamiltonian.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -105,15 +105,15 @@ constexpr auto kKernels = kernel_table(std::make_integer_sequence<int, kRows>{})
 struct BlockHamiltonian::Kernel {
   int nr = 0, nx = 0, nxp = 0, nv = 0, npairs = 0;
   Block block = Block::a1;
-  bool symmetric = true;  // block == Block::a1
-  std::vector<double> t_r;        // nr x nr, column-major
-  AlignedDoubles t_x;             // column k' of T_x at k' * nxp
-  AlignedDoubles v;               // potential on the pairs, at pair * nxp
-  std::vector<double> g_sum;      // g_i + g_j per pair
-  std::vector<int> first, second; // (i, j) of each pair
-  AlignedDoubles psi;             // the input on the full grid, (i, j) at cell(i, j)
-  AlignedDoubles b;               // sum_{j'} T_R(j,j') psi(i,j',.) for every (i, j)
-  AlignedDoubles c;               // sum_{k'} T_x(.,k') psi(i,j,k') at pair * nxp
+  bool symmetric = true;           // block == Block::a1
+  std::vector<double> t_r;         // nr x nr, column-major
+  AlignedDoubles t_x;              // column k' of T_x at k' * nxp
+  AlignedDoubles v;                // potential on the pairs, at pair * nxp
+  std::vector<double> g_sum;       // g_i + g_j per pair
+  std::vector<int> first, second;  // (i, j) of each pair
+  AlignedDoubles psi;              // the input on the full grid, (i, j) at cell(i, j)
+  AlignedDoubles b;                // sum_{j'} T_R(j,j') psi(i,j',.) for every (i, j)
+  AlignedDoubles c;                // sum_{k'} T_x(.,k') psi(i,j,k') at pair * nxp
   // Register blocks of the angular index: (first vector, vectors).
   std::vector<std::pair<int, int>> chunks;
 

@@ -28,10 +28,10 @@
 #include <span>
 #include <vector>
 
-#include "rovib/basis.h"
 #include "lanczos/block_operator.h"
-#include "rovib/block.h"
 #include "parallel/thread_team.h"
+#include "rovib/basis.h"
+#include "rovib/block.h"
 
 namespace wexla::rovib {
 

@@ -9,8 +9,8 @@
 
 namespace wexla::rovib {
 
-RadialGrid optimized_radial_grid(int n, double a, double b, int nopt,
-                                 const std::function<double(double)>& reference, double mass) {
+RadialGrid optimized_radial_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
+                                 double mass) {
   // About 160 kB: on the heap, once per basis.
   const auto built = std::make_unique<OptimizedGrid>();
   build_optimized_grid(n, a, b, nopt, reference, *built, mass);

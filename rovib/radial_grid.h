@@ -20,8 +20,8 @@ struct RadialGrid {
   int size() const { return static_cast<int>(points.size()); }
 };
 
-RadialGrid optimized_radial_grid(int n, double a, double b, int nopt,
-                                 const std::function<double(double)>& reference, double mass);
+RadialGrid optimized_radial_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
+                                 double mass);
 RadialGrid sine_radial_grid(int n, double a, double b, double mass);
 
 }  // namespace wexla::rovib

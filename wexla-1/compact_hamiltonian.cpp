@@ -17,8 +17,7 @@ void CompactVector::scatter(GridVector& g, int l) const {
   }
 }
 
-void CompactKinetic::load(std::span<const double, kMatrixSize> t1_in,
-                          std::span<const double, kMatrixSize> t2_in) {
+void CompactKinetic::load(std::span<const double, kMatrixSize> t1_in, std::span<const double, kMatrixSize> t2_in) {
   std::copy(t1_in.begin(), t1_in.end(), t1.begin());
   t2.fill(0.0);
   for (int m = 0; m < kGridPoints; ++m) {
@@ -33,7 +32,7 @@ typedef double v2 __attribute__((vector_size(16)));
 typedef double v4 __attribute__((vector_size(32)));
 typedef double v8 __attribute__((vector_size(64)));
 
-constexpr int kCols = 5;  // i per block
+constexpr int kCols = 5;                         // i per block
 constexpr int kColBlocks = kGridPoints / kCols;  // 14
 static_assert(kColBlocks * kCols == kGridPoints);
 
@@ -46,65 +45,65 @@ static_assert(kColBlocks * kCols == kGridPoints);
 // T1(i, m); the q3 term takes the lanes from column m of T2 and broadcasts
 // z(i, m). The body is a macro so that each variant compiles all of it for its own
 // instruction set.
-#define WEXLA_KERNEL_BODY(V, NV)                                                    \
-  constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));               \
-  constexpr int rows = lanes * (NV);                                                \
-  static_assert(kCompactLd % rows == 0);                                            \
-  for (int cb = 0; cb < kColBlocks; ++cb) {                                         \
-    const int c0 = cb * kCols;                                                      \
-    for (int r0 = 0; r0 < kCompactLd; r0 += rows) {                                 \
-      V acc[NV][kCols] = {};                                                        \
-      for (int m = 0; m < kGridPoints; ++m) {                                       \
-        V lane[NV];                                                                 \
+#define WEXLA_KERNEL_BODY(V, NV)                                                                  \
+  constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));                             \
+  constexpr int rows = lanes * (NV);                                                              \
+  static_assert(kCompactLd % rows == 0);                                                          \
+  for (int cb = 0; cb < kColBlocks; ++cb) {                                                       \
+    const int c0 = cb * kCols;                                                                    \
+    for (int r0 = 0; r0 < kCompactLd; r0 += rows) {                                               \
+      V acc[NV][kCols] = {};                                                                      \
+      for (int m = 0; m < kGridPoints; ++m) {                                                     \
+        V lane[NV];                                                                               \
         for (int q = 0; q < (NV); ++q) WEXLA_LOAD(lane[q], zp + r0 + lanes * q + kCompactLd * m); \
-        const double* b = t1 + c0 + kGridPoints * m;                                \
-        for (int c = 0; c < kCols; ++c) {                                           \
-          const double s = b[c];                                                    \
-          for (int q = 0; q < (NV); ++q) acc[q][c] = acc[q][c] + lane[q] * s;       \
-        }                                                                           \
-      }                                                                             \
-      for (int c = 0; c < kCols; ++c) {                                             \
-        for (int q = 0; q < (NV); ++q) {                                            \
-          const int at = r0 + lanes * q + kCompactLd * (c0 + c);                    \
-          V pv, pz;                                                                 \
-          WEXLA_LOAD(pv, vp + at);                                                  \
-          WEXLA_LOAD(pz, zp + at);                                                  \
-          const V out = pv * pz + acc[q][c];                                        \
-          WEXLA_STORE(wp + at, out);                                                \
-        }                                                                           \
-      }                                                                             \
-    }                                                                               \
-  }                                                                                 \
-  for (int cb = 0; cb < kColBlocks; ++cb) {                                         \
-    const int c0 = cb * kCols;                                                      \
-    for (int r0 = 0; r0 < kCompactLd; r0 += rows) {                                 \
-      V acc[NV][kCols] = {};                                                        \
-      for (int m = 0; m < kGridPoints; ++m) {                                       \
-        V lane[NV];                                                                 \
+        const double* b = t1 + c0 + kGridPoints * m;                                              \
+        for (int c = 0; c < kCols; ++c) {                                                         \
+          const double s = b[c];                                                                  \
+          for (int q = 0; q < (NV); ++q) acc[q][c] = acc[q][c] + lane[q] * s;                     \
+        }                                                                                         \
+      }                                                                                           \
+      for (int c = 0; c < kCols; ++c) {                                                           \
+        for (int q = 0; q < (NV); ++q) {                                                          \
+          const int at = r0 + lanes * q + kCompactLd * (c0 + c);                                  \
+          V pv, pz;                                                                               \
+          WEXLA_LOAD(pv, vp + at);                                                                \
+          WEXLA_LOAD(pz, zp + at);                                                                \
+          const V out = pv * pz + acc[q][c];                                                      \
+          WEXLA_STORE(wp + at, out);                                                              \
+        }                                                                                         \
+      }                                                                                           \
+    }                                                                                             \
+  }                                                                                               \
+  for (int cb = 0; cb < kColBlocks; ++cb) {                                                       \
+    const int c0 = cb * kCols;                                                                    \
+    for (int r0 = 0; r0 < kCompactLd; r0 += rows) {                                               \
+      V acc[NV][kCols] = {};                                                                      \
+      for (int m = 0; m < kGridPoints; ++m) {                                                     \
+        V lane[NV];                                                                               \
         for (int q = 0; q < (NV); ++q) WEXLA_LOAD(lane[q], t2 + r0 + lanes * q + kCompactLd * m); \
-        const double* b = zp + m + kCompactLd * c0;                                 \
-        for (int c = 0; c < kCols; ++c) {                                           \
-          const double s = b[kCompactLd * c];                                       \
-          for (int q = 0; q < (NV); ++q) acc[q][c] = acc[q][c] + lane[q] * s;       \
-        }                                                                           \
-      }                                                                             \
-      for (int c = 0; c < kCols; ++c) {                                             \
-        for (int q = 0; q < (NV); ++q) {                                            \
-          const int at = r0 + lanes * q + kCompactLd * (c0 + c);                    \
-          V pw;                                                                     \
-          WEXLA_LOAD(pw, wp + at);                                                  \
-          const V out = pw + acc[q][c];                                             \
-          WEXLA_STORE(wp + at, out);                                                \
-        }                                                                           \
-      }                                                                             \
-    }                                                                               \
+        const double* b = zp + m + kCompactLd * c0;                                               \
+        for (int c = 0; c < kCols; ++c) {                                                         \
+          const double s = b[kCompactLd * c];                                                     \
+          for (int q = 0; q < (NV); ++q) acc[q][c] = acc[q][c] + lane[q] * s;                     \
+        }                                                                                         \
+      }                                                                                           \
+      for (int c = 0; c < kCols; ++c) {                                                           \
+        for (int q = 0; q < (NV); ++q) {                                                          \
+          const int at = r0 + lanes * q + kCompactLd * (c0 + c);                                  \
+          V pw;                                                                                   \
+          WEXLA_LOAD(pw, wp + at);                                                                \
+          const V out = pw + acc[q][c];                                                           \
+          WEXLA_STORE(wp + at, out);                                                              \
+        }                                                                                         \
+      }                                                                                           \
+    }                                                                                             \
   }
 
 // Potential plus q1 kinetic sum into w, then plus the q3 kinetic sum.
-#define WEXLA_KERNEL(name, isa, V, NV)                                                          \
-  __attribute__((target(isa))) void name(const double* t1, const double* t2, const double* vp, \
-                                         const double* zp, double* wp) {                       \
-    WEXLA_KERNEL_BODY(V, NV)                                                                    \
+#define WEXLA_KERNEL(name, isa, V, NV)                                                                           \
+  __attribute__((target(isa))) void name(const double* t1, const double* t2, const double* vp, const double* zp, \
+                                         double* wp) {                                                           \
+    WEXLA_KERNEL_BODY(V, NV)                                                                                     \
   }
 
 // Blocks of 4 x 5 (SSE2), 8 x 5 (AVX2) and 8 x 5 (AVX-512): ten accumulator

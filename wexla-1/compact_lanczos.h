@@ -24,8 +24,8 @@ public:
   CompactLanczos& operator=(const CompactLanczos&) = delete;
 
   // Copies T1, T2 and slot 0 of vpot, phi0 and phi0a; beta = 0.0.
-  void load(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
-            const WorkArea& area, const GridVector& phi0a);
+  void load(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, const WorkArea& area,
+            const GridVector& phi0a);
   // Step k of the recursion; returns {k, alpha, beta, sk}. When the new beta is
   // 0.0 the shift is skipped and the vectors stay as they entered the step.
   LanczosRecord step(std::int32_t k);

@@ -16,8 +16,7 @@ Scratch scratch;
 
 }  // namespace
 
-void hphi(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
-          WorkArea& area) {
+void hphi(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax, WorkArea& area) {
   assert(jmax < kSlots);
   if (jmax < 0) return;
   scratch.t.load(t1, t2);

@@ -7,8 +7,8 @@
 
 namespace wexla {
 
-LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
-                   int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink) {
+LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
+                   std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink) {
   if (jmax != 0) return lanczos_plain(t1, t2, jmax, nstep, area, phi0a, sink);
   // The compact copy lives for the whole run, like the work area it mirrors.
   static CompactLanczos work_storage;
@@ -28,8 +28,8 @@ LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const doub
   return end;
 }
 
-LanczosEnd lanczos_plain(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
-                         int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink) {
+LanczosEnd lanczos_plain(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
+                         std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink) {
   assert(jmax < kSlots);
   auto& phi0 = area.phi0;
   auto& phi1 = area.phi1;

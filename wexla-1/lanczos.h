@@ -35,8 +35,8 @@ public:
 };
 
 struct LanczosEnd {
-  std::int32_t steps = 0;   // steps whose record went to the sink
-  bool invariant = false;   // the residual of step `steps` had norm 0.0
+  std::int32_t steps = 0;  // steps whose record went to the sink
+  bool invariant = false;  // the residual of step `steps` had norm 0.0
 };
 
 // The recursion above. With jmax = 0 it runs on a compact copy of slot 0
@@ -46,11 +46,11 @@ struct LanczosEnd {
 // reads vpot, T1, T2. Its compact work (about 240 kB) is static storage that
 // lives for the whole run; the loop allocates nothing. Not reentrant.
 // Cost per step: one Hamiltonian and four passes over the active elements.
-LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
-                   int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink);
+LanczosEnd lanczos(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
+                   std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink);
 
 // The recursion by the plain loops on the grid vectors, with hphi_plain.
-LanczosEnd lanczos_plain(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2,
-                         int jmax, std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink);
+LanczosEnd lanczos_plain(std::span<const double, kMatrixSize> t1, std::span<const double, kMatrixSize> t2, int jmax,
+                         std::int32_t nstep, WorkArea& area, GridVector& phi0a, StepSink& sink);
 
 }  // namespace wexla

@@ -4,9 +4,8 @@
 
 namespace wexla {
 
-PotentialMinimum potential_grid(std::span<const double, kGridPoints> xrad1,
-                                std::span<const double, kGridPoints> xrad2, const Potential& pot,
-                                WorkArea& area, LineSink& log) {
+PotentialMinimum potential_grid(std::span<const double, kGridPoints> xrad1, std::span<const double, kGridPoints> xrad2,
+                                const Potential& pot, WorkArea& area, LineSink& log) {
   PotentialMinimum low{100000.0, 0.0, 0.0};
   for (int i = 1; i <= kGridPoints; ++i) {
     const double q1 = xrad1[i - 1];

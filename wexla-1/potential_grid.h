@@ -29,8 +29,7 @@ using Potential = std::function<double(double q1, double q3)>;
 // Writes three free-format lines to `log`: "  vmin=" with the minimum, the same
 // line again, then q1min and q3min. Overwrites slot 0 of area.vpot only. The
 // potential is taken to be finite; nothing checks it. Cost: 4900 calls of pot.
-PotentialMinimum potential_grid(std::span<const double, kGridPoints> xrad1,
-                                std::span<const double, kGridPoints> xrad2, const Potential& pot,
-                                WorkArea& area, LineSink& log);
+PotentialMinimum potential_grid(std::span<const double, kGridPoints> xrad1, std::span<const double, kGridPoints> xrad2,
+                                const Potential& pot, WorkArea& area, LineSink& log);
 
 }  // namespace wexla

@@ -45,8 +45,8 @@ void run_wexla1(const RunFiles& files, Propagation propagation) {
   CoefficientWriter ck(files.coefficients, OutputFile::Start::keep);
   touch_file(files.check);  // never written
   if (same_regular_file(files.log, files.coefficients)) {
-    io_error(files.coefficients, "is the same file as the log " + files.log +
-                                     "; the records and the log lines would overwrite each other");
+    io_error(files.coefficients,
+             "is the same file as the log " + files.log + "; the records and the log lines would overwrite each other");
   }
   log.replace();
   ck.replace();

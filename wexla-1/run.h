@@ -13,9 +13,9 @@ namespace wexla {
 
 // The program's files in the working folder.
 struct RunFiles {
-  std::string log = "wexla-1.out";   // every line of the run
+  std::string log = "wexla-1.out";  // every line of the run
   std::string coefficients = "ck.dat";
-  std::string check = "check.dat";   // created if missing, never written
+  std::string check = "check.dat";  // created if missing, never written
 };
 
 // Which loops run the recursion: the compact fast path, or the plain loops on the

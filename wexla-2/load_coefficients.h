@@ -30,7 +30,7 @@
 
 namespace wexla {
 
-void load_coefficients(CoefficientReader& reader, std::int32_t kl, std::span<double> diag,
-                       std::span<double> subdiag, ColMajorView<double> z, std::span<std::int32_t> record_of);
+void load_coefficients(CoefficientReader& reader, std::int32_t kl, std::span<double> diag, std::span<double> subdiag,
+                       ColMajorView<double> z, std::span<std::int32_t> record_of);
 
 }  // namespace wexla

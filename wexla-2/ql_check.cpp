@@ -121,10 +121,9 @@ std::string non_finite_summary(std::span<const double> energies, std::string_vie
     if (count++ == 0) first = static_cast<int>(i) + 1;
   }
   if (count == 0) return "";
-  return "wexla-2: warning: " + std::to_string(count) + " of " + std::to_string(energies.size()) +
-         " level lines of " + std::string(report) + " hold an energy that is not a finite number, the first line " +
-         std::to_string(first) + " (" + general_number(energies[first - 1]) + "); " + std::string(coefficients) +
-         " may hold non-numbers";
+  return "wexla-2: warning: " + std::to_string(count) + " of " + std::to_string(energies.size()) + " level lines of " +
+         std::string(report) + " hold an energy that is not a finite number, the first line " + std::to_string(first) +
+         " (" + general_number(energies[first - 1]) + "); " + std::string(coefficients) + " may hold non-numbers";
 }
 
 std::string overflow_summary(const FieldOverflow& overflow, std::int32_t kl, std::string_view report) {

@@ -2,8 +2,7 @@
 
 namespace wexla {
 
-ReportFile::ReportFile(std::string name)
-    : file_(std::move(name), OutputFile::Mode::text, OutputFile::Start::keep) {}
+ReportFile::ReportFile(std::string name) : file_(std::move(name), OutputFile::Mode::text, OutputFile::Start::keep) {}
 
 void ReportFile::line(std::string_view text) {
   if (!replaced_) {

@@ -8,8 +8,8 @@
 
 namespace wexla {
 
-int rst1nx(int nm, int n, std::span<double> d, std::span<double> e, int matz, int nadd,
-           ColMajorView<double> z, const QlWatch& watch) {
+int rst1nx(int nm, int n, std::span<double> d, std::span<double> e, int matz, int nadd, ColMajorView<double> z,
+           const QlWatch& watch) {
   if (nm < n) {
     const std::int64_t code = 10 * static_cast<std::int64_t>(n);
     return code > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(code);

@@ -32,7 +32,7 @@
 
 namespace wexla {
 
-int rst1nx(int nm, int n, std::span<double> d, std::span<double> e, int matz, int nadd,
-           ColMajorView<double> z, const QlWatch& watch = {});
+int rst1nx(int nm, int n, std::span<double> d, std::span<double> e, int matz, int nadd, ColMajorView<double> z,
+           const QlWatch& watch = {});
 
 }  // namespace wexla

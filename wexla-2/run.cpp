@@ -1,11 +1,11 @@
 #include "wexla-2/run.h"
 
 #include <cmath>
-#include <optional>
-#include <string>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <span>
+#include <string>
 
 #include "coefficients/reader.h"
 #include "common/col_major.h"

@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include "assignment/normal_modes.h"
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "lanczos/solver.h"
 #include "potential/bdata.h"
-#include "assignment/normal_modes.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/progress.h"
-#include "lanczos/solver.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
@@ -23,9 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The solver's blocks: block 0, which holds the lowest level and fixes the
 // limit, is A1; block 1 is B2.

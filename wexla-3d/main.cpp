@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "output/stdout_sink.h"
 #include "wexla-3d/app.h"
 #include "wexla-3d/options.h"
-#include "output/stdout_sink.h"
 
 int main(int argc, char** argv) {
   return wexla::run_program("wexla-3d", [&] {

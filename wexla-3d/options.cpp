@@ -125,7 +125,8 @@ std::string help_text() {
       "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
       "                       Radau angle), 2..%d (default %d)\n"
       "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
-      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
+      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx,
+      d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the
@@ -140,7 +141,8 @@ antisymmetric stretch), its residual bound and its Lanczos copies.
 
 Options take their value as the next argument or after '=' (--nx 40, --nx=40).
 
-)") + grid + R"(
+)") + grid +
+         R"(
 Run:
   --limit CM1          report levels up to this energy above the lowest, cm-1,
                        >= 0 (default 12000)

@@ -26,13 +26,13 @@ namespace wexla::app3d {
 
 // --help, --version, --csv and --json (StandardOptions), and the run's own.
 struct Options : StandardOptions {
-  rovib::BasisParameters basis;                 // grid; hartree and bohr
-  double limit_cm1 = 12000.0;            // report levels up to this above the lowest
-  std::optional<int> max_steps;          // unset: the solver's cap
-  std::optional<double> bound_max_cm1;   // unset: the solver's default
-  int threads = 0;                       // 0: chosen from the grid (rovib::default_threads)
-  std::string svg_spectrum;              // empty: not written
-  std::vector<int> svg_wavefunctions;    // level numbers; "wavefunction-N.svg" each
+  rovib::BasisParameters basis;         // grid; hartree and bohr
+  double limit_cm1 = 12000.0;           // report levels up to this above the lowest
+  std::optional<int> max_steps;         // unset: the solver's cap
+  std::optional<double> bound_max_cm1;  // unset: the solver's default
+  int threads = 0;                      // 0: chosen from the grid (rovib::default_threads)
+  std::string svg_spectrum;             // empty: not written
+  std::vector<int> svg_wavefunctions;   // level numbers; "wavefunction-N.svg" each
 };
 
 // `args` are the arguments after the program name.

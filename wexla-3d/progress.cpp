@@ -8,8 +8,8 @@ using output::format;
 
 void Progress::update(rovib::Block block, int step, int converged_levels, double seconds) {
   if (!line_.enabled()) return;
-  line_.show(format(" wexla-3d: %s block, Lanczos step %d, %d level%s converged, %.1f s", rovib::block_name(block), step,
-                    converged_levels, converged_levels == 1 ? "" : "s", seconds));
+  line_.show(format(" wexla-3d: %s block, Lanczos step %d, %d level%s converged, %.1f s", rovib::block_name(block),
+                    step, converged_levels, converged_levels == 1 ? "" : "s", seconds));
 }
 
 void Progress::stage(const char* what, double seconds) {

@@ -54,11 +54,11 @@ void write_spectrum_svg(const Table& t, LineSink& out) {
     const bool up = r.block == rovib::Block::a1;
     const char* colour = up ? kA1Colour : kB2Colour;
     const std::string label = label_text(r.label);
-    doc.add("<line class=\"level\" x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(up ? kMid - kReach : kMid) +
-            "\" x2=\"" + svg::px(p) + "\" y2=\"" + svg::px(up ? kMid : kMid + kReach) + "\" stroke=\"" + colour +
+    doc.add("<line class=\"level\" x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(up ? kMid - kReach : kMid) + "\" x2=\"" +
+            svg::px(p) + "\" y2=\"" + svg::px(up ? kMid : kMid + kReach) + "\" stroke=\"" + colour +
             "\" stroke-width=\"1.6\"><title>" +
-            svg::escape(format("level %d: %.6f cm-1, %.6f above the lowest, %s, v1 v2 v3 = %s", r.number,
-                               r.energy_cm1, r.above_lowest_cm1, rovib::block_name(r.block), label.c_str())) +
+            svg::escape(format("level %d: %.6f cm-1, %.6f above the lowest, %s, v1 v2 v3 = %s", r.number, r.energy_cm1,
+                               r.above_lowest_cm1, rovib::block_name(r.block), label.c_str())) +
             "</title></line>");
     const double half = 6.5;  // half the width of a vertical label
     if (const int row = (up ? rows_up : rows_down).place(p, half); row >= 0) {

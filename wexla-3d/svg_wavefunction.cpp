@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/portable_math.h"
-#include "potential/radau.h"
 #include "output/format_string.h"
 #include "output/svg.h"
+#include "potential/radau.h"
 
 namespace wexla::app3d {
 
@@ -54,8 +54,8 @@ std::string colour(double t) {
 
 // One map: cells (a, b) with values value(a, b) >= 0, axes labelled.
 template <class Value>
-void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey, const char* xlabel,
-              const char* ylabel, const std::string& caption, Value value) {
+void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey, const char* xlabel, const char* ylabel,
+              const std::string& caption, Value value) {
   const std::size_t nx = ex.lo.size(), ny = ey.lo.size();
   double largest = 0;
   for (std::size_t a = 0; a < nx; ++a)
@@ -83,8 +83,8 @@ void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey,
   const double xs = xt.size() > 1 ? xt[1] - xt[0] : x1 - x0;
   for (const double v : xt) {
     const double p = sx(v);
-    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kTop + kMapSize) + "\" x2=\"" + svg::px(p) +
-            "\" y2=\"" + svg::px(kTop + kMapSize + 5) + "\" stroke=\"black\"/>");
+    doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kTop + kMapSize) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
+            svg::px(kTop + kMapSize + 5) + "\" stroke=\"black\"/>");
     doc.add("<text x=\"" + svg::px(p) + "\" y=\"" + svg::px(kTop + kMapSize + 20) + "\" text-anchor=\"middle\">" +
             svg::tick_label(v, xs) + "</text>");
   }
@@ -100,13 +100,15 @@ void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey,
   doc.add("<text x=\"" + svg::px(left + 0.5 * kMapSize) + "\" y=\"" + svg::px(kTop + kMapSize + 42) +
           "\" text-anchor=\"middle\">" + svg::escape(xlabel) + "</text>");
   const double ly = kTop + 0.5 * kMapSize;
-  doc.add("<text x=\"" + svg::px(left - 50) + "\" y=\"" + svg::px(ly) + "\" text-anchor=\"middle\" transform=\"rotate(-90 " +
-          svg::px(left - 50) + " " + svg::px(ly) + ")\">" + svg::escape(ylabel) + "</text>");
+  doc.add("<text x=\"" + svg::px(left - 50) + "\" y=\"" + svg::px(ly) +
+          "\" text-anchor=\"middle\" transform=\"rotate(-90 " + svg::px(left - 50) + " " + svg::px(ly) + ")\">" +
+          svg::escape(ylabel) + "</text>");
 }
 
 }  // namespace
 
-void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full, LineSink& out) {
+void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
+                            LineSink& out) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
   const int nr = basis.nr(), nx = basis.nx();
   const auto r = basis.r();
@@ -126,8 +128,8 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   const std::string title = format("Level %d: %.6f cm-1 (%.6f above the lowest), %s, v1 v2 v3 = %s", row.number,
                                    row.energy_cm1, row.above_lowest_cm1, rovib::block_name(row.block), label.c_str());
   svg::Document doc(out, kWidth, kHeight, title);
-  doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" +
-          svg::escape(title) + "</text>");
+  doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
+          "</text>");
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"50\" fill=\"#444\">" +
           svg::escape("|psi|^2 on the grid points, white 0 to dark blue at the largest value of each map "
                       "(square-root scale); a node is a white line between two lobes") +

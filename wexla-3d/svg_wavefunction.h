@@ -15,6 +15,7 @@
 namespace wexla::app3d {
 
 // `full` holds the level's values on the full grid (rovib::Basis::unpack).
-void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full, LineSink& out);
+void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
+                            LineSink& out);
 
 }  // namespace wexla::app3d

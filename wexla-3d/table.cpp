@@ -15,17 +15,18 @@ std::string label_text(const assignment::Label& l) {
 void write_table(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
   out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
-  out.line(format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
-                  "potential capped at %g hartree",
-                  b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
+  out.line(
+      format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
+             "potential capped at %g hartree",
+             b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
   out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) from the spreads of |psi|^2;");
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
   out.line("     #       energy/cm-1   above lowest/cm-1  sym   v1 v2 v3      bound/cm-1  copies");
   for (const LevelRow& r : t.rows) {
-    out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1,
-                    r.above_lowest_cm1, rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3,
-                    r.label.uncertain ? "?" : "", r.bound_cm1, r.copies));
+    out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1, r.above_lowest_cm1,
+                    rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3, r.label.uncertain ? "?" : "",
+                    r.bound_cm1, r.copies));
   }
   out.line("");
   int a1 = 0, uncertain = 0;
@@ -34,8 +35,8 @@ void write_table(const Table& t, LineSink& out) {
     uncertain += r.label.uncertain ? 1 : 0;
   }
   const int n = static_cast<int>(t.rows.size());
-  out.line(format(" %d level%s (%d A1, %d B2), %d with an uncertain label", n, n == 1 ? "" : "s", a1, n - a1,
-                  uncertain));
+  out.line(
+      format(" %d level%s (%d A1, %d B2), %d with an uncertain label", n, n == 1 ? "" : "s", a1, n - a1, uncertain));
   std::string runs;
   for (const BlockSummary& s : t.runs) {
     runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", rovib::block_name(s.block),

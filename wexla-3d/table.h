@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "common/line_sink.h"
 #include "assignment/normal_modes.h"
+#include "common/line_sink.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
 
 namespace wexla::app3d {
 
 struct LevelRow {
-  int number = 0;               // 1, 2, ... in ascending energy, both blocks
+  int number = 0;  // 1, 2, ... in ascending energy, both blocks
   double energy_cm1 = 0;
   double above_lowest_cm1 = 0;  // energy - energy of level 1
   rovib::Block block = rovib::Block::a1;
   assignment::Label label;
-  double bound_cm1 = 0;         // residual bound
-  int copies = 0;               // Lanczos copies merged into the level
+  double bound_cm1 = 0;  // residual bound
+  int copies = 0;        // Lanczos copies merged into the level
 };
 
 struct BlockSummary {
@@ -38,7 +38,7 @@ struct BlockSummary {
 
 struct Table {
   rovib::BasisParameters basis;
-  double limit_cm1 = 0;         // levels up to this above the lowest
+  double limit_cm1 = 0;  // levels up to this above the lowest
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
   // No wall time: the same input gives the same bytes (the terminal progress

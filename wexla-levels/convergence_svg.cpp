@@ -7,8 +7,8 @@
 
 #include "output/format_string.h"
 
-#include "wexla-levels/stick_svg.h"
 #include "output/svg.h"
+#include "wexla-levels/stick_svg.h"
 
 namespace wexla {
 
@@ -59,12 +59,12 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
   const int kmin = samples.empty() ? 1 : samples.front().k;
   const int kmax = samples.empty() ? 1 : samples.back().k;
   const bool log = kmax > kmin;
-  const svg::Scale x{log ? static_cast<double>(kmin) : kmin - 1.0, static_cast<double>(kmax) + (log ? 0.0 : 1.0),
-                     kLeft, kRight, log};
+  const svg::Scale x{log ? static_cast<double>(kmin) : kmin - 1.0, static_cast<double>(kmax) + (log ? 0.0 : 1.0), kLeft,
+                     kRight, log};
   const svg::Scale y{lo, hi, kBottom, kTop};
 
-  const std::string title = format("Lanczos convergence: eigenvalues of T_k below %.0f cm-1, k = %d to %d", hi, kmin,
-                                   kmax);
+  const std::string title =
+      format("Lanczos convergence: eigenvalues of T_k below %.0f cm-1, k = %d to %d", hi, kmin, kmax);
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"26\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");
@@ -128,8 +128,8 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
   double last_label = 1e9;
   for (const Level& lv : table.levels) {
     const double py = y(lv.energy);
-    doc.add("<line class=\"settled\" x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(py) + "\" x2=\"" +
-            svg::px(kRight) + "\" y2=\"" + svg::px(py) + "\" stroke=\"" + symmetry_colour(lv.symmetry) +
+    doc.add("<line class=\"settled\" x1=\"" + svg::px(kLeft) + "\" y1=\"" + svg::px(py) + "\" x2=\"" + svg::px(kRight) +
+            "\" y2=\"" + svg::px(py) + "\" stroke=\"" + symmetry_colour(lv.symmetry) +
             "\" stroke-opacity=\"0.45\" stroke-dasharray=\"4 3\"/>");
     if (last_label - py >= 11) {
       doc.add("<text x=\"" + svg::px(kRight + 6) + "\" y=\"" + svg::px(py + 4) + "\" font-size=\"11\" fill=\"" +
@@ -143,8 +143,8 @@ void write_convergence_svg(std::span<const ConvergenceSample> samples, const Lev
     const double px = x(s.k);
     for (const SturmMatrix::Cluster& c : s.clusters) {
       const CopyClass& cc = class_of(c.multiplicity);
-      doc.add("<circle class=\"ritz\" cx=\"" + svg::px(px) + "\" cy=\"" + svg::px(y(c.value * kAutocm)) +
-              "\" r=\"" + svg::px(cc.radius) + "\" fill=\"" + cc.colour + "\"/>");
+      doc.add("<circle class=\"ritz\" cx=\"" + svg::px(px) + "\" cy=\"" + svg::px(y(c.value * kAutocm)) + "\" r=\"" +
+              svg::px(cc.radius) + "\" fill=\"" + cc.colour + "\"/>");
     }
   }
   doc.finish();

@@ -32,8 +32,8 @@ void check_same_run(const Report& report, const SturmMatrix& matrix, double emax
     const ReportLine& r = report.lines[i - 1];
     if (std::isnan(r.energy)) return;
     if (!(std::fabs(r.energy - expected) <= tolerance(expected))) {
-      io_error(report.name, "line " + std::to_string(Report::file_line(i)) + ": level " + std::to_string(i) +
-                                " at " + cm1(r.energy) + " cm-1, but eigenvalue " + std::to_string(i) +
+      io_error(report.name, "line " + std::to_string(Report::file_line(i)) + ": level " + std::to_string(i) + " at " +
+                                cm1(r.energy) + " cm-1, but eigenvalue " + std::to_string(i) +
                                 " of the tridiagonal matrix of " + coefficients + " (kl = " + std::to_string(kl) +
                                 ") is " + cm1(expected) +
                                 " cm-1: the report and the coefficient file are not from the same run");

@@ -53,8 +53,9 @@ void write_json(const LevelTable& table, bool all, LineSink& out) {
     const Level& lv = table.levels[i];
     out.line("    {\"number\": " + std::to_string(lv.number) + ", \"line\": " + std::to_string(lv.line) +
              ", \"energy_cm1\": " + json_number(lv.energy) + ", \"above_lowest_cm1\": " + json_number(lv.above_lowest) +
-             ", \"symmetry\": " + json_string(symmetry_name(lv.symmetry)) + ", \"bound_cm1\": " + json_number(lv.bound) +
-             ", \"copies\": " + std::to_string(lv.copies) + ", \"weight\": " + json_number(lv.weight) +
+             ", \"symmetry\": " + json_string(symmetry_name(lv.symmetry)) +
+             ", \"bound_cm1\": " + json_number(lv.bound) + ", \"copies\": " + std::to_string(lv.copies) +
+             ", \"weight\": " + json_number(lv.weight) +
              ", \"partner\": " + (lv.partner > 0 ? std::to_string(lv.partner) : std::string("null")) + "}" +
              (i + 1 < table.levels.size() ? "," : ""));
   }
@@ -67,8 +68,8 @@ void write_json(const LevelTable& table, bool all, LineSink& out) {
     for (std::size_t i = 0; i < table.unconverged.size(); ++i) {
       const Unconverged& u = table.unconverged[i];
       out.line("    {\"line\": " + std::to_string(u.line) + ", \"energy_cm1\": " + json_number(u.energy) +
-               ", \"above_lowest_cm1\": " + json_number(u.energy - lowest) + ", \"bound_cm1\": " + json_number(u.bound) + "}" +
-               (i + 1 < table.unconverged.size() ? "," : ""));
+               ", \"above_lowest_cm1\": " + json_number(u.energy - lowest) +
+               ", \"bound_cm1\": " + json_number(u.bound) + "}" + (i + 1 < table.unconverged.size() ? "," : ""));
     }
     out.line("  ]");
   }

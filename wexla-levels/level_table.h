@@ -60,31 +60,31 @@ const char* symmetry_name(Symmetry s);  // "A1", "B2", "mixed"
 Symmetry classify_symmetry(double weight, const Thresholds& t);
 
 struct Level {
-  int number = 0;            // 1, 2, ... in ascending energy
-  double energy = 0;         // cm-1 (the representative's value)
-  double above_lowest = 0;   // energy - energy of level 1, cm-1
+  int number = 0;           // 1, 2, ... in ascending energy
+  double energy = 0;        // cm-1 (the representative's value)
+  double above_lowest = 0;  // energy - energy of level 1, cm-1
   Symmetry symmetry = Symmetry::mixed;
-  double bound = 0;          // residual bound of the representative, cm-1
-  int copies = 0;            // converged values merged into this level
-  double weight = 0;         // w / W, the relative weight the symmetry rule reads (0..1)
-  int partner = 0;           // number of the near-coincident A1/B2 partner, 0 if none
-  int line = 0;              // report index i of the representative
+  double bound = 0;   // residual bound of the representative, cm-1
+  int copies = 0;     // converged values merged into this level
+  double weight = 0;  // w / W, the relative weight the symmetry rule reads (0..1)
+  int partner = 0;    // number of the near-coincident A1/B2 partner, 0 if none
+  int line = 0;       // report index i of the representative
 };
 
 struct Unconverged {
-  int line = 0;         // report index i
-  double energy = 0;    // cm-1
-  double bound = 0;     // cm-1
+  int line = 0;       // report index i
+  double energy = 0;  // cm-1
+  double bound = 0;   // cm-1
 };
 
 struct LevelTable {
-  std::string report_name;        // the files the table was made from (set by the caller)
+  std::string report_name;  // the files the table was made from (set by the caller)
   std::string coefficient_name;
   Thresholds thresholds;
   int kl = 0;
-  double beta_kl = 0;          // hartree
-  double norm = 0;             // cm-1
-  double weight_scale = 0;     // W
+  double beta_kl = 0;                    // hartree
+  double norm = 0;                       // cm-1
+  double weight_scale = 0;               // W
   std::vector<Level> levels;             // below emax, ascending
   std::vector<Unconverged> unconverged;  // values below emax that are not converged
 };

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "output/stdout_sink.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/options.h"
-#include "output/stdout_sink.h"
 
 int main(int argc, char** argv) {
   return wexla::run_program("wexla-levels", [&] {

@@ -20,8 +20,8 @@ LanczosMatrix read_lanczos_matrix(const std::string& path, int kl) {
   CoefficientReader reader(path, CoefficientReader::IfMissing::refuse);
   const std::int32_t n = read_steps(reader, kl, {m.alpha, m.beta, m.sk, record_of});
   if (n < kl) {
-    io_error(path, "holds " + std::to_string(n) + " records, but the report was made with kl = " +
-                       std::to_string(kl) + " (a coefficient file cut short, or not of the same run)");
+    io_error(path, "holds " + std::to_string(n) + " records, but the report was made with kl = " + std::to_string(kl) +
+                       " (a coefficient file cut short, or not of the same run)");
   }
   for (int k = 1; k <= kl; ++k) {
     const auto at = static_cast<std::size_t>(k - 1);

@@ -48,15 +48,16 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
 
   int count[3] = {0, 0, 0};
   for (const Level& lv : table.levels) ++count[static_cast<int>(lv.symmetry)];
-  const std::string title = format("Stretching levels below %.0f cm-1: %zu converged levels (kl = %d)", hi,
-                                   table.levels.size(), table.kl);
+  const std::string title =
+      format("Stretching levels below %.0f cm-1: %zu converged levels (kl = %d)", hi, table.levels.size(), table.kl);
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");
-  doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"48\" fill=\"#444\">" +
-          svg::escape(format("from %s and %s; one stick per level: A1 up, B2 down, mixed across; numbers = level numbers", table.report_name.c_str(),
-                             table.coefficient_name.c_str())) +
-          "</text>");
+  doc.add(
+      "<text x=\"" + svg::px(kLeft) + "\" y=\"48\" fill=\"#444\">" +
+      svg::escape(format("from %s and %s; one stick per level: A1 up, B2 down, mixed across; numbers = level numbers",
+                         table.report_name.c_str(), table.coefficient_name.c_str())) +
+      "</text>");
 
   // Legend, in one row under the title.
   const char* names[3] = {"A1 (symmetric under exchange of the bonds)", "B2 (antisymmetric)", "mixed / uncertain"};
@@ -84,11 +85,9 @@ void write_spectrum_svg(const LevelTable& table, LineSink& out) {
     const double y1 = up ? kMid - kReach : kMid;
     const double y2 = down ? kMid + kReach : kMid;
     doc.add("<line class=\"level\" x1=\"" + svg::px(px) + "\" y1=\"" + svg::px(y1) + "\" x2=\"" + svg::px(px) +
-            "\" y2=\"" + svg::px(y2) + "\" stroke=\"" + symmetry_colour(lv.symmetry) +
-            "\" stroke-width=\"2\"><title>" +
-            svg::escape(format("level %d: %.6f cm-1 (%.6f above level 1), %s, bound %.1e cm-1, %d copies",
-                               lv.number, lv.energy, lv.above_lowest, symmetry_name(lv.symmetry), lv.bound,
-                               lv.copies)) +
+            "\" y2=\"" + svg::px(y2) + "\" stroke=\"" + symmetry_colour(lv.symmetry) + "\" stroke-width=\"2\"><title>" +
+            svg::escape(format("level %d: %.6f cm-1 (%.6f above level 1), %s, bound %.1e cm-1, %d copies", lv.number,
+                               lv.energy, lv.above_lowest, symmetry_name(lv.symmetry), lv.bound, lv.copies)) +
             "</title></line>");
     const std::string label = std::to_string(lv.number);
     const double half = 3.8 * static_cast<double>(label.size()) + 2;

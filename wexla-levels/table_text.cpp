@@ -15,12 +15,14 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
   const Thresholds& t = table.thresholds;
   out.line(format(" Levels below %.1f cm-1 from %s (kl = %d) and %s", t.emax, table.report_name.c_str(), table.kl,
                   table.coefficient_name.c_str()));
-  out.line(format(" converged: bound = |beta(kl) z(i,2)| * 219474.64 <= %.2e cm-1; copies merged within %.2e cm-1 "
-                  "+ bounds",
-                  t.bound_max, t.merge_tol));
-  out.line(format(" symmetry: w = largest |z(i,3)| of the level's copies, W = %.6e; A1 if log10(w/W) >= %g, B2 if "
-                  "<= %g, mixed between;",
-                  table.weight_scale, t.a1_min, t.b2_max));
+  out.line(
+      format(" converged: bound = |beta(kl) z(i,2)| * 219474.64 <= %.2e cm-1; copies merged within %.2e cm-1 "
+             "+ bounds",
+             t.bound_max, t.merge_tol));
+  out.line(
+      format(" symmetry: w = largest |z(i,3)| of the level's copies, W = %.6e; A1 if log10(w/W) >= %g, B2 if "
+             "<= %g, mixed between;",
+             table.weight_scale, t.a1_min, t.b2_max));
   out.line(format("   levels closer than %g cm-1 are an A1/B2 pair (larger w: A1)", t.pair_gap));
   out.line("");
   out.line("     #       energy/cm-1   above lowest/cm-1  sym     bound/cm-1  copies      w/W  pair");
@@ -36,10 +38,11 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
   if (nu == 0) {
     out.line(format(" %s; no value below %.1f cm-1 is unconverged", levels.c_str(), t.emax));
   } else {
-    out.line(format(" %s; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
-                    "levels%s",
-                    levels.c_str(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
-                    all ? "" : " (--all lists them)"));
+    out.line(
+        format(" %s; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
+               "levels%s",
+               levels.c_str(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
+               all ? "" : " (--all lists them)"));
   }
   if (all && nu > 0) {
     out.line("");

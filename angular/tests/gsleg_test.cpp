@@ -18,8 +18,9 @@ const double kR2 = 1.0 / std::sqrt(2.0);
 // Caller storage for one call: x, t, u with leading dimension md, all preset to a
 // sentinel so that what the call writes (and what it leaves) shows.
 struct Call {
-  Call(int md_, int n_in) : md(md_), n(n_in), x(std::max(n_in, 1) + 2, kSentinel),
-                            t(static_cast<std::size_t>(md_) * md_, kSentinel), u(t) {}
+  Call(int md_, int n_in)
+      : md(md_), n(n_in), x(std::max(n_in, 1) + 2, kSentinel), t(static_cast<std::size_t>(md_) * md_, kSentinel), u(t) {
+  }
   void run(int m) { gsleg(md, n, x, t, m, u); }
   double& T(int i, int k) { return t[(i - 1) + static_cast<std::size_t>(md) * (k - 1)]; }
   double& U(int a, int j) { return u[(a - 1) + static_cast<std::size_t>(md) * (j - 1)]; }

@@ -116,7 +116,8 @@ TEST(Nlp, AgreesWithSylmUpToThePhaseForEveryOrderAndDegree) {
       sylm(300, n, M, x, b);
       const double phase = M % 2 == 0 ? 1.0 : -1.0;
       for (int j = 0; j < n; ++j)
-        ASSERT_NEAR(a[j], phase * b[j], 1e-13 * (1.0 + std::fabs(b[j]))) << "x = " << x << ", M = " << M << ", j = " << j;
+        ASSERT_NEAR(a[j], phase * b[j], 1e-13 * (1.0 + std::fabs(b[j])))
+            << "x = " << x << ", M = " << M << ", j = " << j;
     }
   }
 }

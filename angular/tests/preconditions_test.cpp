@@ -27,7 +27,9 @@ struct Storage {
   std::vector<double> v = std::vector<double>(400, 0.0);
   std::vector<double> xk = std::vector<double>(kBlocks * kBlockPoints, 0.0);
   std::vector<double> a = std::vector<double>(kBlockMatricesSize, 0.0), b = a, c = a;
-  void angheg_call(int J, int p, int n) { angheg(BlockPoints(xk), BlockMatrices(a), BlockMatrices(b), BlockMatrices(c), J, p, n); }
+  void angheg_call(int J, int p, int n) {
+    angheg(BlockPoints(xk), BlockMatrices(a), BlockMatrices(b), BlockMatrices(c), J, p, n);
+  }
 };
 
 TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {

@@ -110,7 +110,10 @@ TEST(RecursionOps, ThreeStepsOfTheRecursionMatchTheHandWrittenStepBitForBit) {
   Vec vpot(n), phi0(n);
   for (auto& v : vpot) v = std::ldexp(u(rng), static_cast<int>(rng() % 9) - 4);
   double norm = 0.0;
-  for (auto& v : phi0) { v = u(rng); norm += v * v; }
+  for (auto& v : phi0) {
+    v = u(rng);
+    norm += v * v;
+  }
   for (auto& v : phi0) v /= std::sqrt(norm);
 
   Step hand{phi0, Vec(n, 0.0), Vec(n, 0.0), 0.0, 0.0, 0.0};

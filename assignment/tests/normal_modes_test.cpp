@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "potential/bdata.h"
 #include "assignment/normal_modes.h"
+#include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/radial_grid.h"
 
@@ -20,12 +20,14 @@ rovib::Basis small_basis() {
     return true;
   }();
   (void)done;
-  return rovib::Basis(rovib::sine_radial_grid(6, 1.0, 3.0, bdata.amh1), 5, [](double, double, double) { return 0.0; }, 1.0);
+  return rovib::Basis(
+      rovib::sine_radial_grid(6, 1.0, 3.0, bdata.amh1), 5, [](double, double, double) { return 0.0; }, 1.0);
 }
 
 // The block vector whose full-grid probability sits at the given points with
 // equal weights (the mirror images of each point included by the symmetry).
-std::vector<double> vector_at(const rovib::Basis& b, rovib::Block block, const std::vector<std::array<int, 3>>& points) {
+std::vector<double> vector_at(const rovib::Basis& b, rovib::Block block,
+                              const std::vector<std::array<int, 3>>& points) {
   std::vector<double> full(static_cast<std::size_t>(b.full_dim()), 0.0);
   for (const auto& [i, j, k] : points) {
     const int nr = b.nr(), nx = b.nx();
@@ -55,7 +57,8 @@ TEST(ModeSpreads, ReadTheThreeCoordinatesOnTheGrid) {
   }
   // Two points on the diagonal at two angles: s differs, a is 0.
   {
-    const ModeSpreads m = mode_spreads(b, rovib::Block::a1, vector_at(b, rovib::Block::a1, {{1, 1, 0}, {3, 3, 4}}), full);
+    const ModeSpreads m =
+        mode_spreads(b, rovib::Block::a1, vector_at(b, rovib::Block::a1, {{1, 1, 0}, {3, 3, 4}}), full);
     const double ds = (r[3] - r[1]) * std::sqrt(2.0);  // s = sqrt(2) R on the diagonal
     EXPECT_NEAR(m.s, ds * ds / 4.0, 1e-13);
     EXPECT_NEAR(m.a, 0.0, 1e-14);
@@ -71,8 +74,8 @@ TEST(ModeSpreads, ReadTheThreeCoordinatesOnTheGrid) {
 struct Synthetic {
   int v1, v2, v3;
   double energy;
-  double mix = 0;       // fraction of an s quantum moved to a (or back when negative)
-  double bend_as = -1;  // when >= 0: the bend spread of this many quanta in place of v2's
+  double mix = 0;            // fraction of an s quantum moved to a (or back when negative)
+  double bend_as = -1;       // when >= 0: the bend spread of this many quanta in place of v2's
   double stretch_shift = 0;  // stretch quanta added to the s spread
 };
 
@@ -94,11 +97,12 @@ LabelInput input_of(const Synthetic& l) {
 }
 
 const std::vector<Synthetic> kWater = {
-    {0, 0, 0, 0.0},      {0, 1, 0, 1594.7},   {0, 2, 0, 3151.6},   {1, 0, 0, 3657.1},  {0, 0, 1, 3755.9},
-    {0, 3, 0, 4666.8},   {1, 1, 0, 5235.0},   {0, 1, 1, 5331.3},   {0, 4, 0, 6134.0},  {1, 2, 0, 6775.1},
-    {0, 2, 1, 6871.5},   {2, 0, 0, 7201.5, 0.3}, {1, 0, 1, 7249.8}, {0, 0, 2, 7445.1, -0.25},
-    {0, 5, 0, 7542.4},   {1, 3, 0, 8273.9},   {2, 1, 0, 8761.6, 0.3}, {1, 1, 1, 8807.0}, {0, 1, 2, 9000.1, -0.25},
-    {3, 0, 0, 10599.7, 0.9}, {2, 0, 1, 10613.4, 0.6}, {1, 0, 2, 10868.9, -0.6}, {0, 0, 3, 11032.4, -0.5},
+    {0, 0, 0, 0.0},          {0, 1, 0, 1594.7},        {0, 2, 0, 3151.6},        {1, 0, 0, 3657.1},
+    {0, 0, 1, 3755.9},       {0, 3, 0, 4666.8},        {1, 1, 0, 5235.0},        {0, 1, 1, 5331.3},
+    {0, 4, 0, 6134.0},       {1, 2, 0, 6775.1},        {0, 2, 1, 6871.5},        {2, 0, 0, 7201.5, 0.3},
+    {1, 0, 1, 7249.8},       {0, 0, 2, 7445.1, -0.25}, {0, 5, 0, 7542.4},        {1, 3, 0, 8273.9},
+    {2, 1, 0, 8761.6, 0.3},  {1, 1, 1, 8807.0},        {0, 1, 2, 9000.1, -0.25}, {3, 0, 0, 10599.7, 0.9},
+    {2, 0, 1, 10613.4, 0.6}, {1, 0, 2, 10868.9, -0.6}, {0, 0, 3, 11032.4, -0.5},
 };
 
 TEST(AssignLabels, GiveTheSpectroscopicLabelsOfAWaterLikeModel) {
@@ -182,7 +186,8 @@ TEST(AssignLabels, KeepV3OddExactlyForB2WhateverTheEstimates) {
 }
 
 TEST(AssignLabels, WithoutAnA1LevelEveryLabelIsUncertain) {
-  const std::vector<LabelInput> in = {{rovib::Block::b2, 1.0, {0.01, 0.02, 0.03}}, {rovib::Block::b2, 2.0, {0.01, 0.02, 0.05}}};
+  const std::vector<LabelInput> in = {{rovib::Block::b2, 1.0, {0.01, 0.02, 0.03}},
+                                      {rovib::Block::b2, 2.0, {0.01, 0.02, 0.05}}};
   const std::vector<Label> labels = assign_labels(in);
   for (const Label& l : labels) {
     EXPECT_TRUE(l.uncertain);

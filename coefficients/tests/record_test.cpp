@@ -44,9 +44,7 @@ TEST(Record, LayoutIsLittleEndianAndPacked) {
 
 class ReaderTest : public ::testing::Test {
 protected:
-  void write_raw(const std::vector<unsigned char>& v) {
-    testing::write_file(path_, std::string(v.begin(), v.end()));
-  }
+  void write_raw(const std::vector<unsigned char>& v) { testing::write_file(path_, std::string(v.begin(), v.end())); }
   std::string error_of_reading_all() const {
     return testing::fatal_line([&] {
       CoefficientReader r(path_);
@@ -108,15 +106,16 @@ TEST_F(ReaderTest, LongerPayloadIsSkippedToItsEnd) {
 
 struct DamageCase {
   const char* name;
-  int cut_to;        // keep this many bytes of two records (-1: all)
-  int poke_at;       // overwrite this byte (-1: none)
+  int cut_to;   // keep this many bytes of two records (-1: all)
+  int poke_at;  // overwrite this byte (-1: none)
   unsigned char with;
   const char* expect;  // part of the message
 };
 
 TEST_F(ReaderTest, DamagedFilesNameRecordAndOffset) {
   const DamageCase cases[] = {
-      {"cut inside the payload", 50, -1, 0, "record 2 at byte 36: file ends at byte 50, inside the payload (the file is cut inside this record)"},
+      {"cut inside the payload", 50, -1, 0,
+       "record 2 at byte 36: file ends at byte 50, inside the payload (the file is cut inside this record)"},
       {"cut inside a length word", 38, -1, 0, "record 2 at byte 36: file ends inside the length word"},
       {"cut before the closing word", 70, -1, 0, "record 2 at byte 36: file ends inside the closing length word"},
       {"short payload", -1, 36, 20, "record 2 at byte 36: length word 20, expected 28 (payload shorter"},

@@ -30,10 +30,8 @@ const FieldCase kFieldCases[] = {
     {"exponent -99", 1.5e-100, "   0.150000E-99", "     0.0000000000000"},
     {"exponent -100", 1.5e-101, "   0.150000-100", "     0.0000000000000"},
     {"largest double", std::numeric_limits<double>::max(), "   0.179769+309", "********************"},
-    {"smallest double", std::numeric_limits<double>::denorm_min(), "   0.494066-323",
-     "     0.0000000000000"},
-    {"smallest normal", -std::numeric_limits<double>::min(), "  -0.222507-307",
-     "    -0.0000000000000"},
+    {"smallest double", std::numeric_limits<double>::denorm_min(), "   0.494066-323", "     0.0000000000000"},
+    {"smallest normal", -std::numeric_limits<double>::min(), "  -0.222507-307", "    -0.0000000000000"},
     {"NaN", kNaN, "            NaN", "                 NaN"},
     {"infinity", kInf, "      +Infinity", "           +Infinity"},
     {"minus infinity", -kInf, "      -Infinity", "           -Infinity"},
@@ -73,8 +71,8 @@ TEST(FreeFormat, LineLayout) {
 }
 
 TEST(FreeFormat, FloatsRoundTrip) {
-  const double values[] = {0.1, 1.0 / 3.0, 219474.64, 6.02214076e23, 4.9e-324, -1.7976931348623157e308,
-                           0.006635630829300336};
+  const double values[] = {
+      0.1, 1.0 / 3.0, 219474.64, 6.02214076e23, 4.9e-324, -1.7976931348623157e308, 0.006635630829300336};
   for (double x : values) {
     const std::string s = general_number(x);
     EXPECT_EQ(std::strtod(s.c_str(), nullptr), x) << s;

@@ -130,8 +130,8 @@ std::string read_standard(std::vector<std::string_view> args) {
     }
     standard.finish();
     const char* format[] = {"table", "csv", "json"};
-    return std::to_string(o.help) + " " + std::to_string(o.version) + " " + format[static_cast<int>(o.format)] +
-           " " + std::to_string(x) + ";";
+    return std::to_string(o.help) + " " + std::to_string(o.version) + " " + format[static_cast<int>(o.format)] + " " +
+           std::to_string(x) + ";";
   } catch (const Fatal& f) {
     return f.line();
   }

@@ -63,8 +63,8 @@ TEST(PortableMath, AgreesWithTheCLibraryToAnUlpOrTwo) {
       const double x = dist(gen);
       const double a = r.mine(x);
       const double b = r.libm(x);
-      const std::int64_t d = r.absolute_near_zero && std::fabs(b) < 1e-8 ? (std::fabs(a - b) < 1e-24 ? 0 : 99)
-                                                                            : ulps(a, b);
+      const std::int64_t d =
+          r.absolute_near_zero && std::fabs(b) < 1e-8 ? (std::fabs(a - b) < 1e-24 ? 0 : 99) : ulps(a, b);
       if (d > worst) {
         worst = d;
         at = x;

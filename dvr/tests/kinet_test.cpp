@@ -27,7 +27,10 @@ TEST(Kinet, SinglePointIsTheMidpointWithTheLowestBoxLevel) {
 // hence a relative tolerance per case. n = 2 (N = 3) is a case where 2N^2 + 1
 // is not a multiple of 3.
 TEST(Kinet, EigenvaluesAreTheBoxLevels) {
-  struct Case { int n; double a, b, mass, relative; };
+  struct Case {
+    int n;
+    double a, b, mass, relative;
+  };
   const Case cases[] = {{30, -1.0, 1.0, kAmu, 5e-14}, {2, -1.0, 1.0, kAmu, 2e-15}, {11, 0.5, 3.0, 1.0, 6e-14}};
   for (const Case& c : cases) {
     const double len = c.b - c.a;

@@ -37,7 +37,7 @@ void complete_constants_once() {
 struct Builder {
   std::string name;
   std::function<void(int, OptimizedGrid&, LineSink&)> build;  // a = -1, b = 1, qfix = 0, xmass = 1 amu
-  std::function<double(double)> potential;                     // reference potential at a point
+  std::function<double(double)> potential;                    // reference potential at a point
   std::string label;
 };
 
@@ -96,7 +96,10 @@ std::vector<double> dvr_hamiltonian(const Builder& b, const OptimizedGrid& g) {
 }
 
 TEST(Builders, OutOfRangeSizesStopBeforeAnyOutput) {
-  struct Case { int n; const char* line; };
+  struct Case {
+    int n;
+    const char* line;
+  };
   const Case cases[] = {{69, "STOP  erro: nr1 must less than npd"},
                         {0, "STOP  erro: nr1 must less than npd"},
                         {301, "STOP  error: nwexla must greater than npd"},

@@ -10,9 +10,9 @@
 
 #include "common/fatal.h"
 #include "dvr/podvr.h"
-#include "tests/support/jacobi.h"
 #include "potential/bdata.h"
 #include "potential/poth2o.h"
+#include "tests/support/jacobi.h"
 
 namespace wexla {
 namespace {
@@ -39,8 +39,8 @@ TEST(BuildOptimizedGrid, WithSeventyPointsAndTheStretchPotentialGivesTheBitsOfWe
   const auto variant = std::make_unique<OptimizedGrid>();
   StringSink fixed_log, variant_log;
   wexla1(200, -1.0, 1.0, 0.0, *fixed, kAmu, fixed_log);
-  build_optimized_grid(200, -1.0, 1.0, kOptimizedPoints, [](double q) { return v(q, 0.0); }, *variant, kAmu,
-                       &variant_log);
+  build_optimized_grid(
+      200, -1.0, 1.0, kOptimizedPoints, [](double q) { return v(q, 0.0); }, *variant, kAmu, &variant_log);
   EXPECT_TRUE(same_bits(fixed->wvib, variant->wvib));
   EXPECT_TRUE(same_bits(fixed->evib, variant->evib));
   EXPECT_TRUE(same_bits(fixed->tdvr, variant->tdvr));
@@ -109,7 +109,8 @@ TEST(BuildOptimizedGrid, OutOfRangeSizesStopWithoutOutput) {
     const auto grid = std::make_unique<OptimizedGrid>();
     StringSink log;
     try {
-      build_optimized_grid(c.n, 0.0, 1.0, c.nopt, [](double) { return 0.0; }, *grid, kAmu, &log);
+      build_optimized_grid(
+          c.n, 0.0, 1.0, c.nopt, [](double) { return 0.0; }, *grid, kAmu, &log);
       ADD_FAILURE() << "n " << c.n << " nopt " << c.nopt << " accepted";
     } catch (const Fatal& f) {
       EXPECT_EQ(f.line(), c.message);

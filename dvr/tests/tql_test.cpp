@@ -47,7 +47,10 @@ Matrix with_eigenvalues(const std::vector<double>& lambda, int ld, std::mt19937_
   for (int r = 0; r < 3; ++r) {
     std::vector<double> v(n);
     double vv = 0.0;
-    for (double& x : v) { x = u(rng); vv += x * x; }
+    for (double& x : v) {
+      x = u(rng);
+      vv += x * x;
+    }
     for (int i = 1; i <= n; ++i) {  // q = q (I - 2 v v^T / v^T v)
       double s = 0.0;
       for (int k = 1; k <= n; ++k) s += q(i, k) * v[k - 1];
@@ -105,14 +108,16 @@ struct QualityCase {
 
 std::vector<QualityCase> quality_cases() {
   return {
-      {"random", [](std::mt19937_64& rng) {
+      {"random",
+       [](std::mt19937_64& rng) {
          std::uniform_real_distribution<double> u(-1.0, 1.0);
          Matrix a(60, 64);
          for (int j = 1; j <= 60; ++j)
            for (int i = j; i <= 60; ++i) a(i, j) = a(j, i) = u(rng);
          return a;
        }},
-      {"graded", [](std::mt19937_64& rng) {
+      {"graded",
+       [](std::mt19937_64& rng) {
          // Eight decades: tred2 skips reflections of squared length <= 1e-20
          // (absolute), so elements below about 1e-10 would be dropped.
          std::uniform_real_distribution<double> u(0.5, 1.0);
@@ -121,14 +126,16 @@ std::vector<QualityCase> quality_cases() {
            for (int i = j; i <= 40; ++i) a(i, j) = a(j, i) = u(rng) * std::pow(10.0, -0.1 * (i + j));
          return a;
        }},
-      {"clustered", [](std::mt19937_64& rng) {
+      {"clustered",
+       [](std::mt19937_64& rng) {
          std::vector<double> lambda;
          for (int k = 0; k < 20; ++k) lambda.push_back(1.0 + k * 1e-13);
          for (int k = 0; k < 10; ++k) lambda.push_back(-2.0 - k * 1e-9);
          lambda.push_back(5.0);
          return with_eigenvalues(lambda, 33, rng);
        }},
-      {"tridiagonal", [](std::mt19937_64& rng) {
+      {"tridiagonal",
+       [](std::mt19937_64& rng) {
          std::uniform_real_distribution<double> u(-1.0, 1.0);
          Matrix a(50, 50);
          for (int i = 1; i <= 50; ++i) {

@@ -174,7 +174,8 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       double sum = 0.0;
-      for (int m = 0; m < n; ++m) sum += z[static_cast<std::size_t>(m) * n + i] * diagonal[m] * z[static_cast<std::size_t>(m) * n + j];
+      for (int m = 0; m < n; ++m)
+        sum += z[static_cast<std::size_t>(m) * n + i] * diagonal[m] * z[static_cast<std::size_t>(m) * n + j];
       a[static_cast<std::size_t>(j) * n + i] = sum;
     }
   }
@@ -245,7 +246,7 @@ TEST(NextCheck, IntervalsGrowWithTheSteps) {
     double growth;
     int k, next;
   };
-  const Case cases[] = {{50, 0.1, 0, 50}, {50, 0.1, 499, 549}, {50, 0.1, 500, 550}, {50, 0.1, 509, 559},
+  const Case cases[] = {{50, 0.1, 0, 50},    {50, 0.1, 499, 549},   {50, 0.1, 500, 550},   {50, 0.1, 509, 559},
                         {50, 0.1, 510, 561}, {50, 0.1, 3000, 3300}, {50, 0.0, 3000, 3050}, {1, 0.5, 7, 10}};
   for (const Case& c : cases) {
     Settings s;

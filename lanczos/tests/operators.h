@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "potential/bdata.h"
 #include "lanczos/block_operator.h"
+#include "potential/bdata.h"
 
 namespace wexla::lanczos::test {
 

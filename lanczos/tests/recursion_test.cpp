@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "lanczos/recursion.h"
 #include "lanczos/page_ahead.h"
+#include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/start_vector.h"
-#include "parallel/thread_team.h"
 #include "lanczos/tests/operators.h"
+#include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
 namespace {
@@ -27,7 +27,8 @@ test::DenseOperator random_symmetric(int n, std::uint64_t seed) {
   start_vector(seed, v);
   std::vector<double> a(v.size());
   for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(j) * n + i] = v[static_cast<std::size_t>(std::max(i, j)) * n + std::min(i, j)] * n;
+    for (int i = 0; i < n; ++i)
+      a[static_cast<std::size_t>(j) * n + i] = v[static_cast<std::size_t>(std::max(i, j)) * n + std::min(i, j)] * n;
   }
   return test::DenseOperator(n, std::move(a));
 }
@@ -140,28 +141,30 @@ TEST(RitzAccumulator, SameBitsAsThePlainDoubleLoop) {
   struct Case {
     int count, dim, steps, threads;
   };
-  const Case cases[] = {{1, 1, 1, 0},     {3, 255, 15, 0},  {2, 256, 16, 0},   {5, 257, 17, 0},
-                        {17, 1000, 40, 0}, {4, 513, 33, 0}, {5, 257, 17, 3},   {17, 1000, 40, 2},
+  const Case cases[] = {{1, 1, 1, 0},      {3, 255, 15, 0}, {2, 256, 16, 0},  {5, 257, 17, 0},
+                        {17, 1000, 40, 0}, {4, 513, 33, 0}, {5, 257, 17, 3},  {17, 1000, 40, 2},
                         {6, 5000, 37, 4},  {1, 300, 3, 7},  {9, 2049, 16, 16}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " x " << c.dim << ", " << c.steps << " steps, team of "
-                                    << c.threads);
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.dim << ", " << c.steps << " steps, team of " << c.threads);
     std::vector<double> q(static_cast<std::size_t>(c.steps) * c.dim), coef(static_cast<std::size_t>(c.steps) * c.count);
     start_vector(21, q);
     start_vector(22, coef);
-    std::unique_ptr<parallel::ThreadTeam> team = c.threads > 0 ? std::make_unique<parallel::ThreadTeam>(c.threads) : nullptr;
+    std::unique_ptr<parallel::ThreadTeam> team =
+        c.threads > 0 ? std::make_unique<parallel::ThreadTeam>(c.threads) : nullptr;
     RitzAccumulator acc(c.count, c.dim, team.get());
     std::vector<double> plain(static_cast<std::size_t>(c.count) * c.dim, 0.0);
     for (int k = 0; k < c.steps; ++k) {
       const std::span<const double> qk = std::span<const double>(q).subspan(static_cast<std::size_t>(k) * c.dim, c.dim);
-      const std::span<const double> ck = std::span<const double>(coef).subspan(static_cast<std::size_t>(k) * c.count, c.count);
+      const std::span<const double> ck =
+          std::span<const double>(coef).subspan(static_cast<std::size_t>(k) * c.count, c.count);
       acc.add(qk, ck);
       for (int i = 0; i < c.count; ++i) {
         for (int p = 0; p < c.dim; ++p) plain[static_cast<std::size_t>(i) * c.dim + p] += ck[i] * qk[p];
       }
     }
     for (int i = 0; i < c.count; ++i) {
-      EXPECT_TRUE(same_bits(acc.vector(i), std::span<const double>(plain).subspan(static_cast<std::size_t>(i) * c.dim, c.dim)))
+      EXPECT_TRUE(
+          same_bits(acc.vector(i), std::span<const double>(plain).subspan(static_cast<std::size_t>(i) * c.dim, c.dim)))
           << "vector " << i;
     }
   }

@@ -135,8 +135,8 @@ TEST(TridiagonalVectors, EigenvectorsHaveTinyResidualsAndTheRightLastComponent) 
 // 5000 + 1000 cm-1; bound_max 1e-3, merge_tol 1e-4 cm-1.
 struct RuleCase {
   std::string name;
-  std::vector<RitzValue> values;      // cm-1 (converted below)
-  std::vector<double> level_energies; // cm-1
+  std::vector<RitzValue> values;       // cm-1 (converted below)
+  std::vector<double> level_energies;  // cm-1
   std::vector<int> level_copies;
   std::vector<int> representatives;
   int unconverged, unexplained;

@@ -17,7 +17,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct Case {
   std::string name;
   std::vector<Value> values;
-  std::vector<Level> levels;   // energy, bound, representative, copies
+  std::vector<Level> levels;  // energy, bound, representative, copies
   std::vector<int> level_of;
   Rules rules = {1e-3, 1e-4};
 };

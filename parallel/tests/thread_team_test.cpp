@@ -37,13 +37,15 @@ TEST(ThreadTeam, WakesSleepingWorkersForEveryRun) {
     std::vector<std::atomic<int>> calls(64);
     auto task = [&](int piece) { calls[piece].fetch_add(1, std::memory_order_relaxed); };
     int runs = 0;
-    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(3000)}) {
+    for (const auto pause :
+         {std::chrono::microseconds(0), std::chrono::microseconds(30), std::chrono::microseconds(3000)}) {
       for (int run = 0; run < 20; ++run, ++runs) {
         std::this_thread::sleep_for(pause);
         team.run(task, 64);
       }
     }
-    for (int piece = 0; piece < 64; ++piece) EXPECT_EQ(calls[piece].load(), runs) << "threads " << threads << " piece " << piece;
+    for (int piece = 0; piece < 64; ++piece)
+      EXPECT_EQ(calls[piece].load(), runs) << "threads " << threads << " piece " << piece;
   }
 }
 

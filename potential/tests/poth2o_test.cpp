@@ -103,8 +103,7 @@ TEST(Poth2o, TablesAreMassWeightedNormalModes) {
     for (int a = 0; a < 3; ++a) EXPECT_EQ(d[3 * a + 1], 0.0);
   }
   const BondGeometry ref = normal_geometry(0.0, 0.0, 0.0);
-  const double rhh = std::sqrt(ref.r1 * ref.r1 + ref.r2 * ref.r2 -
-                               2.0 * ref.r1 * ref.r2 * std::cos(ref.theta));
+  const double rhh = std::sqrt(ref.r1 * ref.r1 + ref.r2 * ref.r2 - 2.0 * ref.r1 * ref.r2 * std::cos(ref.theta));
   EXPECT_NEAR(rhh, 2.862431083, 1e-9);
 }
 

@@ -1,5 +1,5 @@
-#include "common/portable_math.h"
 #include "potential/potv.h"
+#include "common/portable_math.h"
 
 #include <gtest/gtest.h>
 
@@ -59,20 +59,18 @@ struct GeometryCase {
 // The collinear rows are known to 10 digits (as a is), the others to 16; 1e-15 is a
 // few units in the last place for either.
 const GeometryCase kGeometryCases[] = {
-    {"Jacobi, T-shaped", 0.5, 0.0, 2.862431083, 1.1, 0.0, 1.8050977608515109,
-     1.8050977608515109, 1.831022551927142, 1e-15},
-    {"Jacobi, oblique", 0.5, 0.0, 2.862431083, 1.1, 0.3, 1.5211100120770813,
-     2.05011711461105, 1.8429890930305917, 1e-15},
-    {"Jacobi, O beyond the first H side", 0.5, 0.0, 2.862431083, 1.1, 1.0, 0.3312155415,
-     2.5312155415, std::numbers::pi, 1e-15},
-    {"Jacobi, O beyond the second H side", 0.5, 0.0, 2.862431083, 1.1, -1.0, 2.5312155415,
-     0.3312155415, std::numbers::pi, 1e-15},
-    {"Jacobi, at the threshold", 0.5, 0.0, 2.862431083, 1.1, 0.999999999999991, 0.3312155415,
-     2.5312155415, std::numbers::pi, 1e-15},
-    {"Jacobi, O at P", 0.5, 0.0, 2.862431083, 0.0, 0.3, 1.4312155415, 1.4312155415,
+    {"Jacobi, T-shaped", 0.5, 0.0, 2.862431083, 1.1, 0.0, 1.8050977608515109, 1.8050977608515109, 1.831022551927142,
+     1e-15},
+    {"Jacobi, oblique", 0.5, 0.0, 2.862431083, 1.1, 0.3, 1.5211100120770813, 2.05011711461105, 1.8429890930305917,
+     1e-15},
+    {"Jacobi, O beyond the first H side", 0.5, 0.0, 2.862431083, 1.1, 1.0, 0.3312155415, 2.5312155415, std::numbers::pi,
+     1e-15},
+    {"Jacobi, O beyond the second H side", 0.5, 0.0, 2.862431083, 1.1, -1.0, 2.5312155415, 0.3312155415,
      std::numbers::pi, 1e-15},
-    {"general", 0.1, 0.2, 1.7, 1.8, -0.25, 1.680919206691755, 1.8012155181359735,
-     1.516880688123614, 1e-15},
+    {"Jacobi, at the threshold", 0.5, 0.0, 2.862431083, 1.1, 0.999999999999991, 0.3312155415, 2.5312155415,
+     std::numbers::pi, 1e-15},
+    {"Jacobi, O at P", 0.5, 0.0, 2.862431083, 0.0, 0.3, 1.4312155415, 1.4312155415, std::numbers::pi, 1e-15},
+    {"general", 0.1, 0.2, 1.7, 1.8, -0.25, 1.680919206691755, 1.8012155181359735, 1.516880688123614, 1e-15},
 };
 
 TEST_F(Potv, GeometryOfEachCoordinateSystem) {
@@ -95,8 +93,7 @@ TEST_F(Potv, JacobiEnergyAtTheTShape) {
 // The general case against its vector meaning: with A, B in a plane (lengths a, b,
 // cosine cs), the bond vectors are r1 = (A + g2 B)/(1 - g1 g2), r2 = (B + g1 A)/(1 - g1 g2).
 TEST_F(Potv, GeneralCaseMatchesTheVectorConstruction) {
-  const double params[][5] = {
-      {0.1, 0.2, 1.7, 1.8, -0.25}, {-0.3, 0.4, 2.1, 1.6, 0.6}, {0.05, -0.05, 1.8, 1.8, -0.9}};
+  const double params[][5] = {{0.1, 0.2, 1.7, 1.8, -0.25}, {-0.3, 0.4, 2.1, 1.6, 0.6}, {0.05, -0.05, 1.8, 1.8, -0.9}};
   for (const auto& p : params) {
     const double g1 = p[0], g2 = p[1], a = p[2], b = p[3], cs = p[4];
     select(g1, g2);

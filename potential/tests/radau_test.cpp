@@ -16,15 +16,13 @@ struct RadauCase {
 };
 
 const RadauCase kRadauCases[] = {
-    {"bent, unequal bonds", 1.7, 1.95, std::cos(100.0 * std::numbers::pi / 180.0),
-     1.6617014995399253, 1.9029387994567941, -0.23107301428827548},
-    {"surface minimum", 1.8102076791032335, 1.8102076791032335, -0.2503740383823295,
-     1.7718344321012343, 1.7718344321012343, -0.30512010354200647},
+    {"bent, unequal bonds", 1.7, 1.95, std::cos(100.0 * std::numbers::pi / 180.0), 1.6617014995399253,
+     1.9029387994567941, -0.23107301428827548},
+    {"surface minimum", 1.8102076791032335, 1.8102076791032335, -0.2503740383823295, 1.7718344321012343,
+     1.7718344321012343, -0.30512010354200647},
 };
 
-void expect_close(double got, double want, const char* what) {
-  EXPECT_NEAR(got, want, 1e-15 * std::abs(want)) << what;
-}
+void expect_close(double got, double want, const char* what) { EXPECT_NEAR(got, want, 1e-15 * std::abs(want)) << what; }
 
 // The masses as loaded (amu) and as converted at start (electron masses) give the
 // same Radau coordinates: only the ratios enter.
@@ -84,8 +82,8 @@ TEST(Radau, DistancesFromTheCanonicalPoint) {
   const Bdata m;
   const double alpha = std::sqrt(m.amo / (m.amh1 + m.amo + m.amh2));
   const double r1 = 1.7, r2 = 1.95, cb = std::cos(1.9);
-  const double x1 = r1, y1 = 0.0;                                   // A1
-  const double x3 = r2 * cb, y3 = r2 * std::sqrt(1.0 - cb * cb);    // A3; A2 at origin
+  const double x1 = r1, y1 = 0.0;                                 // A1
+  const double x3 = r2 * cb, y3 = r2 * std::sqrt(1.0 - cb * cb);  // A3; A2 at origin
   const double mx = (m.amh1 * x1 + m.amh2 * x3) / (m.amh1 + m.amh2);
   const double my = (m.amh1 * y1 + m.amh2 * y3) / (m.amh1 + m.amh2);
   const double px = (1.0 - alpha) * mx, py = (1.0 - alpha) * my;

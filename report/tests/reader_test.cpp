@@ -16,8 +16,7 @@ namespace {
 using testing::fatal_line;
 
 std::string level_line(int i, double e, double z1, double z2, double z3) {
-  return int_field(i, 7) + fixed_field(e, 20, 12) + exp_field(z1, 15, 6) + exp_field(z2, 15, 6) +
-         exp_field(z3, 15, 6);
+  return int_field(i, 7) + fixed_field(e, 20, 12) + exp_field(z1, 15, 6) + exp_field(z2, 15, 6) + exp_field(z3, 15, 6);
 }
 
 std::string header(int kl, int ierr = 0) {
@@ -40,9 +39,9 @@ TEST(ReportParse, ReadsEveryNumberFormOfTheFields) {
   EXPECT_DOUBLE_EQ(r.lines[0].z2, 1.5e-101);  // "0.150000-100": no exponent letter
   EXPECT_EQ(r.lines[0].z3, -0.25);
   EXPECT_DOUBLE_EQ(r.lines[1].energy, 4636.123456789012);
-  EXPECT_GT(r.lines[1].z2, 0.0);              // "0.494066-323", a subnormal, not zero
+  EXPECT_GT(r.lines[1].z2, 0.0);  // "0.494066-323", a subnormal, not zero
   EXPECT_EQ(r.lines[1].z3, 0.0);
-  EXPECT_EQ(r.lines[2].energy, 9999999.5);    // the widest energy F20.12 holds
+  EXPECT_EQ(r.lines[2].energy, 9999999.5);  // the widest energy F20.12 holds
   EXPECT_DOUBLE_EQ(r.lines[2].z2, -3e200);
   EXPECT_EQ(r.lines[2].index, 3);
 }
@@ -68,7 +67,8 @@ TEST(ReportParse, RejectsDamagedReportsNamingTheLine) {
        "ends after line 4: 2 of kl = 3 level lines (the report is cut short)"},
       {"partial line", [&] { return header(2) + l1 + "\n" + l2.substr(0, 40) + "\n"; },
        "line 4: partial level line (40 columns"},
-      {"no final line break", [&] { return header(2) + l1 + "\n" + l2; }, "line 4: partial level line (72 columns, no line break"},
+      {"no final line break", [&] { return header(2) + l1 + "\n" + l2; },
+       "line 4: partial level line (72 columns, no line break"},
       {"index out of sequence", [&] { return header(2) + l1 + "\n" + l1 + "\n"; }, "line 4: level index 1, expected 2"},
       {"field not a number", [&] { return header(1) + l1.substr(0, 30) + "x" + l1.substr(31) + "\n"; },
        "line 3: columns 28-42: z(i,1)"},
@@ -94,7 +94,12 @@ TEST(ReportParse, RejectsDamagedReportsNamingTheLine) {
        "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"...)"},
       {"long level line", [&] { return header(1) + l1 + std::string(300, ' ') + "\n"; },
        "line 3: longer than 256 characters"},
-      {"binary line 1", [] { return std::string("\x7f" "ELF\x02\x01\"\\ kl=\n"); },
+      {"binary line 1",
+       [] {
+         return std::string(
+             "\x7f"
+             "ELF\x02\x01\"\\ kl=\n");
+       },
        "line 1: expected \"   kl=\" and the number of steps, found \"\\x7fELF\\x02\\x01\\\"\\\\ kl=\""},
       {"endless blank lines", [&] { return header(1) + l1 + "\n" + std::string(5000, '\n'); },
        "line 104: more than 100 blank lines after the last level line"},

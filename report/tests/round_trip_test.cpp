@@ -25,7 +25,8 @@ std::string text_of(const Levels& v, int kl) {
   StringSink sink;
   sink.line(kl_line(kl));
   sink.line(completion_line(kl, 0));
-  const FieldOverflow o = write_levels(sink, kl, v.energy, ColMajorView<const double>(std::span<const double>(v.z), kl));
+  const FieldOverflow o =
+      write_levels(sink, kl, v.energy, ColMajorView<const double>(std::span<const double>(v.z), kl));
   EXPECT_EQ(o.lines, 0);
   std::string text;
   for (const std::string& line : sink.lines) text += line + "\n";

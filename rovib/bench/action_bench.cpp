@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
 #include "rovib/simd.h"
-#include "parallel/thread_team.h"
 
 namespace wexla::rovib {
 namespace {
@@ -47,15 +47,28 @@ double peak_kernel(long rounds) {
   Vec a0 = Vec{} + 0.0, a1 = Vec{} + 0.1, a2 = Vec{} + 0.2, a3 = Vec{} + 0.3;
   Vec a4 = Vec{} + 0.4, a5 = Vec{} + 0.5, a6 = Vec{} + 0.6, a7 = Vec{} + 0.7;
   for (long r = 0; r < rounds; ++r) {
-    m0 = m0 * shrink; a0 = a0 + step; m1 = m1 * shrink; a1 = a1 + step;
-    m2 = m2 * shrink; a2 = a2 + step; m3 = m3 * shrink; a3 = a3 + step;
-    m4 = m4 * shrink; a4 = a4 + step; m5 = m5 * shrink; a5 = a5 + step;
-    m6 = m6 * shrink; a6 = a6 + step; m7 = m7 * shrink; a7 = a7 + step;
+    m0 = m0 * shrink;
+    a0 = a0 + step;
+    m1 = m1 * shrink;
+    a1 = a1 + step;
+    m2 = m2 * shrink;
+    a2 = a2 + step;
+    m3 = m3 * shrink;
+    a3 = a3 + step;
+    m4 = m4 * shrink;
+    a4 = a4 + step;
+    m5 = m5 * shrink;
+    a5 = a5 + step;
+    m6 = m6 * shrink;
+    a6 = a6 + step;
+    m7 = m7 * shrink;
+    a7 = a7 + step;
     // Opaque to the optimiser: no round is folded into another.
     asm volatile("" : "+v"(m0), "+v"(m1), "+v"(m2), "+v"(m3), "+v"(m4), "+v"(m5), "+v"(m6), "+v"(m7));
     asm volatile("" : "+v"(a0), "+v"(a1), "+v"(a2), "+v"(a3), "+v"(a4), "+v"(a5), "+v"(a6), "+v"(a7));
   }
-  const Vec total = ((m0 + m1) + (m2 + m3)) + ((m4 + m5) + (m6 + m7)) + ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7));
+  const Vec total =
+      ((m0 + m1) + (m2 + m3)) + ((m4 + m5) + (m6 + m7)) + ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7));
   double sum = 0.0;
   for (int l = 0; l < kLanes; ++l) sum += total[l];
   return sum;
@@ -105,8 +118,7 @@ void BM_apply(benchmark::State& state) {
   state.counters["peak_flop/s"] = peak;
   state.SetLabel(block_name(block));
   // Fraction of peak: flop/s over peak, from the measured time per iteration.
-  state.counters["peak_fraction"] =
-      benchmark::Counter(flops / peak, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_fraction"] = benchmark::Counter(flops / peak, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_apply)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8, all_threads()}})

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dvr/tql.h"
+#include "lanczos/block_operator.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
-#include "lanczos/block_operator.h"
 
 namespace wexla::rovib::test {
 

@@ -34,10 +34,14 @@ struct Placement {
   int i, j, k;  // its grid point
 };
 const Placement kPlacements[] = {
-    {"a1_first", Block::a1, 0, 0, 0, 0},       {"a1_second_angle", Block::a1, 1, 0, 0, 1},
-    {"a1_pair_1_0", Block::a1, 3, 1, 0, 0},    {"a1_pair_2_1", Block::a1, 4 * 3 + 2, 2, 1, 2},
-    {"a1_diagonal_2", Block::a1, 5 * 3, 2, 2, 0}, {"b2_first", Block::b2, 0, 1, 0, 0},
-    {"b2_pair_2_1", Block::b2, 2 * 3 + 1, 2, 1, 1}, {"b2_last", Block::b2, 6 * 3 - 1, 3, 2, 2},
+    {"a1_first", Block::a1, 0, 0, 0, 0},
+    {"a1_second_angle", Block::a1, 1, 0, 0, 1},
+    {"a1_pair_1_0", Block::a1, 3, 1, 0, 0},
+    {"a1_pair_2_1", Block::a1, 4 * 3 + 2, 2, 1, 2},
+    {"a1_diagonal_2", Block::a1, 5 * 3, 2, 2, 0},
+    {"b2_first", Block::b2, 0, 1, 0, 0},
+    {"b2_pair_2_1", Block::b2, 2 * 3 + 1, 2, 1, 1},
+    {"b2_last", Block::b2, 6 * 3 - 1, 3, 2, 2},
 };
 
 TEST(Basis, UnitBlockVectorsLandOnTheirPointsAndMirrorsWithUnitNorm) {

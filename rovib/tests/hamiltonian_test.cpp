@@ -34,8 +34,9 @@ struct Shape {
   int nx;
 };
 const Shape kShapes[] = {
-    {"smallest", 2, 2}, {"odd", 5, 3}, {"partial_blocks", 7, 9}, {"whole_vectors", 4, 16},
-    {"wide_angular", 6, 41}, {"radial_over_block", 13, 5}, {"default_like", 9, 30},
+    {"smallest", 2, 2},       {"odd", 5, 3},           {"partial_blocks", 7, 9},
+    {"whole_vectors", 4, 16}, {"wide_angular", 6, 41}, {"radial_over_block", 13, 5},
+    {"default_like", 9, 30},
 };
 
 Basis small_basis(int nr, int nx, double ceiling = 0.1) {
@@ -168,7 +169,8 @@ TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
     return 0.19 * y * y;
   };
   const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
-  const Basis basis(radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+  const Basis basis(
+      radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
 
   // Radial levels e_a of h = T_R + diag(m(r_i)).
   std::vector<double> h1 = radial.kinetic;

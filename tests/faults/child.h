@@ -10,8 +10,8 @@
 namespace wexla::faults {
 
 using Fault = testing::ChildSetup;
-using testing::Outcome;
 using testing::make_temp_dir;
+using testing::Outcome;
 using testing::read_file;
 using testing::remove_tree;
 using testing::write_file;

@@ -16,8 +16,7 @@ namespace wexla::faults {
 // of what was left in it, and removes the folder.
 inline void expect_io_fault(const std::string& program, const std::string& label,
                             const std::function<void(const std::string& dir)>& prepare, Fault fault,
-                            const std::string& file,
-                            const std::function<void(const std::string& dir)>& after = {}) {
+                            const std::string& file, const std::function<void(const std::string& dir)>& after = {}) {
   const std::string dir = make_temp_dir();
   prepare(dir);
   fault.dir = dir;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,7 @@ void write_earlier(const std::string& d, std::initializer_list<const char*> name
   for (const char* n : names) write_file(d + "/" + n, earlier(n));
 }
 
-void link(const std::string& target, const std::string& at) {
-  ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
-}
+void link(const std::string& target, const std::string& at) { ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at; }
 
 // Named by its case in test output.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "child.h"
-#include "expect_fault.h"
 #include "coefficients/record.h"
+#include "expect_fault.h"
 
 namespace wexla::faults {
 namespace {
@@ -31,9 +31,7 @@ std::string records(int n) {
   return bytes;
 }
 
-void link(const std::string& target, const std::string& at) {
-  ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at;
-}
+void link(const std::string& target, const std::string& at) { ASSERT_EQ(symlink(target.c_str(), at.c_str()), 0) << at; }
 
 struct Case {
   const char* name;
@@ -99,20 +97,17 @@ const auto ckdat_kept = [](int n) {
   return [n](const std::string& d) { EXPECT_EQ(read_file(d + "/ck.dat"), records(n)); };
 };
 
-const auto with_records = [](int n) {
-  return [n](const std::string& d) { write_file(d + "/ck.dat", records(n)); };
-};
+const auto with_records = [](int n) { return [n](const std::string& d) { write_file(d + "/ck.dat", records(n)); }; };
 
 // Named by its case in test output.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, "3\n",
+    {"ckdat_is_directory", [](const std::string& d) { std::filesystem::create_directory(d + "/ck.dat"); }, "3\n", -1,
+     false, "ck.dat"},
+    {"ckdat_symlink_loop", [](const std::string& d) { link("ck.dat", d + "/ck.dat"); }, "3\n", -1, false, "ck.dat"},
+    {"ckdat_dangling_into_missing_folder", [](const std::string& d) { link("missing/ck.dat", d + "/ck.dat"); }, "3\n",
      -1, false, "ck.dat"},
-    {"ckdat_symlink_loop", [](const std::string& d) { link("ck.dat", d + "/ck.dat"); }, "3\n", -1, false,
-     "ck.dat"},
-    {"ckdat_dangling_into_missing_folder", [](const std::string& d) { link("missing/ck.dat", d + "/ck.dat"); },
-     "3\n", -1, false, "ck.dat"},
     {"ckdat_under_regular_file",
      [](const std::string& d) {
        write_file(d + "/plain", "x");
@@ -153,8 +148,8 @@ const Case kCases[] = {
     {"input_endless_zeros", with_records(3), "", -1, false, "standard input: read \"\\x00", {}, "/dev/zero"},
     // A stream whose first length word is absurd is not read on for 2 GiB.
     {"ckdat_endless_stream_after_huge_length_word",
-     [](const std::string& d) { endless_fifo(d + "/ck.dat", std::string("\xff\xff\xff\x7f", 4)); }, "3\n", -1,
-     false, "ck.dat: record 1 at byte 0: length word 2147483647, expected 28 (longer than any record", reap_feeder},
+     [](const std::string& d) { endless_fifo(d + "/ck.dat", std::string("\xff\xff\xff\x7f", 4)); }, "3\n", -1, false,
+     "ck.dat: record 1 at byte 0: length word 2147483647, expected 28 (longer than any record", reap_feeder},
     {"report_hard_link_of_ckdat",
      [](const std::string& d) {
        with_records(3)(d);

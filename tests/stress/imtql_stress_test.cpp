@@ -162,8 +162,7 @@ public:
   void TearDown() override {
     const Worsts& w = worsts();
     std::printf("imtql2 worst residual ratio      %8.3f  (%s)\n", w.residual.value, w.residual.where.c_str());
-    std::printf("imtql2 worst orthogonality ratio %8.3f  (%s)\n", w.orthogonality.value,
-                w.orthogonality.where.c_str());
+    std::printf("imtql2 worst orthogonality ratio %8.3f  (%s)\n", w.orthogonality.value, w.orthogonality.where.c_str());
     std::printf("imtql1 worst eigenvalue ratio    %8.3f  (%s)\n", w.eigenvalue.value, w.eigenvalue.where.c_str());
     std::printf("rst1nx worst projection ratio    %8.3f  (%s)\n", w.projection.value, w.projection.where.c_str());
   }

@@ -65,8 +65,7 @@ Tridiagonal tridiagonal(Kind k, int n, std::uint64_t seed, bool for_tql) {
   switch (k) {
     case Kind::random:
     case Kind::tiny:
-    case Kind::huge:
-      break;
+    case Kind::huge: break;
     case Kind::graded_up:
     case Kind::graded_down: {
       const bool up = k == Kind::graded_up;
@@ -93,12 +92,8 @@ Tridiagonal tridiagonal(Kind k, int n, std::uint64_t seed, bool for_tql) {
       }
       break;
     }
-    case Kind::zero_offdiag:
-      std::fill(t.e.begin(), t.e.end(), 0.0);
-      break;
-    case Kind::dominant:
-      t.d[n / 2] = 1e10;
-      break;
+    case Kind::zero_offdiag: std::fill(t.e.begin(), t.e.end(), 0.0); break;
+    case Kind::dominant: t.d[n / 2] = 1e10; break;
   }
   const double s = scale_of(k, for_tql);
   for (int i = 0; i < n; ++i) {
@@ -151,8 +146,7 @@ Dense dense(DenseKind k, int n, std::uint64_t seed) {
     for (int i = j; i < n; ++i) a(i, j) = a(j, i) = rng.uniform();
   switch (k) {
     case DenseKind::random:
-    case DenseKind::huge:
-      break;
+    case DenseKind::huge: break;
     case DenseKind::graded_up:
     case DenseKind::graded_down:
       // 1 to 1e-8 across the matrix; kept above the reduction's fixed skip
@@ -175,9 +169,7 @@ Dense dense(DenseKind k, int n, std::uint64_t seed) {
         for (int i = j + 1; i < n; ++i) a(j, i) = a(i, j);  // exact symmetry
       break;
     }
-    case DenseKind::dominant:
-      a(n / 2, n / 2) = 1e10;
-      break;
+    case DenseKind::dominant: a(n / 2, n / 2) = 1e10; break;
   }
   const double s = scale_of(k);
   for (double& x : a.a) x *= s;
@@ -295,18 +287,15 @@ std::vector<double> bisection_eigenvalues(const Tridiagonal& t) {
     while (hi - lo > 0.25 * kEps * r) {
       const double mid = 0.5 * (lo + hi);
       if (mid <= lo || mid >= hi) break;
-      if (below(t, mid, pivmin) <= k)
-        lo = mid;
-      else
-        hi = mid;
+      if (below(t, mid, pivmin) <= k) lo = mid;
+      else hi = mid;
     }
     out[k] = 0.5 * (lo + hi);
   }
   return out;
 }
 
-double eigenvalue_ratio(const Tridiagonal& t, const std::vector<double>& lambda,
-                        const std::vector<double>& reference) {
+double eigenvalue_ratio(const Tridiagonal& t, const std::vector<double>& lambda, const std::vector<double>& reference) {
   double worst = 0.0;
   for (std::size_t i = 0; i < lambda.size(); ++i) worst = std::max(worst, std::abs(lambda[i] - reference[i]));
   return worst / (t.n() * kEps * safe_norm(norm1(t)));

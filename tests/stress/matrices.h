@@ -25,9 +25,7 @@ struct Dense {
   int n = 0;
   std::vector<double> a;
   double& operator()(int i, int j) { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; }
-  double operator()(int i, int j) const {
-    return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j];
-  }
+  double operator()(int i, int j) const { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; }
 };
 
 class Rng {
@@ -40,21 +38,21 @@ private:
 };
 
 enum class Kind {
-  random,         // entries uniform in [-1, 1)
-  graded_up,      // magnitudes grow down the diagonal, 1e-12 (imtql) or 1e-20
-                  // (tql) at the top to 1 at the bottom
-  graded_down,    // the same, 1 at the top
-  clustered,      // all eigenvalues within about 1e-10 of 1
-  wilkinson,      // W21+ blocks glued by sqrt(eps): pairs of close eigenvalues
-  tiny,           // random times 2^-960 (imtql) or 2^-1000 (tql), near underflow
-  huge,           // random times 2^1000 (imtql) or 2^500 (tql), near overflow
-  zero_offdiag,   // diagonal: no iteration at all
-  dominant,       // random with one diagonal entry 1e10
+  random,        // entries uniform in [-1, 1)
+  graded_up,     // magnitudes grow down the diagonal, 1e-12 (imtql) or 1e-20
+                 // (tql) at the top to 1 at the bottom
+  graded_down,   // the same, 1 at the top
+  clustered,     // all eigenvalues within about 1e-10 of 1
+  wilkinson,     // W21+ blocks glued by sqrt(eps): pairs of close eigenvalues
+  tiny,          // random times 2^-960 (imtql) or 2^-1000 (tql), near underflow
+  huge,          // random times 2^1000 (imtql) or 2^500 (tql), near overflow
+  zero_offdiag,  // diagonal: no iteration at all
+  dominant,      // random with one diagonal entry 1e10
 };
 
 const char* name(Kind k);
-inline constexpr Kind kAllKinds[] = {Kind::random,    Kind::graded_up, Kind::graded_down,
-                                     Kind::clustered, Kind::wilkinson, Kind::tiny,
+inline constexpr Kind kAllKinds[] = {Kind::random,    Kind::graded_up,    Kind::graded_down,
+                                     Kind::clustered, Kind::wilkinson,    Kind::tiny,
                                      Kind::huge,      Kind::zero_offdiag, Kind::dominant};
 
 // The power of two that scales the case (1 except tiny and huge).
@@ -80,9 +78,8 @@ Tridiagonal tridiagonal(Kind k, int n, std::uint64_t seed, bool for_tql = false)
 // by construction, and these kinds stay above it.
 enum class DenseKind { random, graded_up, graded_down, clustered, dominant, huge };
 const char* name(DenseKind k);
-inline constexpr DenseKind kAllDenseKinds[] = {DenseKind::random,    DenseKind::graded_up,
-                                               DenseKind::graded_down, DenseKind::clustered,
-                                               DenseKind::dominant,  DenseKind::huge};
+inline constexpr DenseKind kAllDenseKinds[] = {DenseKind::random,    DenseKind::graded_up, DenseKind::graded_down,
+                                               DenseKind::clustered, DenseKind::dominant,  DenseKind::huge};
 double scale_of(DenseKind k);
 Dense dense(DenseKind k, int n, std::uint64_t seed);
 Dense to_dense(const Tridiagonal& t);
@@ -103,8 +100,7 @@ double orthogonality_ratio(const Dense& z);
 // independent of any QL sweep, accurate to a few eps ||T||.
 std::vector<double> bisection_eigenvalues(const Tridiagonal& t);
 // max |lambda - reference| / (n eps ||T||), both ascending.
-double eigenvalue_ratio(const Tridiagonal& t, const std::vector<double>& lambda,
-                        const std::vector<double>& reference);
+double eigenvalue_ratio(const Tridiagonal& t, const std::vector<double>& lambda, const std::vector<double>& reference);
 
 // Divides every entry by s (a power of two: exact).
 Tridiagonal unscaled(const Tridiagonal& t, double s);

@@ -109,8 +109,7 @@ public:
                 w.residual.where.c_str());
     std::printf("tql worst residual ratio      %8.3f  (%s), in units of eps\n", w.residual_eps.value,
                 w.residual_eps.where.c_str());
-    std::printf("tql worst orthogonality ratio %8.3f  (%s)\n", w.orthogonality.value,
-                w.orthogonality.where.c_str());
+    std::printf("tql worst orthogonality ratio %8.3f  (%s)\n", w.orthogonality.value, w.orthogonality.where.c_str());
     std::printf("tql worst eigenvalue ratio    %8.3f  (%s), in units of 1e-12\n", w.eigenvalue.value,
                 w.eigenvalue.where.c_str());
   }

@@ -34,10 +34,10 @@ struct ChildSetup {
 };
 
 struct Outcome {
-  int status = -1;          // exit status; 128 + signal number if killed
+  int status = -1;  // exit status; 128 + signal number if killed
   bool signalled = false;
-  std::string out;          // standard output
-  std::string err;          // error stream
+  std::string out;  // standard output
+  std::string err;  // error stream
 };
 
 // Runs `program` (a path) under `setup` and waits for its end.

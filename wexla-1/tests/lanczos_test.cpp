@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "coefficients/record.h"
-#include "wexla-1/step_output.h"
 #include "test_data.h"
+#include "wexla-1/step_output.h"
 
 namespace wexla {
 namespace {

@@ -104,8 +104,8 @@ TEST(PotentialGrid, LogLines) {
   const auto x3 = points(-1.0, 0.5);
   auto area = std::make_unique<WorkArea>();
   StringSink log;
-  potential_grid(x1, x3, [](double q1, double q3) { return q1 * q1 + (q3 - 1.0) * (q3 - 1.0) + 0.125; }, *area,
-                 log);
+  potential_grid(
+      x1, x3, [](double q1, double q3) { return q1 * q1 + (q3 - 1.0) * (q3 - 1.0) + 0.125; }, *area, log);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"   vmin= 0.125", "   vmin= 0.125", "  0.0 1.0"}));
 }
 

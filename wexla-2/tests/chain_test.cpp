@@ -29,7 +29,8 @@ struct Operator {
     lambda[kDim - 2] = 9.0;
     lambda[kDim - 1] = 10.0;
     for (int k = 0; k < kDim; ++k)
-      for (int j = 0; j < kDim; ++j) u[k][j] = std::sqrt(2.0 / (kDim + 1)) * std::sin((j + 1) * (k + 1) * kPi / (kDim + 1));
+      for (int j = 0; j < kDim; ++j)
+        u[k][j] = std::sqrt(2.0 / (kDim + 1)) * std::sin((j + 1) * (k + 1) * kPi / (kDim + 1));
   }
   std::vector<double> apply(const std::vector<double>& x) const {
     std::vector<double> y(kDim, 0.0);
@@ -90,9 +91,7 @@ TEST(Chain, LanczosThenQlRecoversTheExtremeEigenpairs) {
   const Operator op;
   const int steps = 14;
   const auto run = lanczos_then_ql(op, steps);
-  const struct {
-    int ritz, eigen;
-  } ends[] = {{1, 0}, {2, 1}, {steps - 1, kDim - 2}, {steps, kDim - 1}};
+  const struct { int ritz, eigen; } ends[] = {{1, 0}, {2, 1}, {steps - 1, kDim - 2}, {steps, kDim - 1}};
   for (const auto c : ends) {
     const auto& u = op.u[c.eigen];
     double usum = 0.0;

@@ -81,7 +81,8 @@ TEST(PlainMatch, NaNBlocksGiveThePlainLoopsResults) {
     auto d2 = d1, e2 = e1, z2 = z1;
     imtql2(1, nm, n, d1, e1, ColMajorView<double>(std::span<double>(z1), nm));
     plain::imtql2(1, nm, n, d2.data(), e2.data(), z2.data());
-    for (int i = 0; i < n; ++i) EXPECT_TRUE(same(d1, d2, i)) << c.name << ": d(" << i + 1 << ") " << d1[i] << " " << d2[i];
+    for (int i = 0; i < n; ++i)
+      EXPECT_TRUE(same(d1, d2, i)) << c.name << ": d(" << i + 1 << ") " << d1[i] << " " << d2[i];
     for (int i = 0; i < 3 * nm; ++i) EXPECT_TRUE(same(z1, z2, i)) << c.name << ": z[" << i << "]";
   }
 }

@@ -58,16 +58,17 @@ TEST(Program, BadInputEndsWithStatusAndAMessage) {
   const Case cases[] = {
       {"empty input", "", true, one, "wexla-2: standard input: end of input before any number; expected kl", 2, 0},
       {"text", "steps\n", true, one, "wexla-2: standard input: read \"steps\", which is not a whole number", 2, 0},
-      {"beyond 32 bits", "4294967296\n", true, one, "wexla-2: standard input: read \"4294967296\", which is outside the 32-bit range",
-       2, 0},
-      {"above the capacity", "200000\n", true, "x", "wexla-2: standard input: kl = 200000 is above the capacity of 131072", 2,
-       0},
+      {"beyond 32 bits", "4294967296\n", true, one,
+       "wexla-2: standard input: read \"4294967296\", which is outside the 32-bit range", 2, 0},
+      {"above the capacity", "200000\n", true, "x",
+       "wexla-2: standard input: kl = 200000 is above the capacity of 131072", 2, 0},
       {"step number out of range", "2\n", true, one + testing::record_bytes({0, 0.2, 0.02, 2}),
        "wexla-2: ck.dat: record 2: step number k = 0, expected 1 to 2 (kl); the first 2 records do not hold each "
        "step 1 to 2 once: step 2 is missing",
        2, 1},
       // A record removed from a good file, or repeated in place of the next one.
-      {"record removed", "3\n", true, one + testing::record_bytes({3, 0.3, 0.03, 3}) + testing::record_bytes({4, 0.4, 0, 4}),
+      {"record removed", "3\n", true,
+       one + testing::record_bytes({3, 0.3, 0.03, 3}) + testing::record_bytes({4, 0.4, 0, 4}),
        "wexla-2: ck.dat: record 3: step number k = 4, expected 1 to 3 (kl); the first 3 records do not hold each "
        "step 1 to 3 once: step 2 is missing",
        2, 1},
@@ -75,7 +76,8 @@ TEST(Program, BadInputEndsWithStatusAndAMessage) {
        "wexla-2: ck.dat: the first 3 records do not hold each step 1 to 3 once: step 3 is missing, step 2 is "
        "repeated (records 2 and 3)",
        2, 1},
-      {"file cut inside a record", "2\n", true, one + two.substr(0, 30), "wexla-2: ck.dat: record 2 at byte 36: ", 2, 1},
+      {"file cut inside a record", "2\n", true, one + two.substr(0, 30), "wexla-2: ck.dat: record 2 at byte 36: ", 2,
+       1},
       {"one record fewer", "2\n", true, one, "STOP  not enough data\n", 1, 1},
       {"missing ck.dat", "1\n", false, "", "STOP  not enough data\n", 1, 1},
   };
@@ -101,10 +103,12 @@ TEST(Program, SuspectLevelLinesAreNamedInOneLineEach) {
     std::string err;
   };
   const Case cases[] = {
-      {"a NaN coupling", {{1, 0.1, nan, 1}, {2, 0.2, 0.02, 2}, {3, 0.3, 0.0, 3}},
+      {"a NaN coupling",
+       {{1, 0.1, nan, 1}, {2, 0.2, 0.02, 2}, {3, 0.3, 0.0, 3}},
        "wexla-2: warning: 3 of 3 level lines of wexla-2.out hold an energy that is not a finite number, the first "
        "line 1 (nan); ck.dat may hold non-numbers\n"},
-      {"alternating 1e5", {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}},
+      {"alternating 1e5",
+       {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}},
        "wexla-2: warning: 3 of 3 level lines of wexla-2.out hold a number too wide for its field, written as "
        "asterisks, the first level line 1 (an energy of 1e7 cm-1 or more, -1e6 or less, does not fit F20.12)\n"},
   };

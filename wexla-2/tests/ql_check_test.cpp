@@ -40,9 +40,9 @@ TEST(QlCheck, ValuesQlGaveUpOnAreCheckedAgainstTheMatrix) {
   const double tol_cm1 = 1e4 * std::numeric_limits<double>::epsilon() * t.norm() * kAutocm;
   struct Case {
     const char* what;
-    std::vector<int> flagged;       // level lines QL gave up on
-    std::vector<double> shift;      // added to their values, hartree
-    std::vector<std::string> parts; // in the line, in this order
+    std::vector<int> flagged;        // level lines QL gave up on
+    std::vector<double> shift;       // added to their values, hartree
+    std::vector<std::string> parts;  // in the line, in this order
     std::vector<std::string> absent;
   };
   // clang-format off
@@ -103,9 +103,10 @@ TEST(QlCheck, NothingToSayGivesNoLine) {
             "wexla-2: warning: 1 of 40 level lines of r hold an energy that is not a finite number, the first line 5 "
             "(nan); ck may hold non-numbers");
   EXPECT_EQ(overflow_summary({}, 40, "r"), "");
-  EXPECT_EQ(overflow_summary({3, 38}, 40, "r").rfind("wexla-2: warning: 3 of 40 level lines of r hold a number too wide "
-                                                      "for its field, written as asterisks, the first level line 38 (",
-                                                      0),
+  EXPECT_EQ(overflow_summary({3, 38}, 40, "r")
+                .rfind("wexla-2: warning: 3 of 40 level lines of r hold a number too wide "
+                       "for its field, written as asterisks, the first level line 38 (",
+                       0),
             0u);
 }
 

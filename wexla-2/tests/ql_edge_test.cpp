@@ -49,22 +49,22 @@ TEST_P(PythagTable, MatchesTheHypotenuse) {
   EXPECT_FALSE(std::signbit(got));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, PythagTable,
-    ::testing::Values(PythagCase{3, 4, 5, 4 * kEps}, PythagCase{-3, 4, 5, 4 * kEps}, PythagCase{4, -3, 5, 4 * kEps},
-                      PythagCase{0, 0, 0, 0}, PythagCase{-0.0, 0, 0, 0}, PythagCase{1, 0, 1, 0},
-                      PythagCase{0, -2, 2, 0},
-                      // No overflow near the top of the range, no underflow near the bottom.
-                      PythagCase{1e300, 1e300, std::sqrt(2.0) * 1e300, 4 * kEps},
-                      PythagCase{1e308, -1e308, std::sqrt(2.0) * 1e308, 4 * kEps},
-                      PythagCase{1e-300, 1e-300, std::sqrt(2.0) * 1e-300, 4 * kEps},
-                      PythagCase{1e-320, 1e-320, std::sqrt(2.0) * 1e-320, 1e-3},
-                      PythagCase{5e-324, 0, 5e-324, 0}, PythagCase{1e300, 1e-300, 1e300, 0},
-                      // Non-finite arguments end at once instead of looping.
-                      PythagCase{kInf, 1, kInf, 0}, PythagCase{1, -kInf, kInf, 0}, PythagCase{kInf, kInf, kInf, 0},
-                      PythagCase{kNaN, 1, kNaN, 0}, PythagCase{1, kNaN, kNaN, 0},
-                      PythagCase{kNaN, kInf, kNaN, 0}, PythagCase{0, kNaN, kNaN, 0},
-                      PythagCase{kNaN, 0, kNaN, 0}, PythagCase{-0.0, -kNaN, kNaN, 0}));
+INSTANTIATE_TEST_SUITE_P(Values, PythagTable,
+                         ::testing::Values(PythagCase{3, 4, 5, 4 * kEps}, PythagCase{-3, 4, 5, 4 * kEps},
+                                           PythagCase{4, -3, 5, 4 * kEps}, PythagCase{0, 0, 0, 0},
+                                           PythagCase{-0.0, 0, 0, 0}, PythagCase{1, 0, 1, 0}, PythagCase{0, -2, 2, 0},
+                                           // No overflow near the top of the range, no underflow near the bottom.
+                                           PythagCase{1e300, 1e300, std::sqrt(2.0) * 1e300, 4 * kEps},
+                                           PythagCase{1e308, -1e308, std::sqrt(2.0) * 1e308, 4 * kEps},
+                                           PythagCase{1e-300, 1e-300, std::sqrt(2.0) * 1e-300, 4 * kEps},
+                                           PythagCase{1e-320, 1e-320, std::sqrt(2.0) * 1e-320, 1e-3},
+                                           PythagCase{5e-324, 0, 5e-324, 0}, PythagCase{1e300, 1e-300, 1e300, 0},
+                                           // Non-finite arguments end at once instead of looping.
+                                           PythagCase{kInf, 1, kInf, 0}, PythagCase{1, -kInf, kInf, 0},
+                                           PythagCase{kInf, kInf, kInf, 0}, PythagCase{kNaN, 1, kNaN, 0},
+                                           PythagCase{1, kNaN, kNaN, 0}, PythagCase{kNaN, kInf, kNaN, 0},
+                                           PythagCase{0, kNaN, kNaN, 0}, PythagCase{kNaN, 0, kNaN, 0},
+                                           PythagCase{-0.0, -kNaN, kNaN, 0}));
 
 TEST(Pythag, AgreesWithSquareRootOverManyMagnitudes) {
   testing::Lcg rng(7);
@@ -237,8 +237,8 @@ TEST(Rst1nx, OrderAboveTheCapacityComputesNothing) {
   struct Case {
     int nm, n, ierr;
   };
-  for (const auto c : {Case{5, 6, 60}, Case{0, 1, 10}, Case{5, 214748364, 2147483640},
-                       Case{5, 214748365, INT_MAX}, Case{5, INT_MAX, INT_MAX}}) {
+  for (const auto c : {Case{5, 6, 60}, Case{0, 1, 10}, Case{5, 214748364, 2147483640}, Case{5, 214748365, INT_MAX},
+                       Case{5, INT_MAX, INT_MAX}}) {
     std::vector<double> d = {4, 3, 2, 1, 0}, e = {0, 1, 1, 1, 1}, z(15, 0.25);
     const auto d0 = d, e0 = e, z0 = z;
     EXPECT_EQ(rst1nx(c.nm, c.n, d, e, 1, 1, view(z, std::max(c.nm, 1))), c.ierr) << c.nm << ", " << c.n;

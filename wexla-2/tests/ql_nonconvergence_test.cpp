@@ -59,7 +59,8 @@ TEST(NonConvergence, RoutinesEndAndFlagWithoutChangingANumber) {
       const std::string who = c.name + (matz == 0 ? ", imtql1" : ", imtql2");
       auto d_plain = c.d, e_plain = c.e;
       std::vector<double> z_plain(3 * n, 0.5);
-      const int ierr_plain = rst1nx(n, n, d_plain, e_plain, matz, 1, ColMajorView<double>(std::span<double>(z_plain), n));
+      const int ierr_plain =
+          rst1nx(n, n, d_plain, e_plain, matz, 1, ColMajorView<double>(std::span<double>(z_plain), n));
 
       auto d = c.d, e = c.e;
       std::vector<double> z(3 * n, 0.5);

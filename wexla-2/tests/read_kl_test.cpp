@@ -1,7 +1,7 @@
 #include "wexla-2/read_kl.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -94,7 +94,8 @@ TEST(ReadKl, ClosedOrDirectoryInputIsNamed) {
   const struct {
     int fd;
     const char* message;
-  } cases[] = {{dir, "standard input: is a directory; expected kl"}, {closed, "standard input: is closed; expected kl"}};
+  } cases[] = {{dir, "standard input: is a directory; expected kl"},
+               {closed, "standard input: is closed; expected kl"}};
   for (const auto& c : cases) {
     try {
       check_input_fd(c.fd);

@@ -41,8 +41,8 @@ protected:
     std::ostringstream prompt, warnings;
     Outcome o;
     try {
-      o.status = run_wexla2(*arrays_, in, prompt, warnings, nullptr,
-                            {folder.path("wexla-2.out"), folder.path("ck.dat")});
+      o.status =
+          run_wexla2(*arrays_, in, prompt, warnings, nullptr, {folder.path("wexla-2.out"), folder.path("ck.dat")});
     } catch (const Fatal& f) {
       o.status = f.status();
       o.error = f.line();
@@ -61,7 +61,8 @@ protected:
     for (int i = 0; i < n; ++i) z[2 * n + i] = w[i];
     const int ierr = rst1nx(n, n, d, e, 1, 1, ColMajorView<double>(std::span<double>(z), n));
     std::vector<std::string> lines = {kl_line(n), completion_line(n, ierr)};
-    for (int i = 1; i <= n; ++i) lines.push_back(level_line(i, d[i - 1] * 219474.64, z[i - 1], z[n + i - 1], z[2 * n + i - 1]));
+    for (int i = 1; i <= n; ++i)
+      lines.push_back(level_line(i, d[i - 1] * 219474.64, z[i - 1], z[n + i - 1], z[2 * n + i - 1]));
     return lines;
   }
 
@@ -202,7 +203,8 @@ TEST_F(SpectrumRun, DamagedFileIsAnInputErrorNamingRecordAndOffset) {
       {"cut inside a record", good + second.substr(0, 20), "record 2 at byte 36"},
       {"damaged length word", good + std::string("\x40\x42\x0f\x00", 4) + second.substr(4),
        "record 2 at byte 36: length word 1000000"},
-      {"payload shorter than 28", good + std::string("\x14\0\0\0", 4) + second.substr(4, 20) + std::string("\x14\0\0\0", 4),
+      {"payload shorter than 28",
+       good + std::string("\x14\0\0\0", 4) + second.substr(4, 20) + std::string("\x14\0\0\0", 4),
        "record 2 at byte 36: length word 20"},
       {"closing length differs", good + second.substr(0, 32) + std::string("\x1d\0\0\0", 4), "record 2 at byte 36"},
   };
@@ -288,8 +290,7 @@ TEST_F(SpectrumRun, LevelLinesWithAsterisksAreNamed) {
     std::string warning;  // after "wexla-2: warning: "
   };
   const Case cases[] = {
-      {"alternating 1e5", {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}, {4, -1e5, 1, 1}},
-       "4 of 4 level lines of "},
+      {"alternating 1e5", {{1, 1e5, 1, 1}, {2, -1e5, 1, 1}, {3, 1e5, 1, 1}, {4, -1e5, 1, 1}}, "4 of 4 level lines of "},
       {"1e300", {{1, 1e300, 1e300, 1}, {2, 1e300, 1e300, 1}, {3, 1e300, 1e300, 1}}, "3 of 3 level lines of "},
       {"one level too high", {{1, 0.02, 0.001, 1}, {2, 50.0, 0.0, 1}}, "1 of 2 level lines of "},
   };

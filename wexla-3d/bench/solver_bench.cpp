@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "potential/bdata.h"
-#include "rovib/basis.h"
-#include "rovib/block_hamiltonian.h"
 #include "lanczos/recursion.h"
 #include "lanczos/solver.h"
 #include "lanczos/start_vector.h"
 #include "parallel/thread_team.h"
+#include "potential/bdata.h"
+#include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ public:
   explicit Scaling(int n) : n_(n) {}
   int dim() const override { return n_; }
   void apply(std::span<const double> in, std::span<double> out) override {
-    for (int i = 0; i < n_; ++i) out[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(i)] * (1.0 + 1e-3 * (i % 7));
+    for (int i = 0; i < n_; ++i)
+      out[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(i)] * (1.0 + 1e-3 * (i % 7));
   }
 
 private:
@@ -58,7 +59,9 @@ private:
 };
 
 // The solver's block 0 is A1, block 1 B2.
-const char* name_of(int solver_block) { return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2); }
+const char* name_of(int solver_block) {
+  return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2);
+}
 
 double seconds_per_bare_step(int n) {
   Scaling op(n);
@@ -111,18 +114,19 @@ int main(int argc, char** argv) {
   const Clock::time_point t0 = Clock::now();
   const wexla::lanczos::Spectrum sp = wexla::lanczos::solve_spectrum(a1, b2, s);
   const double total = since(t0);
-  std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), %s, limit %.1f cm-1, check every %d\n", p.nr,
-              p.nx, a1.dim(), b2.dim(), threads, together ? "blocks at the same time" : "one block after the other",
+  std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), %s, limit %.1f cm-1, check every %d\n", p.nr, p.nx,
+              a1.dim(), b2.dim(), threads, together ? "blocks at the same time" : "one block after the other",
               s.limit_cm1, s.check_every);
   const double apply[2] = {apply_a1, apply_b2};
   for (int b = 0; b < 2; ++b) {
     const wexla::lanczos::BlockRun& r = sp.runs[static_cast<std::size_t>(b)];
     const int applies = r.matvecs + r.ahead;
-    std::printf("%s: %d levels, %d steps, %d applies (%s) + %d ahead, converged %s; %.3f s: applies %.3f s (%.1f us "
-                "each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
-                name_of(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass",
-                r.ahead, r.converged ? "yes" : "no", r.seconds, applies * apply[b], apply[b] * 1e6, r.check_seconds,
-                r.checks, r.vector_seconds, r.seconds - applies * apply[b] - r.check_seconds - r.vector_seconds);
+    std::printf(
+        "%s: %d levels, %d steps, %d applies (%s) + %d ahead, converged %s; %.3f s: applies %.3f s (%.1f us "
+        "each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s\n",
+        name_of(r.block), r.levels, r.steps, r.matvecs, r.second_pass ? "two passes" : "one pass", r.ahead,
+        r.converged ? "yes" : "no", r.seconds, applies * apply[b], apply[b] * 1e6, r.check_seconds, r.checks,
+        r.vector_seconds, r.seconds - applies * apply[b] - r.check_seconds - r.vector_seconds);
   }
   std::printf("run %.3f s, %zu levels; a step without the Hamiltonian (sums, division): %.1f us (A1)\n", total,
               sp.levels.size(), seconds_per_bare_step(a1.dim()) * 1e6);

@@ -3,7 +3,6 @@
 // XML, the labels of the lowest levels, its refusals.
 #include <gtest/gtest.h>
 
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +20,14 @@
 namespace wexla::app3d {
 namespace {
 
-using testing::split_fields;
 using testing::lines_of;
 using testing::read_file;
+using testing::split_fields;
 using Result = testing::Outcome;
 
 // A grid small enough for a quick run; its lowest levels are water's lowest.
-const std::vector<std::string> kSmallGrid = {"--nr",    "10", "--nr-primitive", "60", "--nx",
-                                             "16",      "--limit", "8000", "--threads", "1"};
+const std::vector<std::string> kSmallGrid = {"--nr", "10",      "--nr-primitive", "60",        "--nx",
+                                             "16",   "--limit", "8000",           "--threads", "1"};
 
 // Each test in a fresh working folder; the program runs there as a child
 // process with its arguments, so that the folder holds only what it writes.
@@ -48,7 +47,8 @@ protected:
   std::string path(const std::string& name) const { return folder_.path(name); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder_.dir())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder_.dir()))
+      names.push_back(e.path().filename().string());
     return names;
   }
 
@@ -129,7 +129,8 @@ std::string xml_fault(const std::string& s) {
   while (i < s.size()) {
     if (s[i] == '&') {
       bool known = false;
-      for (const char* e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) known = known || s.compare(i, std::strlen(e), e) == 0;
+      for (const char* e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
+        known = known || s.compare(i, std::strlen(e), e) == 0;
       if (!known) return "unknown entity at " + std::to_string(i);
       ++i;
       continue;
@@ -162,7 +163,8 @@ std::string xml_fault(const std::string& s) {
         continue;
       }
       const std::size_t eq = rest.find('=', p);
-      if (eq == std::string::npos || eq + 1 >= rest.size() || rest[eq + 1] != '"') return "unquoted attribute in " + name;
+      if (eq == std::string::npos || eq + 1 >= rest.size() || rest[eq + 1] != '"')
+        return "unquoted attribute in " + name;
       const std::size_t close = rest.find('"', eq + 2);
       if (close == std::string::npos) return "attribute not closed in " + name;
       const std::string value = rest.substr(eq + 2, close - eq - 2);
@@ -199,8 +201,8 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(objects.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    for (const char* key : {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1",
-                            "copies"}) {
+    for (const char* key :
+         {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1", "copies"}) {
       EXPECT_EQ(rows[i].at(key), objects[i].at(key)) << key;
     }
     EXPECT_EQ(rows[i].at("uncertain") == "yes", objects[i].at("uncertain") == "true");
@@ -268,8 +270,8 @@ TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {
 }
 
 TEST_F(Program, PicturesAreWellFormedSvg) {
-  const Result csv = run_small({"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1",
-                                "--svg-wavefunction", "5"});
+  const Result csv =
+      run_small({"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1", "--svg-wavefunction", "5"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
   ASSERT_GE(rows.size(), 5u);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "dvr/tql.h"
+#include "lanczos/solver.h"
+#include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
-#include "lanczos/solver.h"
-#include "parallel/thread_team.h"
 
 namespace wexla {
 namespace {
@@ -167,7 +167,8 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
       EXPECT_FALSE(want.converged()) << c.name;
     }
     parallel::ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
-    rovib::BlockHamiltonian a1_together(basis, rovib::Block::a1, a1_team), b2_together(basis, rovib::Block::b2, b2_team);
+    rovib::BlockHamiltonian a1_together(basis, rovib::Block::a1, a1_team),
+        b2_together(basis, rovib::Block::b2, b2_team);
     s.blocks_together = true;
     s.page_ahead = c.page_ahead;
     if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};

@@ -12,7 +12,6 @@
 namespace wexla {
 namespace {
 
-
 TEST(ConvergenceDiagram, StepCountsRunFromSmallToKl) {
   for (const int kl : {1, 3, 40, 10000}) {
     const std::vector<int> ks = sample_step_counts(kl);

@@ -108,8 +108,9 @@ TEST(SymmetryRule, LogRatioThresholds) {
   const struct {
     double weight;
     Symmetry expected;
-  } cases[] = {{1.0, Symmetry::a1},       {std::pow(10.0, -2.5), Symmetry::a1}, {1e-3, Symmetry::mixed},
-               {std::pow(10.0, -3.5), Symmetry::b2}, {1e-7, Symmetry::b2},   {0.0, Symmetry::b2}};
+  } cases[] = {{1.0, Symmetry::a1},     {std::pow(10.0, -2.5), Symmetry::a1},
+               {1e-3, Symmetry::mixed}, {std::pow(10.0, -3.5), Symmetry::b2},
+               {1e-7, Symmetry::b2},    {0.0, Symmetry::b2}};
   for (const auto& c : cases) EXPECT_EQ(classify_symmetry(c.weight, t), c.expected) << c.weight;
 }
 

@@ -34,8 +34,8 @@ inline constexpr int kPlantedUnconverged = 2;
 // the start vector has an antisymmetric part of 1e-3. 240 plain Lanczos steps.
 struct MirrorProblem {
   LanczosMatrix matrix;
-  std::vector<double> energies;       // exact eigenvalues below 30000 cm-1, ascending
-  std::vector<Symmetry> symmetries;   // the mostly symmetric state of a pair is A1
+  std::vector<double> energies;      // exact eigenvalues below 30000 cm-1, ascending
+  std::vector<Symmetry> symmetries;  // the mostly symmetric state of a pair is A1
 };
 MirrorProblem mirror_problem();
 

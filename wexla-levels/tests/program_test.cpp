@@ -32,8 +32,8 @@
 namespace wexla {
 namespace {
 
-using testing::split_fields;
 using testing::fatal_line;
+using testing::split_fields;
 
 // A small JSON reader, enough to read the program's output back.
 struct Json {
@@ -269,8 +269,9 @@ TEST_F(Program, OutputsStayWellFormedWhateverTheFileNames) {
   const std::string odd = path("a&b<c>\"d'\x01\x1b[1m\xff\xc3(.out");
   testing::write_coefficients(path("ck.dat"), m);
   testing::write_text(odd, testing::report_text(m, m.order()));
-  const std::vector<std::string> args = {"--report", odd, "--coefficients", path("ck.dat"), "--svg-spectrum",
-                                         path("s.svg"), "--svg-convergence", path("c.svg"), "--json", "--all"};
+  const std::vector<std::string> args = {"--report",       odd,           "--coefficients",    path("ck.dat"),
+                                         "--svg-spectrum", path("s.svg"), "--svg-convergence", path("c.svg"),
+                                         "--json",         "--all"};
   const std::vector<std::string_view> views(args.begin(), args.end());
   StringSink out;
   ASSERT_EQ(run_levels(parse_options(views), out), 0);
@@ -325,7 +326,9 @@ TEST_F(Program, RefusesFilesOfDifferentRuns) {
   // A report of more steps than ck.dat holds.
   write_run(planted, mirror);
   line = fatal_line([&] { run({}); });
-  EXPECT_NE(line.find("ck.dat: holds 16 records, but the report was made with kl = 240 (a coefficient file cut short"), std::string::npos) << line;
+  EXPECT_NE(line.find("ck.dat: holds 16 records, but the report was made with kl = 240 (a coefficient file cut short"),
+            std::string::npos)
+      << line;
   // The same run with fewer steps in the report is fine: T_kl is the leading matrix.
   LanczosMatrix shorter = mirror;
   shorter.alpha.resize(200);
@@ -385,12 +388,14 @@ TEST_F(Program, UnusableReportsAndCoefficientFilesAreRefused) {
   std::string bytes = testing::read_file(path("ck.dat"));
   testing::write_file(path("ck.dat"), bytes.substr(0, 144) + bytes.substr(180) + bytes.substr(540, 36));
   line = fatal_line([&] { run({}); });
-  EXPECT_EQ(line, path("ck.dat") + ": the first 16 records do not hold each step 1 to 16 once: step 5 is missing, "
-                                   "step 16 is repeated (records 15 and 16)");
+  EXPECT_EQ(line, path("ck.dat") +
+                      ": the first 16 records do not hold each step 1 to 16 once: step 5 is missing, "
+                      "step 16 is repeated (records 15 and 16)");
   testing::write_file(path("ck.dat"), bytes.substr(0, 180) + bytes.substr(144, 36) + bytes.substr(216));
   line = fatal_line([&] { run({}); });
-  EXPECT_EQ(line, path("ck.dat") + ": the first 16 records do not hold each step 1 to 16 once: step 6 is missing, "
-                                   "step 5 is repeated (records 5 and 6)");
+  EXPECT_EQ(line, path("ck.dat") +
+                      ": the first 16 records do not hold each step 1 to 16 once: step 6 is missing, "
+                      "step 5 is repeated (records 5 and 6)");
 }
 
 TEST_F(Program, MissingOrDamagedInputsAreNamed) {
@@ -426,8 +431,9 @@ TEST_F(Program, PictureThatCannotBeWrittenLeavesTheOtherAsItWas) {
   write_run(m, m);
   testing::write_text(path("spectrum.svg"), "earlier picture\n");
   std::filesystem::create_directory(path("convergence.svg"));
-  const std::string line = fatal_line(
-      [&] { run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")}); });
+  const std::string line = fatal_line([&] {
+    run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")});
+  });
   EXPECT_NE(line.find(path("convergence.svg") + ": cannot open for writing"), std::string::npos) << line;
   std::ifstream in(path("spectrum.svg"));
   std::string first;
@@ -446,9 +452,10 @@ TEST_F(Program, ConvergenceDiagramOfUnboundedWorkIsRefused) {
     m.sk.push_back(1.0);
   }
   write_run(m, m);
-  const std::string line = fatal_line([&] { run({"--emax", "1e9", "--samples", "2000", "--svg-convergence", path("c.svg")}); });
-  EXPECT_NE(line.find("command line: --svg-convergence: below 1e+09 cm-1 the diagram would resolve"),
-            std::string::npos)
+  const std::string line = fatal_line([&] {
+    run({"--emax", "1e9", "--samples", "2000", "--svg-convergence", path("c.svg")});
+  });
+  EXPECT_NE(line.find("command line: --svg-convergence: below 1e+09 cm-1 the diagram would resolve"), std::string::npos)
       << line;
   EXPECT_FALSE(std::filesystem::exists(path("c.svg")));
   // Below the first levels the same files give a diagram.
@@ -463,8 +470,8 @@ TEST(Options, DefaultsAndValues) {
   EXPECT_EQ(d.coefficients, "ck.dat");
   EXPECT_EQ(d.emax, 30000.0);
   EXPECT_EQ(d.format, Options::Format::table);
-  const std::vector<std::string_view> args = {"--emax=25000", "--json", "--bound-max", "1e-3", "--a1-min", "-2",
-                                              "--svg-spectrum", "s.svg", "--all"};
+  const std::vector<std::string_view> args = {"--emax=25000", "--json",         "--bound-max", "1e-3", "--a1-min",
+                                              "-2",           "--svg-spectrum", "s.svg",       "--all"};
   const Options o = parse_options(args);
   EXPECT_EQ(o.emax, 25000.0);
   EXPECT_EQ(o.format, Options::Format::json);

@@ -70,7 +70,9 @@ void tridiagonalise(int n, std::vector<double>& a, std::vector<double>& d, std::
   d.assign(n, 0.0);
   e.assign(n, 0.0);
   std::vector<double> v(n), p(n);
-  const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j]; };
+  const auto at = [&](int i, int j) -> double& {
+    return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(n) * j];
+  };
   for (int k = 0; k + 2 < n; ++k) {
     const int m0 = k + 1;
     double s = 0.0;
@@ -173,8 +175,10 @@ int main(int argc, char** argv) {
     for (int j = 0; j < kN; ++j) {
       for (int i = 0; i < kN; ++i) {
         const int col = i + kN * j;
-        for (int k = 0; k < kN; ++k) h[static_cast<std::size_t>(k + kN * j) + static_cast<std::size_t>(n) * col] += T1(k, i);
-        for (int k = 0; k < kN; ++k) h[static_cast<std::size_t>(i + kN * k) + static_cast<std::size_t>(n) * col] += T3(k, j);
+        for (int k = 0; k < kN; ++k)
+          h[static_cast<std::size_t>(k + kN * j) + static_cast<std::size_t>(n) * col] += T1(k, i);
+        for (int k = 0; k < kN; ++k)
+          h[static_cast<std::size_t>(i + kN * k) + static_cast<std::size_t>(n) * col] += T3(k, j);
         h[static_cast<std::size_t>(col) + static_cast<std::size_t>(n) * col] += V[col];
       }
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the sanitizer suite and the fuzz targets,
+# Checks the layout of the C++ files (scripts/check_format.sh), then builds
+# everything and runs every test: the sanitizer suite and the fuzz targets,
 # the check that a generic x86-64 build writes the same bytes, the programs built
 # alone (without GoogleTest and Google Benchmark), installed into a prefix and run
 # from there, and the unit and program tests (last, so that the output ends with
@@ -8,6 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 [ -f "$top/.ci/trust.sh" ] || { echo "test.sh: $top/.ci/trust.sh is missing: the sanitizer and fuzz checks cannot run" >&2; exit 1; }
+
+echo "== Layout: every C++ file as .clang-format says"
+bash "$top/scripts/check_format.sh"
 
 echo "== Release build (-march=native, warnings as errors)"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON >/dev/null

@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/synthetic_run.h"
 #include "tridiagonal/sturm.h"
 #include "wexla-levels/convergence.h"
 #include "wexla-levels/level_table.h"
-#include "wexla-levels/tests/synthetic.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "report/reader.h"
+#include "tests/support/synthetic_run.h"
 #include "wexla-levels/tests/problems.h"
-#include "wexla-levels/tests/synthetic.h"
 
 namespace wexla {
 namespace {

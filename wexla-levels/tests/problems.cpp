@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "wexla-levels/tests/synthetic.h"
+#include "tests/support/synthetic_run.h"
 
 namespace wexla::testing {
 

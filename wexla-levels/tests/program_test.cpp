@@ -21,13 +21,13 @@
 #include "tests/support/csv.h"
 #include "tests/support/fatal_line.h"
 #include "tests/support/files.h"
+#include "tests/support/synthetic_run.h"
 #include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
 #include "wexla-levels/export.h"
 #include "wexla-levels/level_table.h"
 #include "wexla-levels/options.h"
 #include "wexla-levels/tests/problems.h"
-#include "wexla-levels/tests/synthetic.h"
 
 namespace wexla {
 namespace {

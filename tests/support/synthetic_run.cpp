@@ -1,4 +1,4 @@
-#include "wexla-levels/tests/synthetic.h"
+#include "tests/support/synthetic_run.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
-// Test problems with a known spectrum: the plain Lanczos recursion (as wexla-1
-// runs it) on a diagonal operator, and the report wexla-2 would write for it.
+// A run of the chain on a test problem with a known spectrum: the plain
+// Lanczos recursion (as wexla-1 runs it) on a diagonal operator, its
+// coefficient file, and the report wexla-2 would write for it.
 #include <string>
 
 #include "tests/support/diagonal_lanczos.h"

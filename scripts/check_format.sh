@@ -13,14 +13,16 @@ fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-  mapfile -t files < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+  mapfile -t files < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
+    sed 's|^\./||' | sort)
 fi
 # One warning line per difference, "FILE:LINE:COLUMN: error: ...": the files.
 mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" clang-format --dry-run -Werror 2>&1 |
   sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*clang-format-violations.*/\1/p' | sort -u)
 if [ ${#differ[@]} -gt 0 ]; then
+  version=$(clang-format --version | sed 's/.*version \([0-9.]*\).*/clang-format \1/')
   echo "check_format.sh: ${#differ[@]} of ${#files[@]} C++ files are not laid out as .clang-format says" \
-    "($(clang-format --version | sed 's/.*version \([0-9.]*\).*/clang-format \1/'); the layout is clang-format 14's):" >&2
+    "($version; the layout is clang-format 14's):" >&2
   printf '  %s\n' "${differ[@]}" >&2
   echo "  lay them out with: clang-format -i ${differ[*]}" >&2
   exit 1

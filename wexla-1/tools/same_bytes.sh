@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs two wexla-1 binaries, each in a fresh empty folder, and checks that both
 # end with status 0 writing nothing to their error stream (a sanitizer report
-# fails a run) and that they write byte-identical "ck.dat" and "wexla-1.out". Settings VAR=VALUE after the
-# two binaries go into the environment of the second run only, e.g.
+# fails a run) and that they write byte-identical "ck.dat" and "wexla-1.out".
+# Settings VAR=VALUE after the two binaries go into the environment of the
+# second run only, e.g.
 # GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA to make the C library take the code
 # paths of a processor without fused multiply-add.
 # Usage: same_bytes.sh BIN_A BIN_B [VAR=VALUE ...]

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -31,15 +32,35 @@ constexpr int next_of(std::uint64_t ticket) { return static_cast<int>(ticket & 0
 }  // namespace
 
 ThreadTeam::ThreadTeam(int threads) : size_(std::max(threads, 1)) {
-  workers_.reserve(static_cast<std::size_t>(size_ - 1));
-  for (int t = 1; t < size_; ++t) workers_.emplace_back([this] { work(); });
+  try {
+    workers_.reserve(static_cast<std::size_t>(size_ - 1));
+    for (int t = 1; t < size_; ++t) workers_.push_back(start_thread([this] { work(); }));
+  } catch (...) {
+    // No destructor runs for a team that was never made: its workers end here.
+    stop_workers();
+    throw;
+  }
 }
 
-ThreadTeam::~ThreadTeam() {
+ThreadTeam::~ThreadTeam() { stop_workers(); }
+
+void ThreadTeam::stop_workers() {
   stopping_.store(true, std::memory_order_relaxed);
   ticket_.store((generation_ + 1) << 32, std::memory_order_seq_cst);
   ticket_.notify_all();
   for (std::thread& w : workers_) w.join();
+  workers_.clear();
+}
+
+void ThreadTeam::call(int piece) noexcept {
+  if (failed_.load(std::memory_order_relaxed)) return;
+  try {
+    task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), piece);
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(failure_mutex_);
+    if (!failure_) failure_ = std::current_exception();
+    failed_.store(true, std::memory_order_relaxed);
+  }
 }
 
 void ThreadTeam::take_pieces(std::uint64_t generation) {
@@ -47,7 +68,7 @@ void ThreadTeam::take_pieces(std::uint64_t generation) {
   while (generation_of(ticket) == generation && next_of(ticket) < count_of(ticket)) {
     if (ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
       // The run cannot end, nor its task change, before this piece is done.
-      task_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), next_of(ticket));
+      call(next_of(ticket));
       done_.fetch_add(1, std::memory_order_release);
       ticket = ticket_.load(std::memory_order_acquire);
     }
@@ -72,6 +93,12 @@ void ThreadTeam::run_raw(RawTask task, void* context, int count) {
   for (int polls = 0; done_.load(std::memory_order_acquire) != count; ++polls) {
     if (polls < kSpinPolls) WEXLA_PAUSE();
     else std::this_thread::yield();
+  }
+  if (failed_.load(std::memory_order_relaxed)) {
+    // Every piece is done: no thread touches the failure any more.
+    std::exception_ptr failure = std::exchange(failure_, nullptr);
+    failed_.store(false, std::memory_order_relaxed);
+    std::rethrow_exception(failure);
   }
 }
 

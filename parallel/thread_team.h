@@ -18,12 +18,40 @@
 // the sleepers only when there are any. One run at a time (not reentrant);
 // count < 65536. One team may serve several operators used one after the
 // other.
+//
+// Failures. A piece that throws (std::bad_alloc, Fatal, anything) on any
+// thread ends the run: the pieces not yet started are skipped, the run waits
+// for those under way, and run() rethrows the first exception on the calling
+// thread; the team stays usable. A worker that the system cannot start makes
+// the constructor stop the workers already started and throw
+// ThreadStartError (a std::system_error with the system's code).
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wexla::parallel {
+
+// A thread the system could not start (std::thread's std::system_error,
+// typically EAGAIN: "Resource temporarily unavailable").
+class ThreadStartError : public std::system_error {
+public:
+  using std::system_error::system_error;
+};
+
+// std::thread(f), with a failure to start thrown as ThreadStartError.
+template <class F>
+std::thread start_thread(F&& f) {
+  try {
+    return std::thread(std::forward<F>(f));
+  } catch (const std::system_error& e) {
+    throw ThreadStartError(e.code(), "cannot start a thread");
+  }
+}
 
 class ThreadTeam {
 public:
@@ -44,7 +72,10 @@ private:
   void run_raw(RawTask task, void* context, int count);
   // Takes pieces of the run `generation` until none is left.
   void take_pieces(std::uint64_t generation);
+  // Calls the piece, keeping the first exception of the run.
+  void call(int piece) noexcept;
   void work();
+  void stop_workers();
 
   int size_;
   std::uint64_t generation_ = 0;  // of the last run; written by the calling thread only
@@ -56,6 +87,9 @@ private:
   std::atomic<RawTask> task_{nullptr};
   std::atomic<void*> context_{nullptr};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};  // a piece of the current run has thrown
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_;  // the first exception of the current run
   std::vector<std::thread> workers_;
 };
 

@@ -1,7 +1,14 @@
 #pragma once
 // A real symmetric operator on the vectors of one symmetry block: what the
 // Lanczos recursion needs of the Hamiltonian, and all it needs.
+//
+// The solver owns the threads: apply runs its work on the team it is given
+// (the team of the block's slot, thread_team.h). An operator holds its work
+// storage only, so one object serves one apply at a time; blocks that run at
+// the same time are distinct objects.
 #include <span>
+
+#include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
 
@@ -10,9 +17,13 @@ public:
   virtual ~BlockOperator() = default;
   // Length of the block's vectors.
   virtual int dim() const = 0;
-  // out = H in; in.size() == out.size() == dim(), in and out distinct. The same
-  // input gives the same bits, whatever the number of threads.
-  virtual void apply(std::span<const double> in, std::span<double> out) = 0;
+  // out = H in; in.size() == out.size() == dim(), in and out distinct, on
+  // `team` (not running anything else meanwhile). The same input gives the
+  // same bits, whatever the team's size.
+  virtual void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) = 0;
+  // Multiplications and additions of one apply: the solver shares out the
+  // threads by it.
+  virtual double flops() const = 0;
 };
 
 }  // namespace wexla::lanczos

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+
+#include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
 namespace {
@@ -16,7 +19,16 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;  // populated per call
 PageAhead::PageAhead(std::size_t values, std::size_t ahead, bool helper)
     : data_(new double[values]), values_(values), ahead_(ahead) {
 #ifdef MADV_POPULATE_WRITE
-  if (helper && values > 0) helper_ = std::thread([this] { populate(); });
+  if (helper && values > 0) {
+    helper_ = parallel::start_thread([this] {
+      try {
+        populate();
+      } catch (...) {
+        failure_ = std::current_exception();
+        failed_.store(true, std::memory_order_release);
+      }
+    });
+  }
 #else
   (void)helper;
 #endif
@@ -33,6 +45,7 @@ PageAhead::~PageAhead() {
 
 void PageAhead::reach(std::size_t end) {
   if (!helper_.joinable()) return;
+  if (failed_.exchange(false, std::memory_order_acquire)) std::rethrow_exception(std::exchange(failure_, nullptr));
   const std::size_t want = std::min(values_, end + ahead_);
   wanted_.store(want, std::memory_order_seq_cst);
   // Wake the helper only when it has fallen half its lead behind.

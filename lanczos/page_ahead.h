@@ -12,9 +12,12 @@
 // `ahead` values beyond the end the writer announces with reach(). The helper
 // never writes a value, so the writer and the helper may touch the same page;
 // where the system offers no such call the helper stops and the writer takes
-// the faults itself. The helper sleeps while it is ahead.
+// the faults itself. The helper sleeps while it is ahead. A helper that
+// cannot be started throws parallel::ThreadStartError from the constructor;
+// anything the helper throws is rethrown to the writer by its next reach().
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -43,6 +46,8 @@ private:
   std::atomic<bool> stopping_{false};
   std::size_t populated_ = 0;              // helper's own: done up to here
   std::atomic<std::size_t> published_{0};  // populated_ as the writer sees it
+  std::atomic<bool> failed_{false};
+  std::exception_ptr failure_;  // the helper's, set before failed_
   std::thread helper_;
 };
 

@@ -13,11 +13,6 @@ namespace {
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr std::uint64_t kInverseIterationSeed = 0x5eed1e55ULL;
 constexpr int kSolves = 3;
-// Lanczos vectors buffered before they are added to the Ritz vectors; columns
-// of outputs treated together.
-constexpr int kBuffered = 16;
-constexpr std::size_t kTile = 256;
-constexpr std::size_t kLanes = 8;
 
 inline double larger(double a, double b) { return a > b ? a : b; }
 
@@ -110,85 +105,6 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
     }
     scale_to_unit(s, k);
   }
-}
-
-RitzAccumulator::RitzAccumulator(int count, int dim, parallel::ThreadTeam* team)
-    : count_(count), dim_(dim), team_(team), y_(static_cast<std::size_t>(count) * static_cast<std::size_t>(dim), 0.0),
-      q_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(dim)),
-      c_(static_cast<std::size_t>(kBuffered) * static_cast<std::size_t>(count)) {}
-
-void RitzAccumulator::add(std::span<const double> q, std::span<const double> coefficient) {
-  assert(q.size() == static_cast<std::size_t>(dim_) && coefficient.size() == static_cast<std::size_t>(count_));
-  std::copy(q.begin(), q.end(), q_.begin() + static_cast<std::ptrdiff_t>(buffered_) * dim_);
-  std::copy(coefficient.begin(), coefficient.end(), c_.begin() + static_cast<std::ptrdiff_t>(buffered_) * count_);
-  ++buffered_;
-  if (buffered_ == kBuffered) flush();
-}
-
-namespace {
-
-// Adds the nb buffered vectors q (stride n), with the coefficients c (c[b *
-// count + i] for output i), to G outputs y_i0 .. y_i0+G-1 over elements
-// [p0, p1). Eight elements of each of the G outputs are held in registers over
-// all nb vectors, so that every q value loaded serves G outputs. Each y(p)
-// receives its terms one after the other in the order of b: the sums of the
-// plain loop.
-template <int G>
-void add_group(double* y, const double* q, const double* c, std::size_t n, std::size_t count, std::size_t i0, int nb,
-               std::size_t p0, std::size_t p1) {
-  std::size_t p = p0;
-  for (; p + kLanes <= p1; p += kLanes) {
-    double acc[G][kLanes];
-    for (int g = 0; g < G; ++g) {
-      for (std::size_t j = 0; j < kLanes; ++j) acc[g][j] = y[(i0 + g) * n + p + j];
-    }
-    for (int b = 0; b < nb; ++b) {
-      const double* qb = q + static_cast<std::size_t>(b) * n + p;
-      for (int g = 0; g < G; ++g) {
-        const double cb = c[static_cast<std::size_t>(b) * count + i0 + g];
-        for (std::size_t j = 0; j < kLanes; ++j) acc[g][j] = acc[g][j] + cb * qb[j];
-      }
-    }
-    for (int g = 0; g < G; ++g) {
-      for (std::size_t j = 0; j < kLanes; ++j) y[(i0 + g) * n + p + j] = acc[g][j];
-    }
-  }
-  for (; p < p1; ++p) {
-    for (int g = 0; g < G; ++g) {
-      double a = y[(i0 + g) * n + p];
-      for (int b = 0; b < nb; ++b)
-        a = a + c[static_cast<std::size_t>(b) * count + i0 + g] * q[static_cast<std::size_t>(b) * n + p];
-      y[(i0 + g) * n + p] = a;
-    }
-  }
-}
-
-}  // namespace
-
-void RitzAccumulator::flush() {
-  const std::size_t n = static_cast<std::size_t>(dim_);
-  const std::size_t count = static_cast<std::size_t>(count_);
-  // A tile of every buffered vector stays in cache while it is added to the
-  // tiles of the outputs, four outputs at a time; tiles are independent.
-  auto tile = [&](int t) {
-    const std::size_t p0 = static_cast<std::size_t>(t) * kTile;
-    const std::size_t p1 = std::min(n, p0 + kTile);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) add_group<4>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
-    for (; i < count; ++i) add_group<1>(y_.data(), q_.data(), c_.data(), n, count, i, buffered_, p0, p1);
-  };
-  const int tiles = static_cast<int>((n + kTile - 1) / kTile);
-  if (team_ != nullptr) {
-    team_->run(tile, tiles);
-  } else {
-    for (int t = 0; t < tiles; ++t) tile(t);
-  }
-  buffered_ = 0;
-}
-
-std::span<double> RitzAccumulator::vector(int i) {
-  if (buffered_ > 0) flush();
-  return {y_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(dim_), static_cast<std::size_t>(dim_)};
 }
 
 void normalise_with_sign(std::span<double> y) {

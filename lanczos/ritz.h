@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-#include "lanczos/block_operator.h"
 #include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
@@ -37,35 +36,65 @@ private:
   std::vector<char> swapped_;              // row interchange at elimination step i
 };
 
-// The Ritz vectors y_i = sum_{k=1..K} s_i(k) q_k of a second pass of the
-// recursion. Each element is accumulated in ascending k: y_i(p) = y_i(p) +
-// s_i(k) q_k(p), one step after the other, so the result is that of the plain
-// double loop bit for bit. The vectors q_k are buffered (16 at a time) and
-// added tile by tile, so that a tile of y_i stays in cache over 16 steps.
-// With a thread team the tiles are shared out among its threads: a tile is a
-// fixed set of whole outputs, so the bits do not depend on the team's size.
-// Storage (count + 16) dim + 16 count values, allocated by the constructor.
-class RitzAccumulator {
+// The Ritz vectors y_l = sum_{k=1..K} s_l(k) q_k, formed by blocked updates.
+//
+// add_ritz_terms adds the terms of a run of Lanczos vectors (a panel) to every
+// output: y_l(p) = (...(y_l(p) + c(0, l) q_0(p)) + c(1, l) q_1(p)) + ...,
+// each element's terms added one by one in the order of the vectors, so that
+// a sequence of calls in ascending k gives, for every element, the sum of the
+// plain double loop over k from y = 0, bit for bit. The work is cut into
+// tiles of kRitzTile components (fixed: the bits do not depend on the team),
+// shared out on the team. Inside a tile the vectors are taken kRitzPanel at a
+// time; for each panel every output's tile is updated in register blocks of a
+// few outputs times a few machine vectors of components, which hold their
+// partial sums in registers over the panel's vectors: every q value loaded
+// serves several outputs and every coefficient several components. A tile of
+// the outputs (count x 512 values) and of a panel (32 x 512) stay in the
+// core's cache while the panels pass. The kernel reads the given vectors,
+// coefficients and outputs only inside their bounds.
+//
+// The two ways of the solver (solver.h):
+//   - kept vectors: one call with all K vectors (K dim values kept during the
+//     first pass), outputs count x dim;
+//   - second pass: the recursion run again, its vectors buffered kRitzPanel at
+//     a time (RitzPanel, kRitzPanel dim values) and each full buffer added in
+//     one call.
+// Cost: 2 K count dim flops either way.
+inline constexpr int kRitzTile = 512;
+inline constexpr int kRitzPanel = 32;
+
+// y[l] += sum_k c[k * y.size() + l] q[k] in the order above; every y[l] and
+// q[k] of the same length, c.size() == q.size() * y.size(); y[l] distinct
+// from every q[k].
+void add_ritz_terms(parallel::ThreadTeam& team, std::span<const std::span<double>> y, std::span<const double* const> q,
+                    std::span<const double> c);
+
+// A buffer of up to kRitzPanel Lanczos vectors of one block with their
+// coefficients, for the second pass: the vectors are added to the outputs
+// when the buffer is full and by flush().
+class RitzPanel {
 public:
-  // `count` vectors of length `dim`, zeroed; `team` (optional, must outlive
-  // the accumulator, not running anything else meanwhile) adds the tiles.
-  RitzAccumulator(int count, int dim, parallel::ThreadTeam* team = nullptr);
-  // Adds coefficient[i] * q to y_i for every i (possibly later, in order);
-  // q.size() == dim, coefficient.size() == count().
-  void add(std::span<const double> q, std::span<const double> coefficient);
-  int count() const { return count_; }
-  // y_i, with everything added so far.
-  std::span<double> vector(int i);
+  // Outputs y (each of length dim; must outlive the panel). Storage
+  // kRitzPanel (dim + y.size()) values, allocated here.
+  RitzPanel(std::span<const std::span<double>> y, int dim);
+  // Adds q with the coefficients coefficient[l] of the outputs y[l]
+  // (possibly later, in order); may run add_ritz_terms on `team`.
+  void add(parallel::ThreadTeam& team, std::span<const double> q, std::span<const double> coefficient);
+  // The same in two parts, for a writer that fills the buffer itself: next()
+  // is where the next vector goes (dim values), push() adds it with its
+  // coefficients.
+  std::span<double> next();
+  void push(parallel::ThreadTeam& team, std::span<const double> coefficient);
+  // Adds what is buffered.
+  void flush(parallel::ThreadTeam& team);
 
 private:
-  void flush();
-  int count_ = 0;
-  int dim_ = 0;
+  std::span<const std::span<double>> y_;
+  std::size_t dim_;
   int buffered_ = 0;
-  parallel::ThreadTeam* team_ = nullptr;
-  std::vector<double> y_;  // count x dim
-  std::vector<double> q_;  // buffered vectors
-  std::vector<double> c_;  // their coefficients, count per vector
+  std::vector<double> q_;  // kRitzPanel x dim
+  std::vector<double> c_;  // kRitzPanel x y.size()
+  std::vector<const double*> rows_;
 };
 
 // Normalises y (squared norm summed serially in ascending order) and gives it

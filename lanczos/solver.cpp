@@ -1,10 +1,12 @@
 #include "lanczos/solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/start_vector.h"
+#include "parallel/thread_team.h"
 #include "potential/bdata.h"
 
 namespace wexla::lanczos {
@@ -24,6 +27,8 @@ namespace {
 constexpr double kCm1 = kAutocm;  // cm-1 per hartree
 // Eigenvectors of T_k kept for orthogonalisation inside one unsplit cluster.
 constexpr int kClusterVectors = 8;
+// Kept vectors whose pages the helper brings in ahead of the recursion.
+constexpr std::size_t kVectorsAhead = 32;
 
 using Clock = std::chrono::steady_clock;
 using OnProgress = std::function<void(const Progress&)>;
@@ -32,9 +37,38 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The limit that the checks of block 1 need, published by block 0 when the
-// blocks run at the same time: provisional (the lowest Ritz value of block 0's
-// latest check, + limit_cm1) until block 0's first pass ends, then final.
+// A block that ends because the run has failed elsewhere: not a failure of
+// its own.
+struct Cancelled {};
+
+// The first failure of a run and the stop it causes.
+class RunControl {
+public:
+  void fail(std::exception_ptr e) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!first_) first_ = std::move(e);
+    }
+    stopped_.store(true, std::memory_order_relaxed);
+  }
+  void check() const {
+    if (stopped_.load(std::memory_order_relaxed)) throw Cancelled{};
+  }
+  std::exception_ptr failure() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return first_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::exception_ptr first_;
+  std::atomic<bool> stopped_{false};
+};
+
+// The limit that the checks of the other blocks need, published by block 0:
+// provisional (the lowest Ritz value of block 0's latest check, + limit_cm1)
+// until block 0's first pass ends, then final. A failed run wakes the
+// waiters.
 class LimitBoard {
 public:
   void publish(double limit, bool final) {
@@ -46,15 +80,24 @@ public:
     }
     if (final) changed_.notify_all();
   }
+  void abort() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      aborted_ = true;
+    }
+    changed_.notify_all();
+  }
   // The limit and whether it is final (nullopt before the first check of block 0).
   std::optional<std::pair<double, bool>> peek() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (aborted_) throw Cancelled{};
     if (!provisional_) return std::nullopt;
     return std::make_pair(limit_, final_);
   }
   double wait_final() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return final_; });
+    changed_.wait(lock, [this] { return final_ || aborted_; });
+    if (!final_) throw Cancelled{};
     return limit_;
   }
 
@@ -64,6 +107,7 @@ private:
   double limit_ = 0;
   bool provisional_ = false;
   bool final_ = false;
+  bool aborted_ = false;
 };
 
 // Progress calls of blocks that run at the same time, one at a time.
@@ -81,75 +125,65 @@ private:
   std::mutex mutex_;
 };
 
-// Storage for the kept Lanczos vectors, not initialised: only the pages of the
-// vectors kept are touched, with a helper bringing them in ahead of the
-// recursion (page_ahead.h) when the run may use more than one thread.
-constexpr std::size_t kVectorsAhead = 32;
-
-// The kept vectors' storage of a run, shared by the blocks one after the other
-// (the second block finds its pages already touched).
-struct KeptStorage {
-  double* data = nullptr;
-  std::size_t values = 0;
-  PageAhead* pages = nullptr;  // to announce the writes, or none
+// What a block solver shares with the run.
+struct RunContext {
+  const Settings& settings;
+  LevelRules rules;
+  SerialProgress& progress;
+  RunControl& control;
+  LimitBoard& board;
+  Clock::time_point t0;
 };
 
 // One block: the first pass with its checks, then the Ritz vectors. All
 // storage is allocated by the constructor but for the check's own work
-// (level_rules) and the coefficients and vectors of the levels found.
+// (level_rules), the coefficients and the levels' vectors.
 class BlockSolver {
 public:
-  BlockSolver(BlockOperator& op, int block, std::uint64_t seed, const Settings& settings, SerialProgress& progress,
-              Clock::time_point t0, const KeptStorage& kept, parallel::ThreadTeam* team)
-      : block_(block), settings_(settings), progress_(progress), team_(team), t0_(t0), q1_(at(op.dim())),
-        stored_(kept.data), pages_(kept.pages), rec_(op, settings.max_steps), tv_(settings.max_steps),
-        s_(at(settings.max_steps)), cluster_(at(kClusterVectors) * at(settings.max_steps)) {
-    start_vector(seed, q1_);
-    if (op.dim() > 0) stored_capacity_ = static_cast<int>(std::min(at(settings.max_steps), kept.values / at(op.dim())));
-    rules_.bound_max = settings.bound_max_cm1 / kCm1;
-    rules_.merge_tol = settings.merge_tol_cm1 / kCm1;
-    values_.reserve(at(settings.max_steps));
-    ritz_.reserve(at(settings.max_steps));
-    pending_.reserve(at(settings.max_steps / settings.check_every + 2));
-    run_.block = block;
+  BlockSolver(const Block& block, int index, int kept, parallel::ThreadTeam& team, RunContext& run)
+      : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), q1_(at(op_.dim())),
+        rec_(op_, settings_.max_steps), tv_(settings_.max_steps), s_(at(settings_.max_steps)),
+        cluster_(at(kClusterVectors) * at(settings_.max_steps)), kept_capacity_(kept) {
+    start_vector(block.seed, q1_);
+    if (kept_capacity_ > 0) {
+      const std::size_t n = at(op_.dim());
+      kept_ = std::make_unique<PageAhead>(at(kept_capacity_) * n, kVectorsAhead * n, settings_.page_ahead);
+    }
+    values_.reserve(at(settings_.max_steps));
+    ritz_.reserve(at(settings_.max_steps));
+    pending_.reserve(at(settings_.max_steps / settings_.check_every + 2));
+    run_.block = index;
+    run_.team = team.size();
+    run_.kept = kept_capacity_;
   }
 
   // The first pass of block 0: the limit of each check is the lowest Ritz
-  // value at that check + limit_cm1, published on `board` when given (block 1
-  // runs at the same time and waits for it).
-  void first_pass_following(LimitBoard* board) {
+  // value at that check + limit_cm1, published on the board.
+  void first_pass_following() {
     first_pass(
         [&](int k, bool) -> std::optional<double> {
           lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
           return lowest_ + settings_.limit_cm1 / kCm1;
         },
-        [&](bool ends) {
-          if (board != nullptr) board->publish(limit_, ends);
-        });
+        [&](bool ends) { run_ctx_.board.publish(limit_, ends); });
   }
 
-  // The first pass of block 1 after block 0: every check with `limit`.
-  void first_pass_fixed(double limit) {
-    first_pass([limit](int, bool) { return std::optional<double>(limit); }, [](bool) {});
-  }
-
-  // The first pass of block 1 while block 0 is still finding the limit: the
-  // checks are the same steps and are made in the same order with the final
-  // limit, so the result is that of first_pass_fixed, bit for bit. Until the
-  // limit is final the recursion steps on and the checks wait; a step count at
-  // which the check with the provisional limit is complete is a likely stop,
-  // so there the recursion waits for the final limit rather than step on in
-  // vain.
-  void first_pass_deferred(LimitBoard& board) {
+  // The first pass of another block: every check with block 0's final limit.
+  // While that limit is not known the checks are made at the same steps, in
+  // the same order, once it is, so the result is the same bits. Until then
+  // the recursion steps on and the checks wait; a step count at which the
+  // check with the provisional limit is complete is a likely stop, so there
+  // the recursion waits for the final limit rather than step on in vain.
+  void first_pass_deferred() {
     std::optional<double> limit;
     first_pass(
         [&](int k, bool last) {
           if (!limit) {
-            const auto seen = board.peek();
+            const auto seen = run_ctx_.board.peek();
             if (seen && seen->second) {
               limit = seen->first;
             } else if (last || (seen && provisional_stop(k, seen->first))) {
-              limit = board.wait_final();
+              limit = run_ctx_.board.wait_final();
             }
           }
           return limit;
@@ -157,21 +191,21 @@ public:
         [](bool) {});
   }
 
-  // The levels of the last check with their Ritz vectors (from the kept
-  // Lanczos vectors, or a second pass when they did not fit).
+  // The levels of the last check with their Ritz vectors when `vectors`.
   std::vector<Level> levels(bool vectors) {
     const Clock::time_point start = Clock::now();
     const std::vector<FoundLevel>& found = check_.levels;
     const int count = static_cast<int>(found.size());
     std::vector<Level> out(at(count));
     for (int l = 0; l < count; ++l) {
-      out[at(l)].block = block_;
+      out[at(l)].block = index_;
       out[at(l)].energy = found[at(l)].energy;
       out[at(l)].bound = found[at(l)].bound;
       out[at(l)].copies = found[at(l)].copies;
     }
     if (!vectors || count == 0) return out;
     const int big_k = steps_used_;
+    const std::size_t n = at(rec_.dim());
     // coef[k * count + l] = s_l(k): the eigenvector of T_K of level l's
     // representative, recomputed exactly as at the last check.
     std::vector<double> coef(at(big_k) * at(count));
@@ -182,34 +216,24 @@ public:
       if (l < 0) return;
       for (int k = 0; k < big_k; ++k) coef[at(k) * at(count) + at(l)] = s[at(k)];
     });
-    RitzAccumulator acc(count, rec_.dim(), team_);
-    const std::size_t n = at(rec_.dim());
-    if (big_k <= stored_capacity_) {
-      for (int k = 0; k < big_k; ++k) {
-        acc.add(std::span<const double>(stored_ + at(k) * n, n),
-                std::span<const double>(coef.data() + at(k) * at(count), at(count)));
-      }
-    } else {
-      run_.second_pass = true;
-      std::vector<double> beta(rec_.beta().begin(), rec_.beta().end());
-      rec_.start(q1_);
-      for (int k = 0; k < big_k; ++k) {
-        acc.add(rec_.current(), std::span<const double>(coef.data() + at(k) * at(count), at(count)));
-        if (k + 1 < big_k) rec_.step();
-      }
-      run_.matvecs = big_k + (big_k - 1);
-      // The second pass repeats the first bit for bit (a fault of the operator
-      // otherwise).
-      assert(std::equal(rec_.beta().begin(), rec_.beta().end(), beta.begin()));
-    }
+    std::vector<std::span<double>> y(at(count));
     for (int l = 0; l < count; ++l) {
-      const std::span<double> y = acc.vector(l);
-      normalise_with_sign(y);
-      out[at(l)].vector.assign(y.begin(), y.end());
+      out[at(l)].vector.assign(n, 0.0);
+      y[at(l)] = out[at(l)].vector;
     }
+    // The kept vectors' terms, then (when not all were kept) the rest from
+    // a second pass resumed after the last kept vector.
+    const int kept = std::min(big_k, kept_capacity_);
+    if (kept > 0) {
+      std::vector<const double*> q(at(kept));
+      for (int k = 0; k < kept; ++k) q[at(k)] = kept_->data() + at(k) * n;
+      add_ritz_terms(team_, y, q, std::span<const double>(coef.data(), at(kept) * at(count)));
+    }
+    if (kept < big_k) second_pass(big_k, kept, coef, y);
+    for (int l = 0; l < count; ++l) normalise_with_sign(out[at(l)].vector);
     run_.vector_seconds = since(start);
     run_.seconds += run_.vector_seconds;
-    progress_({block_, big_k, count, since(t0_)});
+    run_ctx_.progress({index_, big_k, count, since(run_ctx_.t0)});
     return out;
   }
 
@@ -218,6 +242,39 @@ public:
   double limit() const { return limit_; }
 
 private:
+  // The terms of q_{kept+1} .. q_K (0-based kept .. big_k - 1) from the
+  // recursion run again.
+  void second_pass(int big_k, int kept, const std::vector<double>& coef, std::span<const std::span<double>> y) {
+    run_.second_pass = true;
+    const std::size_t n = at(rec_.dim());
+    const std::size_t count = y.size();
+    auto coefficients = [&](int k) { return std::span<const double>(coef.data() + at(k) * count, count); };
+    std::vector<double> beta(rec_.beta().begin(), rec_.beta().begin() + big_k);
+    const std::vector<double> alpha(rec_.alpha().begin(), rec_.alpha().begin() + big_k);
+    RitzPanel panel(y, rec_.dim());
+    int k = kept;  // the next term: q_{k+1}
+    if (kept >= 2) {
+      rec_.resume(kept, std::span<const double>(kept_->data() + at(kept - 1) * n, n),
+                  std::span<const double>(kept_->data() + at(kept - 2) * n, n), alpha, beta);
+    } else {
+      rec_.start(q1_);
+      if (kept == 0) panel.add(team_, rec_.current(), coefficients(0));
+      k = 1;
+    }
+    const int matvecs_before = rec_.matvecs();
+    for (; k < big_k; ++k) {
+      run_ctx_.control.check();
+      rec_.step(team_, panel.next());
+      panel.push(team_, coefficients(k));
+    }
+    panel.flush(team_);
+    run_.matvecs = big_k + (rec_.matvecs() - matvecs_before);
+    // The second pass repeats the first bit for bit (a fault of the operator
+    // otherwise).
+    assert(std::equal(beta.begin() + std::max(kept - 1, 0), beta.begin() + (big_k - 1),
+                      rec_.beta().begin() + std::max(kept - 1, 0)));
+  }
+
   // The recursion up to the first complete check or the cap. At each check
   // step k (next_check, and the last step), `limit_for(k, last)` gives the
   // limit of the check at k, or nothing while it is not known: the check
@@ -227,7 +284,13 @@ private:
   template <class LimitFor, class Checked>
   void first_pass(LimitFor limit_for, Checked checked) {
     const Clock::time_point start = Clock::now();
-    begin_pass();
+    rec_.start(q1_);
+    if (kept_capacity_ > 0) {
+      kept_->reach(at(op_.dim()));
+      std::copy(q1_.begin(), q1_.end(), kept_->data());
+    }
+    previous_ = -1;
+    steps_used_ = 0;
     pending_.clear();
     int check_at = next_check(0, settings_);
     for (;;) {
@@ -251,22 +314,24 @@ private:
       pending_.clear();
       if (ends) break;
     }
-    end_pass(start);
+    run_.steps = steps_used_;
+    run_.matvecs = steps_used_;
+    run_.ahead = rec_.matvecs() - steps_used_;
+    run_.levels = static_cast<int>(check_.levels.size());
+    run_.seconds += since(start);
   }
 
-  void begin_pass() {
-    rec_.start(q1_);
-    previous_ = -1;
-    steps_used_ = 0;
-  }
-  // One step, the vector it starts from kept when it fits; the new step count.
+  // One step, the vector it makes kept when it fits; the new step count.
   int advance() {
-    const std::size_t n = at(rec_.dim());
-    if (rec_.steps() < stored_capacity_) {
-      if (pages_ != nullptr) pages_->reach((at(rec_.steps()) + 1) * n);
-      std::copy(rec_.current().begin(), rec_.current().end(), stored_ + at(rec_.steps()) * n);
+    run_ctx_.control.check();
+    const int next = rec_.steps() + 1;  // 0-based slot of q_{k+1}
+    if (next < kept_capacity_) {
+      const std::size_t n = at(rec_.dim());
+      kept_->reach((at(next) + 1) * n);
+      rec_.step(team_, std::span<double>(kept_->data() + at(next) * n, n));
+    } else {
+      rec_.step(team_);
     }
-    rec_.step();
     steps_used_ = rec_.steps();
     return steps_used_;
   }
@@ -280,13 +345,13 @@ private:
     // Up to the limit within merge_tol: the lowest level's copies lie a few
     // units of rounding above the lowest Ritz value, and a limit of 0 above
     // the lowest reports the lowest level.
-    check_ = find_levels(ritz_, limit_ + rules_.merge_tol, rules_);
+    check_ = find_levels(ritz_, limit_ + run_ctx_.rules.merge_tol, run_ctx_.rules);
     const bool exhausted = rec_.exhausted() && k == rec_.steps();
     const bool complete = exhausted ? check_.unexplained == 0 : check_complete(check_, previous_);
     previous_ = static_cast<int>(check_.levels.size());
     run_.check_seconds += since(c0);
     ++run_.checks;
-    progress_({block_, k, previous_, since(t0_)});
+    run_ctx_.progress({index_, k, previous_, since(run_ctx_.t0)});
     return complete;
   }
   // Whether the check at k with the provisional `limit` would be complete,
@@ -297,19 +362,12 @@ private:
     steps_used_ = k;
     top_ = limit + settings_.margin_cm1 / kCm1;
     ritz_pairs(nullptr);
-    const LevelCheck trial = find_levels(ritz_, limit + rules_.merge_tol, rules_);
+    const LevelCheck trial = find_levels(ritz_, limit + run_ctx_.rules.merge_tol, run_ctx_.rules);
     const bool complete = trial.unexplained == 0 && static_cast<int>(trial.levels.size()) == provisional_previous_;
     provisional_previous_ = static_cast<int>(trial.levels.size());
     steps_used_ = saved_steps;
     run_.check_seconds += since(c0);
     return complete;
-  }
-  void end_pass(Clock::time_point start) {
-    run_.steps = steps_used_;
-    run_.matvecs = steps_used_;
-    run_.ahead = rec_.matvecs() - steps_used_;
-    run_.levels = static_cast<int>(check_.levels.size());
-    run_.seconds += since(start);
   }
 
   // The Ritz values of T_k below top_ with their bounds into ritz_; `sink(i, s)`
@@ -339,23 +397,21 @@ private:
     }
   }
 
-  int block_;
+  int index_;
+  BlockOperator& op_;
+  RunContext& run_ctx_;
   const Settings& settings_;
-  SerialProgress& progress_;
-  parallel::ThreadTeam* team_;  // for the Ritz vectors, or none
-  Clock::time_point t0_;
+  parallel::ThreadTeam& team_;
   std::vector<double> q1_;
-  double* stored_;  // q_1, q_2, ... of the first pass (shared storage)
-  PageAhead* pages_;
-  int stored_capacity_ = 0;
   Recursion rec_;
   TridiagonalVectors tv_;
   std::vector<double> s_;        // eigenvector of T_k of the value in hand
   std::vector<double> cluster_;  // those of the first members of an unsplit cluster
+  int kept_capacity_ = 0;        // Lanczos vectors kept, at most
+  std::unique_ptr<PageAhead> kept_;
   std::vector<double> values_;
   std::vector<RitzValue> ritz_;
   std::vector<int> pending_;  // check steps waiting for their limit
-  LevelRules rules_;
   LevelCheck check_;
   BlockRun run_;
   double lowest_ = 0;
@@ -366,6 +422,23 @@ private:
   int provisional_previous_ = -1;  // the same for the provisional checks
 };
 
+// Lanczos vectors block b may keep: its share of the budget (see solver.h).
+std::vector<int> kept_counts(std::span<const Block> blocks, const Settings& settings) {
+  std::vector<int> kept(blocks.size(), 0);
+  if (!settings.vectors) return kept;
+  double dims = 0.0;
+  for (const Block& b : blocks)
+    if (!b.limit_only) dims += b.op->dim();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const int n = blocks[i].op->dim();
+    if (blocks[i].limit_only || n == 0) continue;
+    const double share = static_cast<double>(settings.kept_bytes) * (n / dims);
+    const double vectors = std::floor(share / (static_cast<double>(sizeof(double)) * n));
+    kept[i] = static_cast<int>(std::min(vectors, static_cast<double>(settings.max_steps)));
+  }
+  return kept;
+}
+
 }  // namespace
 
 int next_check(int k, const Settings& settings) {
@@ -373,66 +446,91 @@ int next_check(int k, const Settings& settings) {
   return k + std::max(settings.check_every, static_cast<int>(std::min(grown, 1e9)));
 }
 
-Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Settings& settings,
-                        const OnProgress& progress) {
-  assert(block0.dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 && settings.bound_max_cm1 > 0.0);
-  const Clock::time_point t0 = Clock::now();
-  const bool together = settings.blocks_together && block1.dim() >= 1;
-  // Kept vectors: one storage used by block 0 and then block 1, or one per block when
-  // they run at the same time.
-  std::array<std::unique_ptr<PageAhead>, 2> kept_vectors;
-  std::array<KeptStorage, 2> kept;
-  if (settings.vectors && settings.store_mb > 0) {
-    const std::size_t cap = at(settings.store_mb) * 1048576 / sizeof(double);
-    if (together) {
-      kept[0].values = std::min(cap, at(settings.max_steps) * at(block0.dim()));
-      kept[1].values = std::min(cap, at(settings.max_steps) * at(block1.dim()));
-    } else {
-      kept[0].values = std::min(cap, at(settings.max_steps) * at(std::max(block0.dim(), block1.dim())));
-    }
-    for (std::size_t b = 0; b < 2; ++b) {
-      if (kept[b].values == 0) continue;
-      const std::size_t ahead = kVectorsAhead * at(b == 0 ? block0.dim() : std::max(block0.dim(), block1.dim()));
-      kept_vectors[b] = std::make_unique<PageAhead>(kept[b].values, ahead, settings.page_ahead);
-      kept[b].data = kept_vectors[b]->data();
-      kept[b].pages = kept_vectors[b].get();
-    }
-    if (!together) kept[1] = kept[0];
+SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings) {
+  SlotPlan plan;
+  const int threads = std::max(settings.threads, 1);
+  int useful = 1;  // the largest team a block can use
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const BlockOperator& op = *blocks[i].op;
+    if (i > 0 && op.dim() == 0) continue;
+    plan.order.push_back(static_cast<int>(i));
+    const double team = std::floor(op.flops() / kFlopsPerThread);
+    useful = std::max(useful, static_cast<int>(std::clamp(team, 1.0, static_cast<double>(threads))));
   }
+  auto cost = [&](int b) { return blocks[at(b)].op->flops() * blocks[at(b)].op->dim(); };
+  std::stable_sort(plan.order.begin() + 1, plan.order.end(), [&](int x, int y) { return cost(x) > cost(y); });
+  const int slots = std::min(static_cast<int>(plan.order.size()), threads);
+  for (int s = 0; s < slots; ++s)
+    plan.teams.push_back(std::min(threads / slots + (s < threads % slots ? 1 : 0), useful));
+  return plan;
+}
+
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, const OnProgress& progress) {
+  assert(!blocks.empty() && blocks[0].op->dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 &&
+         settings.bound_max_cm1 > 0.0 && settings.threads >= 1);
   SerialProgress serial_progress(progress);
+  RunControl control;
+  LimitBoard board;
+  RunContext context{settings,        {settings.bound_max_cm1 / kCm1, settings.merge_tol_cm1 / kCm1},
+                     serial_progress, control,
+                     board,           Clock::now()};
+  const SlotPlan plan = plan_slots(blocks, settings);
+  const std::vector<int> kept = kept_counts(blocks, settings);
+
   Spectrum sp;
-  sp.runs[1].block = 1;
-  sp.runs[1].converged = true;
-  std::vector<Level> levels1;
-  auto run_block0 = [&](LimitBoard* board) {
-    BlockSolver a(block0, 0, settings.seeds[0], settings, serial_progress, t0, kept[0], settings.teams[0]);
-    a.first_pass_following(board);
-    sp.lowest = a.lowest();
-    sp.limit = a.limit();
-    sp.levels = a.levels(settings.vectors);
-    sp.runs[0] = a.run();
-    if (!sp.levels.empty()) sp.lowest = sp.levels.front().energy;
-  };
-  if (together) {
-    LimitBoard board;
-    std::thread thread1([&] {
-      BlockSolver b(block1, 1, settings.seeds[1], settings, serial_progress, t0, kept[1], settings.teams[1]);
-      b.first_pass_deferred(board);
-      levels1 = b.levels(settings.vectors);
-      sp.runs[1] = b.run();
-    });
-    run_block0(&board);
-    thread1.join();
-  } else {
-    run_block0(nullptr);
-    if (block1.dim() >= 1) {
-      BlockSolver b(block1, 1, settings.seeds[1], settings, serial_progress, t0, kept[1], settings.teams[1]);
-      b.first_pass_fixed(sp.limit);
-      levels1 = b.levels(settings.vectors);
-      sp.runs[1] = b.run();
-    }
+  sp.runs.resize(blocks.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    sp.runs[b].block = static_cast<int>(b);
+    sp.runs[b].converged = true;  // an empty block
   }
-  for (Level& l : levels1) sp.levels.push_back(std::move(l));
+  std::vector<std::vector<Level>> levels(blocks.size());
+  std::atomic<int> next{0};
+  auto run_block = [&](int b, parallel::ThreadTeam& team) {
+    const Block& block = blocks[at(b)];
+    BlockSolver solver(block, b, kept[at(b)], team, context);
+    if (b == 0) {
+      solver.first_pass_following();
+      sp.lowest = solver.lowest();
+      sp.limit = solver.limit();
+    } else {
+      solver.first_pass_deferred();
+    }
+    const bool reported = !block.limit_only;
+    std::vector<Level> found = solver.levels(reported && settings.vectors);
+    sp.runs[at(b)] = solver.run();
+    if (b == 0 && !found.empty()) sp.lowest = found.front().energy;
+    if (reported) {
+      levels[at(b)] = std::move(found);
+    } else {
+      sp.runs[at(b)].levels = 0;
+    }
+  };
+  std::vector<std::unique_ptr<parallel::ThreadTeam>> teams;
+  for (const int size : plan.teams) teams.push_back(std::make_unique<parallel::ThreadTeam>(size));
+  auto slot = [&](std::size_t s) {
+    try {
+      for (int i = next.fetch_add(1); i < static_cast<int>(plan.order.size()); i = next.fetch_add(1))
+        run_block(plan.order[at(i)], *teams[s]);
+    } catch (const Cancelled&) {
+      // Ended by the failure of another block, which is rethrown.
+    } catch (...) {
+      control.fail(std::current_exception());
+      board.abort();
+    }
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t s = 1; s < teams.size(); ++s) threads.push_back(parallel::start_thread([&slot, s] { slot(s); }));
+  } catch (...) {
+    control.fail(std::current_exception());
+    board.abort();
+  }
+  if (!control.failure()) slot(0);
+  for (std::thread& t : threads) t.join();
+  if (const std::exception_ptr failure = control.failure()) std::rethrow_exception(failure);
+
+  for (std::vector<Level>& block_levels : levels)
+    for (Level& l : block_levels) sp.levels.push_back(std::move(l));
   std::stable_sort(sp.levels.begin(), sp.levels.end(),
                    [](const Level& x, const Level& y) { return x.energy < y.energy; });
   return sp;

@@ -1,26 +1,35 @@
 #pragma once
-// The levels of two blocks of one operator (two symmetry blocks of a
-// Hamiltonian) by the plain Lanczos recursion. The blocks are known by index:
-// block 0 holds the lowest level and fixes the limit, block 1 is solved below
-// that limit; naming them is the caller's.
+// The levels of a list of blocks of one problem (the symmetry blocks of a
+// Hamiltonian) by the plain Lanczos recursion. The blocks are known by their
+// index in the list; naming them is the caller's.
 //
-// Order of work: block 0 first, then block 1 with the limit fixed by block 0:
-// limit = lowest + limit_cm1, the lowest being the smallest Ritz value of
-// block 0 at its last check. Levels up to limit + merge_tol are reported
-// (limit_cm1 = 0 gives the lowest level). With blocks_together the recursion
-// of block 1 runs on its own thread at the same time as block 0's: its checks,
-// at the same steps, wait for block 0's final limit and are then made in
-// order, and block 1 stops at the first complete one, so the levels, bounds,
-// step counts and vectors are those of the order above, bit for bit.
-// Meanwhile block 1 steps on (those applications, wasted when block 1 turns out
-// to have been done, are counted in BlockRun::ahead) until a check with block
-// 0's provisional limit (its lowest Ritz value so far) is complete: there it
-// waits for the final limit. The two blocks then need two kept-vector
-// storages.
+// The limit. Block 0 is the reference: limit = lowest + limit_cm1, the lowest
+// being the smallest Ritz value of block 0 at its last check. Levels up to the
+// limit (within the merge tolerance, level_rules.h) are reported, of block 0
+// and of every other block (limit_cm1 = 0 gives the lowest level). The result
+// is that of this order of work: block 0 first, then each other block with the
+// limit fixed by block 0. A block may be "limit only": it runs as any other
+// (block 0 fixes the limit that way) but reports no level and no vector.
+//
+// Blocks side by side. The solver shares out settings.threads among slots,
+// each a thread team (plan_slots): the first slot runs on the calling thread,
+// each other on a thread of its own. The slots take the blocks in the order of
+// plan_slots, block 0 first, and each runs its blocks one after the other. A
+// block started while block 0 is still running steps on while block 0's limit
+// is provisional (its lowest Ritz value so far): its checks, at the same
+// steps, wait for block 0's final limit and are then made in order, so it
+// stops at the check it would have stopped at with the final limit, and its
+// levels, bounds, step counts and vectors are those of the order above, bit
+// for bit. Meanwhile it steps on (those applications, wasted when it turns out
+// to have been done, are counted in BlockRun::ahead) until a check with the
+// provisional limit is complete: there it waits for the final limit. Every sum
+// of the recursion and of the Ritz vectors has an order that depends on the
+// block's dimension alone, so which slot, team or thread runs a block changes
+// no bit.
 //
 // Each block runs the three-term recursion (recursion.h) from its own start
-// vector (start_vector.h) and checks its tridiagonal matrix T_k at the steps
-// of next_check and at the cap (level_rules.h):
+// vector (start_vector.h, the block's seed) and checks its tridiagonal matrix
+// T_k at the steps of next_check and at the cap (level_rules.h):
 //   - the Ritz values of T_k up to margin_cm1 above the limit, by Sturm
 //     bisection, with their residual bounds |beta_k s_i(k)| (s_i by inverse
 //     iteration, ritz.h);
@@ -30,54 +39,67 @@
 //     spurious: the rule is stated in level_rules.h). A block that reaches
 //     max_steps first reports the levels it has, with converged = false in its
 //     BlockRun.
-// Then the eigenvector of every level, y = sum_k s(k) q_k, s the eigenvector
-// of T_K of the level's representative: from the Lanczos vectors kept during
-// the first pass when K dim doubles fit in store_mb megabytes (one storage,
-// used by block 0 and then by block 1; one per block when together), else by
-// a second pass of the recursion from the same start vector, which reproduces
-// every q_k bit for bit; the two ways give the same bits. Applications of the
-// operator: K per block, plus K - 1 for a second pass.
+//
+// Vectors. The eigenvector of every level, y = sum_k s(k) q_k, s the
+// eigenvector of T_K of the level's representative, by the blocked updates of
+// ritz.h. A block keeps the first m of its Lanczos vectors during the first
+// pass, m = min(max_steps, its share of kept_bytes / (8 dim)); its share is
+// kept_bytes dim / (the sum of dim over the blocks with vectors), so that the
+// blocks hold no more than kept_bytes together however many run at once, and
+// m (with the count of applications) does not depend on the threads. When
+// K <= m the vectors come from the kept ones; otherwise the kept q_1..q_m
+// serve the first m terms and the recursion is resumed from q_{m-1}, q_m (it
+// reproduces every later q_k bit for bit) for the rest, buffered kRitzPanel at
+// a time. The ways give the same bits. Applications of the operator: K per
+// block, plus K - max(m, 1) for a second pass.
+//
+// Failures. An exception anywhere in the run (an operator's apply on any
+// thread of a team, a check, an allocation, a thread that cannot be started:
+// parallel::ThreadStartError) stops every block at its next step or wait and
+// is rethrown to the caller once every thread has ended; a block waiting for
+// block 0's limit when block 0 fails ends too.
 //
 // Deterministic: the same operators and settings give the same bits, whatever
-// the number of threads inside the operators (the recursion's sums are serial
-// and in a fixed order, the check steps depend on k alone); only the seconds
-// depend on the machine. A check allocates its own work (the bisection and the
-// copy rule), nothing else is allocated inside the steps.
-#include <array>
+// the threads; only the seconds and BlockRun::ahead depend on the machine and
+// the timing. A check allocates its own work (the bisection and the copy
+// rule), nothing else is allocated inside the steps.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "lanczos/block_operator.h"
-#include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
 
+// One block of the problem. The operator must outlive the solve; distinct
+// blocks have distinct operator objects (they may run at the same time).
+struct Block {
+  BlockOperator* op = nullptr;
+  std::uint64_t seed = 1;   // of the start vector
+  bool limit_only = false;  // no levels, no vectors reported
+};
+
 struct Settings {
-  double limit_cm1 = 12000.0;                   // report levels up to this above the lowest, cm-1
-  int max_steps = 20000;                        // step cap per block
-  double bound_max_cm1 = 1e-3;                  // a Ritz value is converged when its bound is <= this, cm-1
-  int check_every = 50;                         // steps between checks, at least
-  double check_growth = 0.1;                    // and at least this fraction of the steps done (see next_check)
-  double merge_tol_cm1 = 1e-4;                  // copies closer than this (plus their bounds) are one level, cm-1
-  double margin_cm1 = 500.0;                    // Ritz values up to this above the limit are examined, cm-1
-  std::array<std::uint64_t, 2> seeds = {1, 2};  // start-vector seed of each block
-  bool vectors = true;                          // compute the eigenvectors
-  int store_mb = 512;                           // memory for the kept Lanczos vectors, MB, per storage (0: always a
-                                                // second pass)
-  // Run the two blocks at the same time, block 1 on a thread of its own (same bits).
-  bool blocks_together = false;
-  // A helper thread per kept-vector storage brings its pages in ahead of the
-  // recursion (page_ahead.h; same bits).
+  double limit_cm1 = 12000.0;                     // report levels up to this above the lowest, cm-1
+  int max_steps = 20000;                          // step cap per block
+  double bound_max_cm1 = 1e-3;                    // a Ritz value is converged when its bound is <= this, cm-1
+  int check_every = 50;                           // steps between checks, at least
+  double check_growth = 0.1;                      // and at least this fraction of the steps done (see next_check)
+  double merge_tol_cm1 = 1e-4;                    // copies closer than this (plus their bounds) are one level, cm-1
+  double margin_cm1 = 500.0;                      // Ritz values up to this above the limit are examined, cm-1
+  bool vectors = true;                            // compute the eigenvectors
+  std::size_t kept_bytes = std::size_t{2} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
+                                                  // second pass)
+  int threads = 1;                                // every thread of the solve: the teams of its slots
+  // A helper thread per running block brings the pages of its kept vectors
+  // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
   bool page_ahead = false;
-  // Teams (optional) that add up the Ritz vectors of each block (same bits):
-  // each idle whenever its block's operator is not being applied, e.g. the
-  // team of that operator; the same team for both only when not together.
-  std::array<parallel::ThreadTeam*, 2> teams{};
 };
 
 struct Level {
-  int block = 0;               // 0 or 1
+  int block = 0;               // index into the list
   double energy = 0;           // hartree
   double bound = 0;            // residual bound, hartree
   int copies = 0;              // converged Ritz values merged into this level
@@ -89,21 +111,27 @@ struct BlockRun {
   int steps = 0;              // Lanczos steps of the first pass
   int matvecs = 0;            // operator applications the result needs, both passes
   int ahead = 0;              // applications beyond the stop, made while waiting for block 0's limit
-  bool second_pass = false;   // the vectors came from a second pass (not kept)
-  bool converged = false;     // the last check was complete
+  int kept = 0;               // Lanczos vectors kept in the first pass (m)
+  bool second_pass = false;   // some vectors came from a second pass (not all kept)
+  bool converged = false;     // the last check was complete (an empty block: true)
+  int levels = 0;             // levels reported for this block (0 for a limit-only block)
+  int team = 0;               // threads of the team that ran it
   double seconds = 0;         // wall time of the block, both passes
   double check_seconds = 0;   // of which in the checks
   double vector_seconds = 0;  // of which in the Ritz vectors (a second pass included)
   int checks = 0;
-  int levels = 0;  // levels reported for this block
 };
 
 struct Spectrum {
-  std::vector<Level> levels;     // ascending energy (block 0 first on a tie), both blocks, up to the limit
-  std::array<BlockRun, 2> runs;  // block 0, block 1
-  double lowest = 0;             // energy of the lowest level (block 0), hartree
-  double limit = 0;              // lowest Ritz value of block 0 + limit_cm1, hartree
-  bool converged() const { return runs[0].converged && runs[1].converged; }
+  std::vector<Level> levels;   // ascending energy (the lower block index first on a tie), reported blocks
+  std::vector<BlockRun> runs;  // one per block, in the order of the list
+  double lowest = 0;           // energy of the lowest level of block 0, hartree
+  double limit = 0;            // lowest Ritz value of block 0 + limit_cm1, hartree
+  bool converged() const {
+    for (const BlockRun& r : runs)
+      if (!r.converged) return false;
+    return true;
+  }
 };
 
 struct Progress {
@@ -119,11 +147,26 @@ struct Progress {
 // at the price of at most a fraction check_growth of extra steps.
 int next_check(int k, const Settings& settings);
 
-// Blocks 0 and 1. Preconditions: block0.dim() >= 1, block1.dim() >= 0 (an
-// empty block reports nothing), limit_cm1 >= 0, max_steps >= 1, check_every
-// >= 1, bound_max_cm1 > 0. `progress` (if set) is called after every check and
-// at the end of each pass.
-Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Settings& settings,
+// The slots of a solve and the order in which they take the blocks.
+// Team sizes: a block's apply is worth about one thread per kFlopsPerThread
+// flops (BlockOperator::flops), at least one; settings.threads are shared out
+// evenly over min(blocks, threads) slots (the first slots get the remainder),
+// no team larger than the largest block can use. Order: block 0, then the
+// others by decreasing flops x dim (the longest first, so that the last to
+// end is short), the lower index first on a tie. Empty blocks take no slot.
+inline constexpr double kFlopsPerThread = 2.0e6;
+struct SlotPlan {
+  std::vector<int> teams;  // threads of each slot's team, sum <= settings.threads
+  std::vector<int> order;  // block indices
+};
+SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
+
+// The blocks. Preconditions: blocks[0].op->dim() >= 1, every other dim() >= 0
+// (an empty block reports nothing and counts as converged), limit_cm1 >= 0,
+// max_steps >= 1, check_every >= 1, bound_max_cm1 > 0, threads >= 1.
+// `progress` (if set) is called after every check and at the end of each
+// pass, one call at a time.
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
                         const std::function<void(const Progress&)>& progress = {});
 
 }  // namespace wexla::lanczos

@@ -49,8 +49,8 @@ inline SumLanes load_lanes(const double* from) {
   return v;
 }
 inline void store_lanes(double* to, SumLanes v) { __builtin_memcpy(to, &v, sizeof v); }
-// x in every lane.
-inline SumLanes splat(double x) { return SumLanes{} + x; }
+// x in every lane, its sign of zero kept (a broadcast; no arithmetic).
+inline SumLanes splat(double x) { return SumLanes{x, x, x, x, x, x, x, x}; }
 
 // The chunks of a vector of n values.
 constexpr std::size_t chunk_count(std::size_t n) { return (n + kSumChunk - 1) / kSumChunk; }

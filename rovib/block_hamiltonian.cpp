@@ -123,12 +123,8 @@ struct BlockHamiltonian::Kernel {
   std::size_t pair_of(int i, int j) const { return pair_index(block, i, j); }
 };
 
-BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block, int threads)
-    : basis_(basis), block_(block), own_team_(std::make_unique<parallel::ThreadTeam>(threads)), team_(own_team_.get()),
-      kernel_(make_kernel(basis, block)) {}
-
-BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block, parallel::ThreadTeam& team)
-    : basis_(basis), block_(block), team_(&team), kernel_(make_kernel(basis, block)) {}
+BlockHamiltonian::BlockHamiltonian(const Basis& basis, Block block)
+    : basis_(basis), block_(block), kernel_(make_kernel(basis, block)) {}
 
 std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Basis& basis, Block block) {
   auto kernel = std::make_unique<Kernel>();
@@ -175,7 +171,7 @@ std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Ba
 
 BlockHamiltonian::~BlockHamiltonian() = default;
 
-void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) {
+void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) {
   assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
   Kernel& k = *kernel_;
   const int nr = k.nr, nx = k.nx;
@@ -236,7 +232,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       }
     }
   };
-  team_->run(rows, nr);
+  team.run(rows, nr);
 
   // 2. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
   //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
@@ -268,7 +264,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
       }
     }
   };
-  team_->run(combine, pair_pieces);
+  team.run(combine, pair_pieces);
 }
 
 void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {
@@ -303,7 +299,7 @@ double apply_flops(const Basis& basis, Block block) {
   return radial + angular + combine;
 }
 
-double BlockHamiltonian::flops_per_apply() const { return apply_flops(basis_, block_); }
+double BlockHamiltonian::flops() const { return apply_flops(basis_, block_); }
 
 int default_threads(const Basis& basis, int cores) {
   const double work = std::max(apply_flops(basis, Block::a1), apply_flops(basis, Block::b2));

@@ -15,15 +15,15 @@
 // the thread team hands out; no sum is ever split between threads, so the
 // result is the same bits for any number of threads and equal bit for bit to
 // apply_plain, the full-grid loops kept as the reference.
-// Two team runs per apply; the A1 and B2 operators of one run may share a
-// team. On the default grid one apply moves a few hundred kB between cores
-// (input, b, output), which bounds the gain from threads.
+// Two runs of the caller's team per apply. On the default grid one apply
+// moves a few hundred kB between cores (input, b, output), which bounds the
+// gain from threads.
 //
 // Storage (padded copies of T_R, T_x, V, g and the work grids) is allocated
 // once by the constructor; apply allocates nothing. One apply at a time per
 // object; the A1 and B2 operators are independent objects.
 // Cost of one apply: 2 nr^3 nx + nr(nr +- 1) nx^2 flops plus a few per grid
-// point (flops_per_apply()).
+// point (flops()).
 #include <memory>
 #include <span>
 #include <vector>
@@ -37,39 +37,31 @@ namespace wexla::rovib {
 
 class BlockHamiltonian final : public lanczos::BlockOperator {
 public:
-  // threads >= 1: the operator starts its own team; the basis must outlive
-  // the operator.
-  BlockHamiltonian(const Basis& basis, Block block, int threads);
-  // The operator runs its work on `team`, which may serve other operators
-  // applied one after the other (not at the same time); the basis and the team
-  // must outlive the operator.
-  BlockHamiltonian(const Basis& basis, Block block, parallel::ThreadTeam& team);
+  // The basis must outlive the operator.
+  BlockHamiltonian(const Basis& basis, Block block);
   ~BlockHamiltonian() override;
 
   int dim() const override { return basis_.dim(block_); }
-  void apply(std::span<const double> in, std::span<double> out) override;
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) override;
+  // Multiplications and additions of one apply, padding excluded.
+  double flops() const override;
 
   // The same action by plain full-grid loops on one thread: the reference of
   // the tests. Allocates its own work grids.
   void apply_plain(std::span<const double> in, std::span<double> out) const;
 
-  int threads() const { return team_->size(); }
   const Basis& basis() const { return basis_; }
-  // Multiplications and additions of one apply, padding excluded.
-  double flops_per_apply() const;
 
 private:
   struct Kernel;
   static std::unique_ptr<Kernel> make_kernel(const Basis& basis, Block block);
   const Basis& basis_;
   Block block_;
-  std::unique_ptr<parallel::ThreadTeam> own_team_;  // when built from a thread count
-  parallel::ThreadTeam* team_;
   std::unique_ptr<Kernel> kernel_;
 };
 
 // Multiplications and additions of one apply on `block` of `basis` (the same
-// as BlockHamiltonian::flops_per_apply).
+// as BlockHamiltonian::flops).
 double apply_flops(const Basis& basis, Block block);
 
 // The thread count a run uses when none is asked for, at most `cores`: the

@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
 #include "common/output_file.h"
 #include "lanczos/solver.h"
+#include "parallel/cores.h"
+#include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
@@ -32,11 +33,10 @@ constexpr rovib::Block kBlocks[2] = {rovib::Block::a1, rovib::Block::b2};
 rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
 // --threads N, else the count the grid's work per apply supports, at most
-// one per core.
+// one per core the process may run on.
 int thread_count(const Options& o, const rovib::Basis& basis) {
   if (o.threads > 0) return o.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return rovib::default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
+  return rovib::default_threads(basis, parallel::available_cores());
 }
 
 }  // namespace
@@ -50,27 +50,30 @@ int run(const Options& o, LineSink& out) {
 
   progress.stage("building the grid", seconds_since(start));
   const rovib::Basis basis(o.basis);
-  // Two or more threads: the blocks run at the same time, each with its own
-  // team (A1, which takes more steps, gets the odd thread), and helpers bring
-  // in the pages of the kept vectors; one thread: one team of one, the blocks
-  // one after the other.
+  // The solver shares the threads out over the blocks (A1 first: it fixes
+  // the limit); with two or more, helpers bring in the pages of the kept
+  // vectors. Start-vector seeds: A1 1, B2 2.
   const int threads = thread_count(o, basis);
-  const bool together = threads >= 2;
-  parallel::ThreadTeam a1_team(together ? threads - threads / 2 : 1);
-  parallel::ThreadTeam b2_team(together ? threads / 2 : 1);
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, a1_team);
-  rovib::BlockHamiltonian b2(basis, rovib::Block::b2, b2_team);
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1);
+  rovib::BlockHamiltonian b2(basis, rovib::Block::b2);
+  const lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
 
   lanczos::Settings settings;
   settings.limit_cm1 = o.limit_cm1;
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
-  settings.blocks_together = together;
-  settings.page_ahead = together;
-  settings.teams = {&a1_team, &b2_team};
-  const lanczos::Spectrum spectrum = lanczos::solve_spectrum(a1, b2, settings, [&](const lanczos::Progress& p) {
-    progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
-  });
+  settings.threads = threads;
+  settings.page_ahead = threads >= 2;
+  lanczos::Spectrum spectrum;
+  try {
+    spectrum = lanczos::solve_spectrum(blocks, settings, [&](const lanczos::Progress& p) {
+      progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
+    });
+  } catch (const parallel::ThreadStartError& e) {
+    throw Fatal(
+        "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
+        kIoStatus);
+  }
   progress.stage("labelling the levels", seconds_since(start));
 
   // Labels from the spreads of each level's |psi|^2 on the full grid.

@@ -71,6 +71,13 @@ test::DiagonalOperator block_of(const std::vector<double>& levels, int high) {
   return test::DiagonalOperator(test::vibrational_spectrum(levels, kBase, high, 250000.0));
 }
 
+// The two-block problem of a symmetric and an antisymmetric block: block 0
+// (seed 1) fixes the limit, block 1 (seed 2).
+Spectrum solve_two(BlockOperator& block0, BlockOperator& block1, const Settings& s) {
+  const Block blocks[] = {{&block0, 1, false}, {&block1, 2, false}};
+  return solve_spectrum(blocks, s);
+}
+
 bool same_bits(std::span<const double> a, std::span<const double> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
@@ -82,7 +89,7 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
     test::DiagonalOperator block1 = block_of(c.block1, 1000);
     Settings s;
     s.limit_cm1 = c.limit_cm1;
-    const Spectrum sp = solve_spectrum(block0, block1, s);
+    const Spectrum sp = solve_two(block0, block1, s);
     ASSERT_TRUE(sp.converged());
     EXPECT_NEAR(sp.lowest * kCm1, kBase, 1e-6);
     EXPECT_NEAR(sp.limit * kCm1, kBase + c.limit_cm1, 1e-6);
@@ -125,7 +132,7 @@ TEST(SolveSpectrum, LimitZeroGivesTheLowestLevelAlone) {
   test::DiagonalOperator block1 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
   Settings s;
   s.limit_cm1 = 0.0;
-  const Spectrum sp = solve_spectrum(block0, block1, s);
+  const Spectrum sp = solve_two(block0, block1, s);
   ASSERT_EQ(sp.levels.size(), 1u);
   EXPECT_EQ(sp.levels[0].block, 0);
   EXPECT_NEAR(sp.levels[0].energy * kCm1, kBase, 1e-6);
@@ -138,7 +145,7 @@ TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
   // the recursion has found it.
   std::vector<double> d = test::vibrational_spectrum(ladder(40, 0.0, 0.0), kBase, 6000, 250000.0);
   std::vector<double> q(d.size());
-  start_vector(Settings{}.seeds[0], q);
+  start_vector(1, q);
   std::size_t smallest = 0;
   for (std::size_t i = 1; i < q.size(); ++i) {
     if (std::fabs(q[i]) < std::fabs(q[smallest])) smallest = i;
@@ -151,7 +158,7 @@ TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
   Settings s;
   s.limit_cm1 = 3000.0;
   s.vectors = false;
-  const Spectrum sp = solve_spectrum(block0, block1, s);
+  const Spectrum sp = solve_two(block0, block1, s);
   ASSERT_TRUE(sp.converged());
   const auto below = std::count_if(d.begin(), d.end(), [](double v) { return v * kCm1 < kBase + 3000.0; });
   EXPECT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
@@ -190,7 +197,7 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
   Settings s;
   s.limit_cm1 = 2000.0;
   s.check_every = 25;
-  const Spectrum sp = solve_spectrum(op, empty, s);
+  const Spectrum sp = solve_two(op, empty, s);
   ASSERT_TRUE(sp.converged());
   int below = 0;
   while (w[below] * kCm1 < kBase + s.limit_cm1) ++below;
@@ -222,7 +229,7 @@ TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
     s.check_every = k.check_every;
     s.check_growth = 0.0;
     s.vectors = false;
-    const Spectrum sp = solve_spectrum(block0, block1, s);
+    const Spectrum sp = solve_two(block0, block1, s);
     for (const BlockRun& run : sp.runs) {
       EXPECT_TRUE(run.converged);
       EXPECT_LT(run.steps, s.max_steps);
@@ -266,7 +273,7 @@ TEST(SolveSpectrum, ChecksFollowTheSchedule) {
   s.check_every = 20;
   s.check_growth = 0.25;
   s.vectors = false;
-  const Spectrum sp = solve_spectrum(block0, block1, s);
+  const Spectrum sp = solve_two(block0, block1, s);
   for (const BlockRun& run : sp.runs) {
     ASSERT_TRUE(run.converged);
     int k = 0, checks = 0;
@@ -284,7 +291,7 @@ TEST(SolveSpectrum, ChecksFollowTheSchedule) {
   ASSERT_GT(before, 0);
   Settings capped = s;
   capped.max_steps = before;
-  const Spectrum early = solve_spectrum(block0, block1, capped);
+  const Spectrum early = solve_two(block0, block1, capped);
   EXPECT_FALSE(early.runs[0].converged);
   EXPECT_EQ(early.runs[0].steps, before);
 }
@@ -299,7 +306,7 @@ TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   s.check_every = 20;
   s.check_growth = 0.0;
   s.max_steps = 410;  // block 0 needs about 120 steps, block 1 about 600
-  const Spectrum sp = solve_spectrum(block0, block1, s);
+  const Spectrum sp = solve_two(block0, block1, s);
   EXPECT_TRUE(sp.runs[0].converged);
   EXPECT_FALSE(sp.runs[1].converged);
   EXPECT_FALSE(sp.converged());
@@ -318,10 +325,10 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   Settings kept;
   kept.limit_cm1 = c.limit_cm1;
   Settings second = kept;
-  second.store_mb = 0;
-  const Spectrum x = solve_spectrum(block0, block1, kept);
-  const Spectrum y = solve_spectrum(block0, block1, kept);
-  const Spectrum z = solve_spectrum(block0, block1, second);
+  second.kept_bytes = 0;
+  const Spectrum x = solve_two(block0, block1, kept);
+  const Spectrum y = solve_two(block0, block1, kept);
+  const Spectrum z = solve_two(block0, block1, second);
   for (const Spectrum* other : {&y, &z}) {
     ASSERT_EQ(x.levels.size(), other->levels.size());
     for (std::size_t l = 0; l < x.levels.size(); ++l) {
@@ -344,7 +351,7 @@ TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {
   // empty block 1 reports nothing and counts as converged.
   test::DiagonalOperator block0(std::vector<double>{kBase / kCm1});
   test::DiagonalOperator block1({});
-  const Spectrum sp = solve_spectrum(block0, block1, Settings{});
+  const Spectrum sp = solve_two(block0, block1, Settings{});
   ASSERT_EQ(sp.levels.size(), 1u);
   EXPECT_NEAR(sp.levels[0].energy, kBase / kCm1, 1e-16);
   EXPECT_EQ(sp.levels[0].bound, 0.0);

@@ -17,9 +17,10 @@ class DiagonalOperator final : public BlockOperator {
 public:
   explicit DiagonalOperator(std::vector<double> values) : d_(std::move(values)) {}
   int dim() const override { return static_cast<int>(d_.size()); }
-  void apply(std::span<const double> in, std::span<double> out) override {
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam&) override {
     for (std::size_t i = 0; i < d_.size(); ++i) out[i] = d_[i] * in[i];
   }
+  double flops() const override { return static_cast<double>(d_.size()); }
   const std::vector<double>& values() const { return d_; }
 
 private:
@@ -31,7 +32,8 @@ class DenseOperator final : public BlockOperator {
 public:
   DenseOperator(int n, std::vector<double> a) : n_(n), a_(std::move(a)) {}
   int dim() const override { return n_; }
-  void apply(std::span<const double> in, std::span<double> out) override {
+  double flops() const override { return 2.0 * n_ * n_; }
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam&) override {
     for (int i = 0; i < n_; ++i) out[static_cast<std::size_t>(i)] = 0.0;
     for (int j = 0; j < n_; ++j) {
       const double x = in[static_cast<std::size_t>(j)];

@@ -104,14 +104,15 @@ void BM_apply(benchmark::State& state) {
   const Block block = state.range(0) == 0 ? Block::a1 : Block::b2;
   const int threads = static_cast<int>(state.range(1));
   const Basis& basis = default_basis();
-  BlockHamiltonian h(basis, block, threads);
+  BlockHamiltonian h(basis, block);
+  parallel::ThreadTeam team(threads);
   std::vector<double> in(h.dim(), 1.0 / std::sqrt(static_cast<double>(h.dim()))), out(h.dim());
   for (auto _ : state) {
-    h.apply(in, out);
+    h.apply(in, out, team);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  const double flops = h.flops_per_apply();
+  const double flops = h.flops();
   const double peak = measured_peak(threads);
   state.counters["flops"] = flops;
   state.counters["flop/s"] = benchmark::Counter(flops, benchmark::Counter::kIsIterationInvariantRate);

@@ -52,9 +52,10 @@ inline std::vector<double> dense_matrix(lanczos::BlockOperator& op) {
   const int n = op.dim();
   std::vector<double> a(static_cast<std::size_t>(n) * n);
   std::vector<double> unit(n, 0.0);
+  parallel::ThreadTeam team(2);
   for (int c = 0; c < n; ++c) {
     unit[c] = 1.0;
-    op.apply(unit, std::span<double>(a).subspan(static_cast<std::size_t>(c) * n, n));
+    op.apply(unit, std::span<double>(a).subspan(static_cast<std::size_t>(c) * n, n), team);
     unit[c] = 0.0;
   }
   return a;

@@ -106,7 +106,7 @@ TEST(Fixture, GridDefinitionMatches) {
 
 // Eigenvalues of one block, by dense diagonalisation of its operator.
 std::vector<double> block_spectrum(const Basis& basis, Block block) {
-  BlockHamiltonian h(basis, block, 2);
+  BlockHamiltonian h(basis, block);
   std::vector<double> a = test::dense_matrix(h);
   return test::eigenvalues(a, h.dim());
 }

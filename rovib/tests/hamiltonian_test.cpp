@@ -63,15 +63,16 @@ TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
     const Basis basis = small_basis(s.nr, s.nx);
     for (Block block : {Block::a1, Block::b2}) {
       for (int threads : {1, 2, 3, 7}) {
-        BlockHamiltonian h(basis, block, threads);
+        BlockHamiltonian h(basis, block);
+        parallel::ThreadTeam team(threads);
         for (const std::vector<double>& in : inputs(h.dim())) {
           std::vector<double> fast(h.dim()), plain(h.dim());
-          h.apply(in, fast);
+          h.apply(in, fast, team);
           h.apply_plain(in, plain);
           EXPECT_TRUE(same_bits(fast, plain)) << s.name << " " << block_name(block) << " threads " << threads;
           // Repeated calls reuse the work grids: nothing carried over.
           std::vector<double> again(h.dim());
-          h.apply(in, again);
+          h.apply(in, again, team);
           EXPECT_TRUE(same_bits(fast, again)) << s.name << " " << block_name(block) << " threads " << threads;
         }
       }
@@ -86,14 +87,15 @@ TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
     const std::vector<double> h = test::dense_full_grid(basis);
     const int n = basis.full_dim();
     for (Block block : {Block::a1, Block::b2}) {
-      BlockHamiltonian op(basis, block, 3);
+      BlockHamiltonian op(basis, block);
+      parallel::ThreadTeam team(3);
       const std::vector<double> in = Values(77).vector(op.dim());
       std::vector<double> full(n), h_full(n, 0.0), expected(op.dim()), out(op.dim());
       basis.unpack(block, in, full);
       for (int q = 0; q < n; ++q)
         for (int p = 0; p < n; ++p) h_full[p] += h[static_cast<std::size_t>(q) * n + p] * full[q];
       basis.pack(block, h_full, expected);
-      op.apply(in, out);
+      op.apply(in, out, team);
       for (int p = 0; p < op.dim(); ++p)
         EXPECT_NEAR(out[p], expected[p], 1e-13 * (1.0 + std::abs(expected[p]))) << s.name << " " << p;
     }
@@ -103,12 +105,13 @@ TEST(BlockHamiltonian, BlockActionIsTheFullGridActionRestrictedToTheBlock) {
 TEST(BlockHamiltonian, IsSymmetric) {
   const Basis basis = small_basis(11, 13, 0.5);
   for (Block block : {Block::a1, Block::b2}) {
-    BlockHamiltonian h(basis, block, 2);
+    BlockHamiltonian h(basis, block);
+    parallel::ThreadTeam team(2);
     Values values(5);
     const std::vector<double> u = values.vector(h.dim()), v = values.vector(h.dim());
     std::vector<double> hu(h.dim()), hv(h.dim());
-    h.apply(u, hu);
-    h.apply(v, hv);
+    h.apply(u, hu, team);
+    h.apply(v, hv, team);
     double u_hv = 0.0, v_hu = 0.0, scale = 0.0;
     for (int p = 0; p < h.dim(); ++p) {
       u_hv += u[p] * hv[p];
@@ -121,12 +124,12 @@ TEST(BlockHamiltonian, IsSymmetric) {
 
 TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
   const Basis basis = small_basis(6, 10);
-  const BlockHamiltonian a1(basis, Block::a1, 1), b2(basis, Block::b2, 1);
+  const BlockHamiltonian a1(basis, Block::a1), b2(basis, Block::b2);
   // Radial: 2 nr^3 nx; angular: 2 pairs nx^2; a few per grid point.
-  EXPECT_GT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100);
-  EXPECT_LT(a1.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
-  EXPECT_GT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
-  EXPECT_LT(b2.flops_per_apply(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
+  EXPECT_GT(a1.flops(), 2.0 * 216 * 10 + 2.0 * 21 * 100);
+  EXPECT_LT(a1.flops(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
+  EXPECT_GT(b2.flops(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
+  EXPECT_LT(b2.flops(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
 }
 
 // The default thread count: the two blocks at the same time on any machine of
@@ -188,7 +191,7 @@ TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
       for (int b = 0; b < (block == Block::a1 ? a + 1 : a); ++b) sums.push_back(e[a] + e[b]);
     std::sort(sums.begin(), sums.end());
 
-    BlockHamiltonian h(basis, block, 2);
+    BlockHamiltonian h(basis, block);
     std::vector<double> vectors = test::dense_matrix(h);
     const int n = h.dim();
     std::vector<double> levels(n), work(n);

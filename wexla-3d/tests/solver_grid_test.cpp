@@ -3,6 +3,7 @@
 // the thread count of the action changes no bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,14 +32,21 @@ const rovib::Basis& small_basis() {
   return basis;
 }
 
+// The program's problem: A1 (seed 1) fixes the limit, B2 (seed 2).
+lanczos::Spectrum solve(rovib::BlockHamiltonian& a1, rovib::BlockHamiltonian& b2, const lanczos::Settings& s) {
+  const lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
+  return lanczos::solve_spectrum(blocks, s);
+}
+
 // Eigenvalues (ascending) and eigenvectors (columns) of the operator's dense matrix.
 void dense_spectrum(lanczos::BlockOperator& op, std::vector<double>& w, std::vector<double>& z) {
   const int n = op.dim();
   z.assign(static_cast<std::size_t>(n) * n, 0.0);
   std::vector<double> unit(n, 0.0);
+  parallel::ThreadTeam team(1);
   for (int c = 0; c < n; ++c) {
     unit[c] = 1.0;
-    op.apply(unit, std::span<double>(z).subspan(static_cast<std::size_t>(c) * n, n));
+    op.apply(unit, std::span<double>(z).subspan(static_cast<std::size_t>(c) * n, n), team);
     unit[c] = 0.0;
   }
   w.assign(n, 0.0);
@@ -48,10 +56,10 @@ void dense_spectrum(lanczos::BlockOperator& op, std::vector<double>& w, std::vec
 
 TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
   const rovib::Basis& basis = small_basis();
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
   lanczos::Settings s;
   s.limit_cm1 = 12000.0;
-  const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
+  const lanczos::Spectrum sp = solve(a1, b2, s);
   ASSERT_TRUE(sp.converged());
 
   std::vector<double> wa, za, wb, zb;
@@ -87,8 +95,10 @@ TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
   lanczos::Spectrum runs[2];
   const int threads[2] = {1, 3};
   for (int t = 0; t < 2; ++t) {
-    rovib::BlockHamiltonian a1(basis, rovib::Block::a1, threads[t]), b2(basis, rovib::Block::b2, threads[t]);
-    runs[t] = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
+    rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
+    lanczos::Settings s;
+    s.threads = threads[t];
+    runs[t] = solve(a1, b2, s);
   }
   ASSERT_EQ(runs[0].levels.size(), runs[1].levels.size());
   for (std::size_t l = 0; l < runs[0].levels.size(); ++l) {
@@ -108,13 +118,15 @@ bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof(double)) 
 void expect_same_run(const lanczos::Spectrum& want, const lanczos::Spectrum& got, const char* name) {
   EXPECT_TRUE(same_bits(want.lowest, got.lowest)) << name;
   EXPECT_TRUE(same_bits(want.limit, got.limit)) << name;
-  for (int b = 0; b < 2; ++b) {
+  ASSERT_EQ(want.runs.size(), got.runs.size()) << name;
+  for (std::size_t b = 0; b < want.runs.size(); ++b) {
     const lanczos::BlockRun& x = want.runs[b];
     const lanczos::BlockRun& y = got.runs[b];
     EXPECT_EQ(x.block, y.block) << name << " run " << b;
     EXPECT_EQ(x.steps, y.steps) << name << " run " << b;
     EXPECT_EQ(x.matvecs, y.matvecs) << name << " run " << b;
     EXPECT_EQ(x.second_pass, y.second_pass) << name << " run " << b;
+    EXPECT_EQ(x.kept, y.kept) << name << " run " << b;
     EXPECT_EQ(x.converged, y.converged) << name << " run " << b;
     EXPECT_EQ(x.levels, y.levels) << name << " run " << b;
   }
@@ -134,62 +146,69 @@ void expect_same_run(const lanczos::Spectrum& want, const lanczos::Spectrum& got
 
 // The blocks at the same time, B2's checks waiting for A1's limit, give the
 // run of the blocks one after the other on one thread, bit for bit: whether A1
-// ends first (a low limit) or B2 has to wait (the default limit), with the
-// Ritz vectors on the teams or not, from kept vectors or a second pass, and
-// when the step cap ends both blocks before they converge, with the kept
-// vectors' pages brought in by helpers or not.
+// ends first (a low limit) or B2 has to wait (the default limit), on teams of
+// several threads, from kept vectors, a second pass resumed after a few kept
+// ones or a second pass from the start, and when the step cap ends both
+// blocks before they converge, with the kept vectors' pages brought in by
+// helpers or not.
 TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
   const struct Case {
     const char* name;
-    int a1_threads, b2_threads;
-    bool ritz_on_teams;
+    int threads;
     bool page_ahead;
     double limit_cm1;
-    int store_mb;
+    int kept;  // Lanczos vectors each block may keep (its share of the budget)
     int max_steps;
   } cases[] = {
-      {"one thread each", 1, 1, false, false, 12000.0, 512, 20000},
-      {"teams of 2 and 3, Ritz vectors on them", 2, 3, true, false, 12000.0, 512, 20000},
-      {"pages brought in ahead", 1, 1, false, true, 12000.0, 512, 20000},
-      {"low limit: A1 ends first", 1, 2, true, true, 2500.0, 512, 20000},
-      {"second pass for the vectors", 2, 1, true, true, 12000.0, 0, 20000},
-      {"step cap before convergence", 1, 1, false, true, 12000.0, 512, 60},
+      {"one thread each", 2, false, 12000.0, 20000, 20000},
+      {"teams of 2 and 3", 5, false, 12000.0, 20000, 20000},
+      {"pages brought in ahead", 2, true, 12000.0, 20000, 20000},
+      {"low limit: A1 ends first", 3, true, 2500.0, 20000, 20000},
+      {"second pass for the vectors", 3, true, 12000.0, 0, 20000},
+      {"second pass after 40 kept vectors", 2, false, 12000.0, 40, 20000},
+      {"step cap before convergence", 2, true, 12000.0, 20000, 60},
   };
   const rovib::Basis& basis = small_basis();
   for (const Case& c : cases) {
+    rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
     s.limit_cm1 = c.limit_cm1;
-    s.store_mb = c.store_mb;
+    // Shares in proportion to the dimensions: the same count of vectors for each block.
+    s.kept_bytes = static_cast<std::size_t>(c.kept) * sizeof(double) * static_cast<std::size_t>(a1.dim() + b2.dim());
     s.max_steps = c.max_steps;
-    rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
-    const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, s);
+    const lanczos::Spectrum want = solve(a1, b2, s);
     if (c.max_steps < 20000) {
       EXPECT_FALSE(want.converged()) << c.name;
     }
-    parallel::ThreadTeam a1_team(c.a1_threads), b2_team(c.b2_threads);
-    rovib::BlockHamiltonian a1_together(basis, rovib::Block::a1, a1_team),
-        b2_together(basis, rovib::Block::b2, b2_team);
-    s.blocks_together = true;
+    for (const lanczos::BlockRun& r : want.runs) {
+      EXPECT_EQ(r.kept, std::min(c.kept, c.max_steps)) << c.name;
+      EXPECT_EQ(r.second_pass, r.steps > c.kept) << c.name;
+      EXPECT_EQ(r.matvecs, r.steps + (r.steps > c.kept ? r.steps - std::max(c.kept, 1) : 0)) << c.name;
+    }
+    s.threads = c.threads;
     s.page_ahead = c.page_ahead;
-    if (c.ritz_on_teams) s.teams = {&a1_team, &b2_team};
     for (int repeat = 0; repeat < 3; ++repeat) {
-      const lanczos::Spectrum got = lanczos::solve_spectrum(a1_together, b2_together, s);
+      const lanczos::Spectrum got = solve(a1, b2, s);
       expect_same_run(want, got, c.name);
     }
   }
 }
 
-// One team serves both blocks one after the other (the operators and the Ritz
-// vectors), with the same bits as a team per operator.
-TEST(SolverOnTheGrid, OneTeamForBothBlocksChangesNoBit) {
+// More blocks than slots: a slot's team serves its blocks one after the
+// other, and a block's result is the same bits whichever slot takes it.
+TEST(SolverOnTheGrid, SlotsServingSeveralBlocksChangeNoBit) {
   const rovib::Basis& basis = small_basis();
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
-  const lanczos::Spectrum want = lanczos::solve_spectrum(a1, b2, lanczos::Settings{});
-  parallel::ThreadTeam team(4);
-  rovib::BlockHamiltonian a1_shared(basis, rovib::Block::a1, team), b2_shared(basis, rovib::Block::b2, team);
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
+  rovib::BlockHamiltonian a1_again(basis, rovib::Block::a1), b2_again(basis, rovib::Block::b2);
+  const lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}, {&a1_again, 3, false}, {&b2_again, 4, false}};
   lanczos::Settings s;
-  s.teams = {&team, &team};
-  expect_same_run(want, lanczos::solve_spectrum(a1_shared, b2_shared, s), "one team of 4");
+  s.limit_cm1 = 6000.0;
+  const lanczos::Spectrum want = lanczos::solve_spectrum(blocks, s);
+  ASSERT_EQ(want.runs.size(), 4u);
+  for (const int threads : {2, 3, 6}) {
+    s.threads = threads;
+    expect_same_run(want, lanczos::solve_spectrum(blocks, s), threads == 2 ? "2 threads" : "3 or 6 threads");
+  }
 }
 
 }  // namespace

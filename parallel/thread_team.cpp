@@ -25,16 +25,19 @@ constexpr auto kSpinTime = std::chrono::microseconds(1000);
 constexpr int kSpinPolls = 1 << 8;
 constexpr int kPollsPerClockRead = 32;
 
-constexpr std::uint64_t generation_of(std::uint64_t ticket) { return ticket >> 32; }
+constexpr std::uint64_t generation_of(std::uint64_t word) { return word >> 32; }
 constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }
-constexpr int next_of(std::uint64_t ticket) { return static_cast<int>(ticket & 0xffff); }
+// Of a range word.
+constexpr int next_of(std::uint64_t range) { return static_cast<int>((range >> 16) & 0xffff); }
+constexpr int end_of(std::uint64_t range) { return static_cast<int>(range & 0xffff); }
+constexpr std::uint64_t kNextOne = std::uint64_t{1} << 16;
 
 }  // namespace
 
-ThreadTeam::ThreadTeam(int threads) : size_(std::max(threads, 1)) {
+ThreadTeam::ThreadTeam(int threads) : size_(std::max(threads, 1)), slots_(static_cast<std::size_t>(size_)) {
   try {
     workers_.reserve(static_cast<std::size_t>(size_ - 1));
-    for (int t = 1; t < size_; ++t) workers_.push_back(start_thread([this] { work(); }));
+    for (int t = 1; t < size_; ++t) workers_.push_back(start_thread([this, t] { work(t); }));
   } catch (...) {
     // No destructor runs for a team that was never made: its workers end here.
     stop_workers();
@@ -63,16 +66,38 @@ void ThreadTeam::call(int piece) noexcept {
   }
 }
 
-void ThreadTeam::take_pieces(std::uint64_t generation) {
-  std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-  while (generation_of(ticket) == generation && next_of(ticket) < count_of(ticket)) {
-    if (ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      // The run cannot end, nor its task change, before this piece is done.
-      call(next_of(ticket));
-      done_.fetch_add(1, std::memory_order_release);
-      ticket = ticket_.load(std::memory_order_acquire);
+std::uint64_t ThreadTeam::range_of(std::uint64_t generation, int count, int t) const {
+  const std::uint64_t begin = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(t) / size_;
+  const std::uint64_t end = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(t + 1) / size_;
+  return (generation << 32) | (begin << 16) | end;
+}
+
+int ThreadTeam::take_pieces(std::uint64_t generation, int count, int self) {
+  int taken = 0;
+  for (int i = 0; i < size_; ++i) {
+    const int t = (self + i) % size_;
+    const bool own = i == 0;
+    std::atomic<std::uint64_t>& word = slots_[static_cast<std::size_t>(t)].range;
+    std::uint64_t range = word.load(std::memory_order_acquire);
+    // The first thread to visit a range in this run sets it up (its owner, or
+    // another one while the owner sleeps); a range of a later run is left alone.
+    if (generation_of(range) < generation) {
+      const std::uint64_t fresh = range_of(generation, count, t);
+      if (word.compare_exchange_strong(range, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        range = fresh;
+    }
+    while (generation_of(range) == generation && next_of(range) < end_of(range)) {
+      // The owner takes the front piece, the others the back one.
+      const std::uint64_t taken_range = own ? range + kNextOne : range - 1;
+      if (word.compare_exchange_weak(range, taken_range, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        // The run cannot end, nor its task change, before this piece is counted.
+        call(own ? next_of(range) : end_of(range) - 1);
+        ++taken;
+        range = word.load(std::memory_order_acquire);
+      }
     }
   }
+  return taken;
 }
 
 void ThreadTeam::run_raw(RawTask task, void* context, int count) {
@@ -83,14 +108,21 @@ void ThreadTeam::run_raw(RawTask task, void* context, int count) {
   }
   task_.store(task, std::memory_order_relaxed);
   context_.store(context, std::memory_order_relaxed);
-  done_.store(0, std::memory_order_relaxed);
   generation_ = generation_ + 1;
   // seq_cst store, then seq_cst load of sleepers_: a worker that registers
   // as a sleeper either sees this run's ticket or is counted here and woken.
   ticket_.store((generation_ << 32) | (static_cast<std::uint64_t>(count) << 16), std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) > 0) ticket_.notify_all();
-  take_pieces(generation_);
-  for (int polls = 0; done_.load(std::memory_order_acquire) != count; ++polls) {
+  const int mine = take_pieces(generation_, count, 0);
+  // Done when the pieces each thread reports for this run add up to the count
+  // (a thread reports once, after its last piece).
+  for (int polls = 0;; ++polls) {
+    int done = mine;
+    for (int t = 1; t < size_; ++t) {
+      const std::uint64_t report = slots_[static_cast<std::size_t>(t)].done.load(std::memory_order_acquire);
+      if (generation_of(report) == generation_) done += static_cast<int>(report & 0xffffffff);
+    }
+    if (done == count) break;
     if (polls < kSpinPolls) WEXLA_PAUSE();
     else std::this_thread::yield();
   }
@@ -102,7 +134,7 @@ void ThreadTeam::run_raw(RawTask task, void* context, int count) {
   }
 }
 
-void ThreadTeam::work() {
+void ThreadTeam::work(int self) {
   std::uint64_t seen = 0;  // the last generation this worker took part in
   for (;;) {
     std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
@@ -121,7 +153,9 @@ void ThreadTeam::work() {
     }
     if (stopping_.load(std::memory_order_relaxed)) return;
     seen = generation_of(ticket);
-    take_pieces(seen);
+    const int taken = take_pieces(seen, count_of(ticket), self);
+    slots_[static_cast<std::size_t>(self)].done.store((seen << 32) | static_cast<std::uint64_t>(taken),
+                                                      std::memory_order_release);
   }
 }
 

@@ -4,12 +4,18 @@
 //
 // ThreadTeam(n) starts n - 1 worker threads once. run(task, count) calls
 // task(c) exactly once for every c in [0, count), on the calling thread and the
-// workers, and returns when every call has returned. Pieces are handed out one
-// at a time from a shared counter, so a thread that the system has descheduled
-// holds up no more than the piece it is working on. Which thread runs which
-// piece is not fixed; give each piece a fixed set of whole outputs (every sum
-// of an output inside one piece, in its own order) and the results are the
-// same bits for any team size. Nothing is allocated per run. An idle worker
+// workers, and returns when every call has returned. Each thread owns a
+// contiguous range of the pieces (thread t, the caller being 0, the range
+// [count t / n, count (t + 1) / n)) and takes them from its front, one at a
+// time; a thread whose range is empty takes pieces from the back of the
+// others'. So a piece runs on the same thread run after run (its data stays
+// in that core's cache, and neighbouring ranges of different runs, a vector's
+// chunks and an operator's rows, land on the same thread), while a thread
+// that the system has descheduled holds up no more than the piece it is
+// working on. Which thread runs which piece is not fixed all the same; give
+// each piece a fixed set of whole outputs (every sum of an output inside one
+// piece, in its own order) and the results are the same bits for any team
+// size. Nothing is allocated per run. An idle worker
 // polls (with a pause) for up to a millisecond, longer than the serial work of
 // a recursion step between two applications, so that a team stays awake
 // through a recursion; then it sleeps on the run word (a futex) until the next
@@ -70,19 +76,30 @@ public:
 private:
   using RawTask = void (*)(void*, int);
   void run_raw(RawTask task, void* context, int count);
-  // Takes pieces of the run `generation` until none is left.
-  void take_pieces(std::uint64_t generation);
+  // Takes pieces of the run `generation` of `count` pieces until none is
+  // left: from the front of range `self`, then from the back of the others.
+  // Returns the count taken.
+  int take_pieces(std::uint64_t generation, int count, int self);
+  // The range word of thread t at the start of a run.
+  std::uint64_t range_of(std::uint64_t generation, int count, int t) const;
   // Calls the piece, keeping the first exception of the run.
   void call(int piece) noexcept;
-  void work();
+  void work(int self);
   void stop_workers();
 
   int size_;
   std::uint64_t generation_ = 0;  // of the last run; written by the calling thread only
-  // generation (32 bits) | count (16 bits) | next piece (16 bits): one word, so
-  // a piece is taken only while its run is current.
+  // generation (32 bits) | count (16 bits): the announcement of a run.
   std::atomic<std::uint64_t> ticket_{0};
-  std::atomic<int> done_{0};
+  // Per thread, each word on a cache line of its own: its range, generation
+  // (32 bits) | next piece (16 bits) | end (16 bits), so that a piece is taken
+  // only while its run is current; and its report, generation (32 bits) |
+  // pieces done (32 bits).
+  struct Slot {
+    alignas(64) std::atomic<std::uint64_t> range{0};
+    alignas(64) std::atomic<std::uint64_t> done{0};
+  };
+  std::vector<Slot> slots_;
   std::atomic<int> sleepers_{0};  // workers asleep or about to sleep on ticket_
   std::atomic<RawTask> task_{nullptr};
   std::atomic<void*> context_{nullptr};

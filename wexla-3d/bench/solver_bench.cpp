@@ -6,7 +6,7 @@
 //
 //   wexla3d_solver_bench [--threads N] [--nr N] [--nx N] [--limit CM1]
 //                        [--check-every N] [--max-steps N] [--kept-mb N]
-//                        [--levels]
+//                        [--levels] [--scaling]
 // --threads N: the solver's thread budget (default 1; 0: one per core the
 // process may use, as the program's default count would be capped). The
 // floor of a block is its steps times one apply on a team of the size it ran
@@ -14,6 +14,9 @@
 // floors' thread-seconds shared over the threads (no run can be faster with
 // the same teams). --levels also prints every level (block, energy above the
 // lowest, bound, copies), to compare runs with different settings.
+// --scaling prints, instead of a run, one apply of each block and one step of
+// the recursion without the Hamiltonian (its sums and updates) on teams of
+// 1 .. N threads: what the thread choice weighs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "lanczos/recursion.h"
 #include "lanczos/solver.h"
+#include "lanczos/start_vector.h"
 #include "parallel/cores.h"
+#include "parallel/fixed_sum.h"
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
@@ -47,6 +53,39 @@ double seconds_per_apply(wexla::lanczos::BlockOperator& op, int threads) {
   return best;
 }
 
+// An operator that costs next to nothing: what a step costs beyond the
+// Hamiltonian (the recursion's sums and updates). Its output is written chunk
+// by chunk on the team, as a Hamiltonian's last pass would.
+class Scaling final : public wexla::lanczos::BlockOperator {
+public:
+  explicit Scaling(int n) : d_(static_cast<std::size_t>(n)) {
+    for (std::size_t i = 0; i < d_.size(); ++i) d_[i] = 1.0 + 1e-3 * static_cast<double>(i % 7);
+  }
+  int dim() const override { return static_cast<int>(d_.size()); }
+  double flops() const override { return static_cast<double>(d_.size()); }
+  void apply(std::span<const double> in, std::span<double> out, wexla::parallel::ThreadTeam& team) override {
+    wexla::parallel::for_chunks(team, in.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) out[i] = in[i] * d_[i];
+    });
+  }
+
+private:
+  std::vector<double> d_;
+};
+
+double seconds_per_bare_step(int n, int threads) {
+  Scaling op(n);
+  wexla::parallel::ThreadTeam team(threads);
+  constexpr int kSteps = 1000;
+  wexla::lanczos::Recursion rec(op, kSteps);
+  std::vector<double> q(static_cast<std::size_t>(n));
+  wexla::lanczos::start_vector(1, q);
+  rec.start(q);
+  const Clock::time_point t0 = Clock::now();
+  for (int k = 0; k < kSteps; ++k) rec.step(team);
+  return since(t0) / kSteps;
+}
+
 // The solver's block 0 is A1, block 1 B2.
 const char* name_of(int solver_block) {
   return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2);
@@ -58,6 +97,7 @@ int main(int argc, char** argv) {
   wexla::rovib::BasisParameters p;
   wexla::lanczos::Settings s;
   bool levels = false;
+  bool scaling = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
@@ -69,6 +109,7 @@ int main(int argc, char** argv) {
     else if (a == "--max-steps") s.max_steps = static_cast<int>(value());
     else if (a == "--kept-mb") s.kept_bytes = static_cast<std::size_t>(value() * 1048576.0);
     else if (a == "--levels") levels = true;
+    else if (a == "--scaling") scaling = true;
     else {
       std::fprintf(stderr, "wexla3d_solver_bench: unknown argument %s\n", a.c_str());
       return 2;
@@ -81,6 +122,15 @@ int main(int argc, char** argv) {
   wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
   const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
   wexla::lanczos::BlockOperator* ops[] = {&a1, &b2};
+  if (scaling) {
+    std::printf("grid nr %d nx %d, blocks %d + %d: microseconds per apply (A1, B2) and per bare step (A1)\n", p.nr,
+                p.nx, a1.dim(), b2.dim());
+    for (int t = 1; t <= s.threads; ++t) {
+      std::printf("team %2d: %8.1f %8.1f %8.1f\n", t, seconds_per_apply(a1, t) * 1e6, seconds_per_apply(b2, t) * 1e6,
+                  seconds_per_bare_step(a1.dim(), t) * 1e6);
+    }
+    return 0;
+  }
 
   const Clock::time_point t0 = Clock::now();
   const wexla::lanczos::Spectrum sp = wexla::lanczos::solve_spectrum(blocks, s);

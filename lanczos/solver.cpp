@@ -140,15 +140,13 @@ struct RunContext {
 // (level_rules), the coefficients and the levels' vectors.
 class BlockSolver {
 public:
-  BlockSolver(const Block& block, int index, int kept, parallel::ThreadTeam& team, RunContext& run)
+  // `kept` Lanczos vectors go to `storage` (at least kept dim values).
+  BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, RunContext& run)
       : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), q1_(at(op_.dim())),
         rec_(op_, settings_.max_steps), tv_(settings_.max_steps), s_(at(settings_.max_steps)),
-        cluster_(at(kClusterVectors) * at(settings_.max_steps)), kept_capacity_(kept) {
+        cluster_(at(kClusterVectors) * at(settings_.max_steps)), kept_capacity_(kept), kept_(storage) {
+    assert(kept == 0 || (storage != nullptr && storage->size() >= at(kept) * at(op_.dim())));
     start_vector(block.seed, q1_);
-    if (kept_capacity_ > 0) {
-      const std::size_t n = at(op_.dim());
-      kept_ = std::make_unique<PageAhead>(at(kept_capacity_) * n, kVectorsAhead * n, settings_.page_ahead);
-    }
     values_.reserve(at(settings_.max_steps));
     ritz_.reserve(at(settings_.max_steps));
     pending_.reserve(at(settings_.max_steps / settings_.check_every + 2));
@@ -408,7 +406,7 @@ private:
   std::vector<double> s_;        // eigenvector of T_k of the value in hand
   std::vector<double> cluster_;  // those of the first members of an unsplit cluster
   int kept_capacity_ = 0;        // Lanczos vectors kept, at most
-  std::unique_ptr<PageAhead> kept_;
+  PageAhead* kept_;              // their storage
   std::vector<double> values_;
   std::vector<RitzValue> ritz_;
   std::vector<int> pending_;  // check steps waiting for their limit
@@ -485,9 +483,25 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   }
   std::vector<std::vector<Level>> levels(blocks.size());
   std::atomic<int> next{0};
-  auto run_block = [&](int b, parallel::ThreadTeam& team) {
+  // A slot's storage for the kept vectors: one slot keeps it for its next
+  // block (whose first pass then finds the pages touched); with several, each
+  // block's storage is returned when it ends, so that together they never
+  // hold more than their shares.
+  struct Slot {
+    std::unique_ptr<parallel::ThreadTeam> team;
+    std::unique_ptr<PageAhead> kept;
+  };
+  std::vector<Slot> slots(plan.teams.size());
+  const bool one_slot = slots.size() == 1;
+  auto run_block = [&](int b, Slot& slot) {
     const Block& block = blocks[at(b)];
-    BlockSolver solver(block, b, kept[at(b)], team, context);
+    const std::size_t n = at(block.op->dim());
+    const std::size_t need = at(kept[at(b)]) * n;
+    if (need > 0 && (!slot.kept || slot.kept->size() < need)) {
+      slot.kept.reset();
+      slot.kept = std::make_unique<PageAhead>(need, kVectorsAhead * n, settings.page_ahead);
+    }
+    BlockSolver solver(block, b, kept[at(b)], slot.kept.get(), *slot.team, context);
     if (b == 0) {
       solver.first_pass_following();
       sp.lowest = solver.lowest();
@@ -504,13 +518,13 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     } else {
       sp.runs[at(b)].levels = 0;
     }
+    if (!one_slot) slot.kept.reset();
   };
-  std::vector<std::unique_ptr<parallel::ThreadTeam>> teams;
-  for (const int size : plan.teams) teams.push_back(std::make_unique<parallel::ThreadTeam>(size));
+  for (std::size_t s = 0; s < slots.size(); ++s) slots[s].team = std::make_unique<parallel::ThreadTeam>(plan.teams[s]);
   auto slot = [&](std::size_t s) {
     try {
       for (int i = next.fetch_add(1); i < static_cast<int>(plan.order.size()); i = next.fetch_add(1))
-        run_block(plan.order[at(i)], *teams[s]);
+        run_block(plan.order[at(i)], slots[s]);
     } catch (const Cancelled&) {
       // Ended by the failure of another block, which is rethrown.
     } catch (...) {
@@ -520,7 +534,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   };
   std::vector<std::thread> threads;
   try {
-    for (std::size_t s = 1; s < teams.size(); ++s) threads.push_back(parallel::start_thread([&slot, s] { slot(s); }));
+    for (std::size_t s = 1; s < slots.size(); ++s) threads.push_back(parallel::start_thread([&slot, s] { slot(s); }));
   } catch (...) {
     control.fail(std::current_exception());
     board.abort();

@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvr/tql.h"
@@ -343,6 +351,89 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
     EXPECT_EQ(x.runs[b].matvecs, x.runs[b].steps);
     EXPECT_TRUE(z.runs[b].second_pass);
     EXPECT_EQ(z.runs[b].matvecs, 2 * z.runs[b].steps - 1);
+  }
+}
+
+// A diagonal operator whose applies after the first `good` ones throw from
+// the worker threads of its team (from the calling thread on a team of one):
+// out of memory, or a stop of the program.
+class FailingOperator final : public BlockOperator {
+public:
+  enum class Kind { out_of_memory, stop };
+  FailingOperator(std::vector<double> values, int good, Kind kind)
+      : inner_(std::move(values)), good_(good), kind_(kind) {}
+  int dim() const override { return inner_.dim(); }
+  double flops() const override { return 1e9; }  // worth teams of several threads
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) override {
+    inner_.apply(in, out, team);
+    if (applies_.fetch_add(1) < good_) return;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto piece = [&](int) {
+      if (team.size() > 1 && std::this_thread::get_id() == caller) return;
+      if (kind_ == Kind::out_of_memory) throw std::bad_alloc();
+      throw std::runtime_error("stop in apply");
+    };
+    team.run(piece, 64);
+  }
+
+private:
+  test::DiagonalOperator inner_;
+  int good_;
+  Kind kind_;
+  std::atomic<int> applies_{0};
+};
+
+// A failure inside an apply, on any block and any thread, reaches the caller
+// as the exception it was, and no block is left waiting: the others waiting
+// for block 0's limit when block 0 fails end too.
+TEST(SolveSpectrum, FailureInAnApplyOnAWorkerReachesTheCaller) {
+  struct Case {
+    const char* name;
+    int failing;  // block
+    int good;     // applies before the failure
+    int threads;
+    FailingOperator::Kind kind;
+  };
+  const Case cases[] = {
+      {"block 0 runs out of memory while block 1 waits for its limit", 0, 300, 6, FailingOperator::Kind::out_of_memory},
+      {"block 0 stops at its first apply", 0, 0, 6, FailingOperator::Kind::stop},
+      {"block 1 stops on a worker", 1, 100, 6, FailingOperator::Kind::stop},
+      {"block 1 stops, one thread", 1, 100, 1, FailingOperator::Kind::stop},
+      {"more blocks than slots, the last one fails", 2, 50, 2, FailingOperator::Kind::out_of_memory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<BlockOperator>> ops;
+    for (int b = 0; b < 3; ++b) {
+      const std::vector<double> values =
+          test::vibrational_spectrum(ladder(30, b == 0 ? 0.0 : 300.0, b), kBase, 600, 250000.0);
+      if (b == c.failing) {
+        ops.push_back(std::make_unique<FailingOperator>(values, c.good, c.kind));
+      } else {
+        ops.push_back(std::make_unique<test::DiagonalOperator>(values));
+      }
+    }
+    const Block blocks[] = {{ops[0].get(), 1, false}, {ops[1].get(), 2, false}, {ops[2].get(), 3, false}};
+    Settings s;
+    s.limit_cm1 = 3000.0;
+    s.threads = c.threads;
+    // The solve runs aside, so that a deadlock fails the test instead of
+    // hanging it.
+    auto solve = std::async(std::launch::async, [&] {
+      try {
+        solve_spectrum(blocks, s);
+        return std::string("no exception");
+      } catch (const std::bad_alloc&) {
+        return std::string("out of memory");
+      } catch (const std::runtime_error& e) {
+        return std::string(e.what());
+      }
+    });
+    if (solve.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the solve did not end";
+      std::abort();
+    }
+    EXPECT_EQ(solve.get(), c.kind == FailingOperator::Kind::stop ? "stop in apply" : "out of memory");
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Runs a built program in a child process, as a user would from a shell: in a
 // working folder prepared by the test, with given arguments and standard input,
-// and under a chosen fault if any (a file size limit, a removed working folder,
-// a closed stream, an input that is a device or a folder).
+// and under a chosen fault if any (a file size limit, an address-space limit,
+// a removed working folder, a closed stream, an input that is a device or a
+// folder).
 //
 // The child's standard output and error stream are captured in files outside
 // the working folder, so that a fault in the folder cannot hide the message.
@@ -31,6 +32,10 @@ struct ChildSetup {
   long file_size_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;
+  // RLIMIT_AS (the address space: every allocation and thread stack) in
+  // bytes, or -1 for none. (Not with the address sanitizer, whose shadow
+  // memory needs far more.)
+  long address_space_limit = -1;
 };
 
 struct Outcome {

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "levels/copy_rule.h"
 #include "potential/bdata.h"
@@ -21,6 +22,18 @@ SturmMatrix sturm_of(std::span<const double> alpha, std::span<const double> beta
 }
 
 }  // namespace
+
+double tridiagonal_norm(std::span<const double> alpha, std::span<const double> beta, int k) {
+  double a = 0.0, b = 0.0;
+  for (int i = 0; i < k; ++i) a = std::fmax(a, std::fabs(alpha[static_cast<std::size_t>(i)]));
+  for (int i = 0; i + 1 < k; ++i) b = std::fmax(b, std::fabs(beta[static_cast<std::size_t>(i)]));
+  return a + 2.0 * b;
+}
+
+LevelRules rules_for(const LevelRules& fixed, double norm) {
+  const double rounding = std::numeric_limits<double>::epsilon() * norm;
+  return {std::fmax(fixed.bound_max, kBoundRounding * rounding), std::fmax(fixed.merge_tol, kMergeRounding * rounding)};
+}
 
 double lowest_ritz_value(std::span<const double> alpha, std::span<const double> beta, int k) {
   return sturm_of(alpha, beta, k).eigenvalue(k, 1);

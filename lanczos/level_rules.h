@@ -30,6 +30,18 @@
 // its bound of an eigenvalue of H, and its copies are merged. A level whose
 // start-vector overlap is far below rounding can stay invisible to any Lanczos
 // method; (a) and (b) are what the recursion can observe.
+//
+// Scale. Bisection places each Ritz value within a few units of rounding of
+// ||T_k||, and no bound |beta_k s_i(k)| can be resolved below that either; so
+// copies of one level may lie apart, and a converged value's bound stay, at
+// some eps ||T_k||, whatever the unit. The rules of a check (rules_for) take
+// the fixed tolerances of the settings, each raised to a multiple of eps
+// ||T_k|| where that is larger (kBoundRounding for bound_max, kMergeRounding
+// for merge_tol): on the system's energies (||T_k|| of a few hartree) the
+// fixed values are larger by six orders of magnitude and decide alone; on
+// energies of 1e8 hartree or shifted by 1e12 cm-1 the rounding does, so that
+// copies still merge (never more levels than the block has functions) and the
+// lowest level is still within merge_tol of the limit 0 above it.
 #include <span>
 #include <vector>
 
@@ -39,6 +51,21 @@ struct LevelRules {
   double bound_max = 0;  // hartree
   double merge_tol = 0;  // hartree
 };
+
+// Multiples of eps ||T_k|| below which no distance between copies of one
+// level can be relied on (a few hundred: the rounding of bisection and of the
+// recursion's sums), and below which a bound is no sign of convergence (the
+// bounds of converged values settle at some hundreds to thousands of eps
+// ||T_k||, the rounding of k steps' vectors entering them).
+inline constexpr double kBoundRounding = 16384.0;
+inline constexpr double kMergeRounding = 512.0;
+
+// The bound max|alpha_i| + 2 max|beta_i| of ||T_k|| (alpha(0..k-1), beta(0..k-2)).
+double tridiagonal_norm(std::span<const double> alpha, std::span<const double> beta, int k);
+
+// The rules of a check of a matrix of norm `norm`: `fixed` where its values
+// are the larger, else kBoundRounding eps norm and kMergeRounding eps norm.
+LevelRules rules_for(const LevelRules& fixed, double norm);
 
 struct RitzValue {
   double value = 0;  // hartree

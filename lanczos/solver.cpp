@@ -343,7 +343,8 @@ private:
     // Up to the limit within merge_tol: the lowest level's copies lie a few
     // units of rounding above the lowest Ritz value, and a limit of 0 above
     // the lowest reports the lowest level.
-    check_ = find_levels(ritz_, limit_ + run_ctx_.rules.merge_tol, run_ctx_.rules);
+    const LevelRules rules = rules_at(k);
+    check_ = find_levels(ritz_, limit_ + rules.merge_tol, rules);
     const bool exhausted = rec_.exhausted() && k == rec_.steps();
     const bool complete = exhausted ? check_.unexplained == 0 : check_complete(check_, previous_);
     previous_ = static_cast<int>(check_.levels.size());
@@ -360,13 +361,17 @@ private:
     steps_used_ = k;
     top_ = limit + settings_.margin_cm1 / kCm1;
     ritz_pairs(nullptr);
-    const LevelCheck trial = find_levels(ritz_, limit + run_ctx_.rules.merge_tol, run_ctx_.rules);
+    const LevelRules rules = rules_at(k);
+    const LevelCheck trial = find_levels(ritz_, limit + rules.merge_tol, rules);
     const bool complete = trial.unexplained == 0 && static_cast<int>(trial.levels.size()) == provisional_previous_;
     provisional_previous_ = static_cast<int>(trial.levels.size());
     steps_used_ = saved_steps;
     run_.check_seconds += since(c0);
     return complete;
   }
+
+  // The settings' rules at the scale of T_k (level_rules.h).
+  LevelRules rules_at(int k) const { return rules_for(run_ctx_.rules, tridiagonal_norm(rec_.alpha(), rec_.beta(), k)); }
 
   // The Ritz values of T_k below top_ with their bounds into ritz_; `sink(i, s)`
   // (when given) receives value i's eigenvector of T_k.

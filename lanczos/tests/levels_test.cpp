@@ -354,6 +354,57 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   }
 }
 
+// The same problem in another unit, or far from zero: the count of levels is
+// the same, never above a block's dimension, never zero for a non-empty block
+// (the limit 0 above the lowest reports it). Energies scaled by 1e-8 or 1e8
+// with the settings in the same unit; scaled by 1e8 with today's tolerances
+// (the rounding of the values, some 1e-2 cm-1, exceeds them); shifted by
+// 1e12 cm-1 (rounding some 1e-4 cm-1).
+TEST(SolveSpectrum, NoScaleOrShiftChangesTheCountOfLevels) {
+  struct Case {
+    const char* name;
+    double scale;
+    double shift_cm1;
+    bool settings_scaled;
+  };
+  const Case cases[] = {
+      {"the system's energies", 1.0, 0.0, false},
+      {"energies and settings 1e-8 times", 1e-8, 0.0, true},
+      {"energies and settings 1e8 times", 1e8, 0.0, true},
+      {"energies 1e8 times, the tolerances of the system's energies", 1e8, 0.0, false},
+      {"energies shifted by 1e12 cm-1", 1.0, 1e12, false},
+  };
+  const std::vector<double> low0 = ladder(40, 0.0, 0.0), low1 = ladder(30, 1500.0, 1.0);
+  for (const double limit_cm1 : {3000.0, 0.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", limit " << limit_cm1);
+      auto transformed = [&](const std::vector<double>& low, int high) {
+        std::vector<double> v = test::vibrational_spectrum(low, kBase, high, 250000.0);
+        for (double& x : v) x = (x * kCm1 * c.scale + c.shift_cm1) / kCm1;
+        return v;
+      };
+      test::DiagonalOperator block0(transformed(low0, 1200)), block1(transformed(low1, 1000));
+      Settings s;
+      s.limit_cm1 = limit_cm1 * c.scale;
+      if (c.settings_scaled) {
+        s.bound_max_cm1 *= c.scale;
+        s.merge_tol_cm1 *= c.scale;
+        s.margin_cm1 *= c.scale;
+      }
+      s.vectors = false;
+      const Spectrum sp = solve_two(block0, block1, s);
+      EXPECT_TRUE(sp.converged());
+      // The exact count: the levels of both blocks below the lowest + limit.
+      std::size_t below = 0;
+      for (const double e : low0) below += e < limit_cm1 || e == 0.0 ? 1 : 0;
+      for (const double e : low1) below += e < limit_cm1 ? 1 : 0;
+      EXPECT_EQ(sp.levels.size(), below);
+      for (const BlockRun& r : sp.runs) EXPECT_LE(r.levels, r.block == 0 ? block0.dim() : block1.dim());
+      EXPECT_GE(sp.runs[0].levels, 1);
+    }
+  }
+}
+
 // A diagonal operator whose applies after the first `good` ones throw from
 // the worker threads of its team (from the calling thread on a team of one):
 // out of memory, or a stop of the program.

@@ -18,6 +18,7 @@
 #include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/start_vector.h"
+#include "lanczos/storage.h"
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
 
@@ -425,23 +426,6 @@ private:
   int provisional_previous_ = -1;  // the same for the provisional checks
 };
 
-// Lanczos vectors block b may keep: its share of the budget (see solver.h).
-std::vector<int> kept_counts(std::span<const Block> blocks, const Settings& settings) {
-  std::vector<int> kept(blocks.size(), 0);
-  if (!settings.vectors) return kept;
-  double dims = 0.0;
-  for (const Block& b : blocks)
-    if (!b.limit_only) dims += b.op->dim();
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const int n = blocks[i].op->dim();
-    if (blocks[i].limit_only || n == 0) continue;
-    const double share = static_cast<double>(settings.kept_bytes) * (n / dims);
-    const double vectors = std::floor(share / (static_cast<double>(sizeof(double)) * n));
-    kept[i] = static_cast<int>(std::min(vectors, static_cast<double>(settings.max_steps)));
-  }
-  return kept;
-}
-
 }  // namespace
 
 int next_check(int k, const Settings& settings) {
@@ -478,7 +462,9 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
                      serial_progress, control,
                      board,           Clock::now()};
   const SlotPlan plan = plan_slots(blocks, settings);
-  const std::vector<int> kept = kept_counts(blocks, settings);
+  std::vector<BlockShape> shapes;
+  for (const Block& b : blocks) shapes.push_back({b.op->dim(), 0, 0, b.limit_only});
+  const std::vector<int> kept = kept_vectors(shapes, settings);
 
   Spectrum sp;
   sp.runs.resize(blocks.size());

@@ -1,0 +1,75 @@
+#pragma once
+// The memory a solve needs (solver.h), block by block and for the blocks that
+// run at the same time: what a program states before the work, and refuses
+// when the machine cannot hold it. The operators' own storage is not counted
+// (the caller's).
+//
+// With n a block's dimension, M = max_steps, K its steps, L the levels it
+// reports and m its kept vectors (kept_vectors below), in doubles:
+//   recursion  4 n + 2 M             start vector, q_k, q_{k-1}, H q_k; T_k
+//   checks     21 M                  inverse iteration's work (7 M), the
+//                                    eigenvectors of a cluster (8 M) and of
+//                                    the value in hand (M), the Ritz values
+//                                    and their bounds (3 M), the bisection
+//                                    of a check (2 M)
+//   kept       min(K, m) n           the Lanczos vectors of the first pass
+//   ritz       K L                   the coefficients s_l(k)
+//              + 32 (n + L)          the second pass's panel (when K > m)
+//   vectors    L n                   the levels' vectors, held to the end
+// A limit-only block, or a solve without vectors, keeps nothing and forms no
+// vector: recursion and checks only. The kept vectors are the pages touched:
+// the storage is mapped for m n values, untouched beyond K n.
+//
+// Peak: the vectors of every block (the result) plus the working storage
+// (recursion + checks + kept + ritz) of the `at_once` blocks with the most,
+// as if they all ran at the same time (plan_slots gives the count of slots).
+// With one slot the kept storage serves the next block: the largest kept
+// part and the largest rest are added then. A run stays within about 5 % of
+// the peak stated (tested against the resident memory of runs).
+//
+// The kept vectors in the two ways (ritz.h): when all K fit (K <= m), K n
+// values and one pass; otherwise m n values, a panel of 32 n, and K - m more
+// applications of the operator. The budget kept_bytes bounds the kept
+// vectors of all blocks together, whatever runs at once.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "lanczos/solver.h"
+
+namespace wexla::lanczos {
+
+// One block as the estimate sees it.
+struct BlockShape {
+  int dim = 0;
+  int levels = 0;  // levels it will report (an upper bound before a run)
+  int steps = 0;   // Lanczos steps of its first pass (max_steps for the bound)
+  bool limit_only = false;
+};
+
+// Bytes of one block.
+struct BlockStorage {
+  std::size_t recursion = 0;
+  std::size_t checks = 0;
+  std::size_t kept = 0;
+  std::size_t ritz = 0;
+  std::size_t vectors = 0;
+  std::size_t working() const { return recursion + checks + kept + ritz; }
+};
+
+struct SolveStorage {
+  std::vector<BlockStorage> blocks;
+  std::size_t peak = 0;  // bytes
+};
+
+// The Lanczos vectors block b may keep, m: its share of kept_bytes,
+// kept_bytes n_b / (the sum of n over the blocks with vectors), in whole
+// vectors, at most max_steps; 0 for a limit-only or empty block and without
+// vectors. The share does not depend on the threads.
+std::vector<int> kept_vectors(std::span<const BlockShape> blocks, const Settings& settings);
+
+// The storage of a solve of `blocks` with `settings`, `at_once` of them
+// running at the same time (at least 1).
+SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& settings, int at_once);
+
+}  // namespace wexla::lanczos

@@ -1,0 +1,101 @@
+// The storage estimate of a solve against the resident memory of real runs:
+// the kept way on one slot and on two, and the second pass after a few kept
+// vectors; and the kept-vector shares.
+#include "lanczos/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lanczos/tests/operators.h"
+
+namespace wexla::lanczos {
+namespace {
+
+// A field of /proc/self/status in bytes (VmRSS, VmHWM).
+std::size_t status_bytes(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoul(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// Starts a new peak of the resident memory (VmHWM) at the present.
+bool reset_peak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::vector<double> spectrum(int levels, double start, int dim) {
+  std::vector<double> low;
+  for (int i = 0; i < levels; ++i) low.push_back(start + 150.0 * i + 40.0 * (i % 3));
+  return test::vibrational_spectrum(low, 4600.0, dim - levels, 250000.0);
+}
+
+TEST(SolverStorage, EstimateHoldsTheResidentPeakOfARunWithinFivePercent) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator holds freed memory and shadow memory";
+#endif
+  // Freed storage goes back to the system, so that the resident memory is
+  // what the run holds.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 0);
+  if (!reset_peak()) GTEST_SKIP() << "the system does not reset the peak of the resident memory";
+  struct Case {
+    const char* name;
+    int dim;
+    std::size_t kept_bytes;
+    int threads;
+  };
+  const Case cases[] = {
+      {"every vector kept, the blocks one after the other", 40000, std::size_t{1} << 30, 1},
+      {"every vector kept, the blocks at the same time", 40000, std::size_t{1} << 30, 2},
+      {"a second pass after 40 kept vectors", 120000, 40 * 8 * 240000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DiagonalOperator block0(spectrum(30, 0.0, c.dim)), block1(spectrum(25, 700.0, c.dim));
+    const Block blocks[] = {{&block0, 1, false}, {&block1, 2, false}};
+    Settings s;
+    s.limit_cm1 = 5000.0;
+    s.kept_bytes = c.kept_bytes;
+    s.threads = c.threads;
+    const std::size_t before = status_bytes("VmRSS");
+    ASSERT_TRUE(reset_peak());
+    Spectrum sp = solve_spectrum(blocks, s);
+    const std::size_t peak = status_bytes("VmHWM") - before;
+    std::vector<BlockShape> shapes;
+    for (const BlockRun& r : sp.runs) shapes.push_back({c.dim, r.levels, r.steps + r.ahead, false});
+    const SolveStorage estimate = solver_storage(shapes, s, static_cast<int>(plan_slots(blocks, s).teams.size()));
+    const double ratio = static_cast<double>(peak) / static_cast<double>(estimate.peak);
+    EXPECT_GT(ratio, 0.95) << peak << " resident, " << estimate.peak << " estimated";
+    EXPECT_LT(ratio, 1.05) << peak << " resident, " << estimate.peak << " estimated";
+    sp = Spectrum{};
+  }
+}
+
+TEST(SolverStorage, SharesOfTheKeptBudgetFollowTheDimensions) {
+  Settings s;
+  s.kept_bytes = 8 * 1000 * 100;  // 100 vectors of 1000 values
+  s.max_steps = 70;
+  const BlockShape blocks[] = {{600, 0, 0, false}, {400, 0, 0, false}, {500, 0, 0, true}, {0, 0, 0, false}};
+  // 100 vectors of the total dimension 1000 each: the same count for every
+  // block with vectors, capped at max_steps; none for the limit-only and the
+  // empty block.
+  EXPECT_EQ(kept_vectors(blocks, s), (std::vector<int>{70, 70, 0, 0}));
+  s.max_steps = 1000;
+  EXPECT_EQ(kept_vectors(blocks, s), (std::vector<int>{100, 100, 0, 0}));
+  s.vectors = false;
+  EXPECT_EQ(kept_vectors(blocks, s), (std::vector<int>{0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace wexla::lanczos

@@ -419,8 +419,14 @@ public:
     inner_.apply(in, out, team);
     if (applies_.fetch_add(1) < good_) return;
     const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> worker_in{false};
     auto piece = [&](int) {
-      if (team.size() > 1 && std::this_thread::get_id() == caller) return;
+      if (team.size() > 1 && std::this_thread::get_id() == caller) {
+        // Hold the caller's piece until a worker has one: a worker throws.
+        for (int wait = 0; !worker_in.load() && wait < 10000000; ++wait) std::this_thread::yield();
+        return;
+      }
+      worker_in.store(true);
       if (kind_ == Kind::out_of_memory) throw std::bad_alloc();
       throw std::runtime_error("stop in apply");
     };

@@ -58,6 +58,11 @@ public:
   // alpha_1..alpha_steps(), beta_1..beta_steps() (0-based spans).
   std::span<const double> alpha() const { return {alpha_.data(), static_cast<std::size_t>(steps_)}; }
   std::span<const double> beta() const { return {beta_.data(), static_cast<std::size_t>(steps_)}; }
+  // alpha_1..alpha_k, beta_1..beta_k, k <= the steps made: T_k, which later
+  // steps leave alone, so another thread may read it while the recursion
+  // goes on (these do not read the step count).
+  std::span<const double> alpha(int k) const { return {alpha_.data(), static_cast<std::size_t>(k)}; }
+  std::span<const double> beta(int k) const { return {beta_.data(), static_cast<std::size_t>(k)}; }
   // Operator applications since construction.
   int matvecs() const { return matvecs_; }
 

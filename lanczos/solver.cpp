@@ -142,9 +142,10 @@ struct RunContext {
 class BlockSolver {
 public:
   // `kept` Lanczos vectors go to `storage` (at least kept dim values).
-  BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, RunContext& run)
-      : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), q1_(at(op_.dim())),
-        rec_(op_, settings_.max_steps), tv_(settings_.max_steps), s_(at(settings_.max_steps)),
+  BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, bool checker,
+              RunContext& run)
+      : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), checker_(checker),
+        q1_(at(op_.dim())), rec_(op_, settings_.max_steps), tv_(settings_.max_steps), s_(at(settings_.max_steps)),
         cluster_(at(kClusterVectors) * at(settings_.max_steps)), kept_capacity_(kept), kept_(storage) {
     assert(kept == 0 || (storage != nullptr && storage->size() >= at(kept) * at(op_.dim())));
     start_vector(block.seed, q1_);
@@ -161,7 +162,7 @@ public:
   void first_pass_following() {
     first_pass(
         [&](int k, bool) -> std::optional<double> {
-          lowest_ = lowest_ritz_value(rec_.alpha(), rec_.beta(), k);
+          lowest_ = lowest_ritz_value(rec_.alpha(k), rec_.beta(k), k);
           return lowest_ + settings_.limit_cm1 / kCm1;
         },
         [&](bool ends) { run_ctx_.board.publish(limit_, ends); });
@@ -280,6 +281,12 @@ private:
   // waits and the recursion steps on. Once a limit is known, the waiting
   // checks are made in order with it, up to the first complete one; after
   // each, `checked(ends)` is told whether it ends the pass.
+  //
+  // With a thread for them (plan_slots) the checks run on it while the
+  // recursion steps on, at most to the check
+  // step after the one in hand (T_k of a check is not touched by later
+  // steps); the pass ends at the same check, the steps beyond it counted as
+  // ahead. Otherwise each check is made when the recursion reaches its step.
   template <class LimitFor, class Checked>
   void first_pass(LimitFor limit_for, Checked checked) {
     const Clock::time_point start = Clock::now();
@@ -290,34 +297,129 @@ private:
     }
     previous_ = -1;
     steps_used_ = 0;
+    exhausted_at_ = -1;
     pending_.clear();
-    int check_at = next_check(0, settings_);
-    for (;;) {
-      const int k = advance();
-      const bool last = k == settings_.max_steps || rec_.exhausted();
-      if (k != check_at && !last) continue;
-      check_at = next_check(k, settings_);
-      pending_.push_back(k);
-      const std::optional<double> limit = limit_for(k, last);
-      if (!limit) continue;
-      bool ends = false;
-      for (const int at_k : pending_) {
-        const bool complete = check(at_k, *limit);
-        ends = complete || (last && at_k == k);
-        checked(ends);
-        if (ends) {
-          run_.converged = complete;
-          break;
-        }
+    check_at_ = next_check(0, settings_);
+    auto checks = [&](int reached, bool ended) { return checks_up_to(reached, ended, limit_for, checked); };
+    if (checker_) {
+      overlapped_pass(checks);
+    } else {
+      for (;;) {
+        const int k = advance();
+        const bool ended = k == settings_.max_steps || rec_.exhausted();
+        if ((k >= check_at_ || ended) && checks(k, ended)) break;
       }
-      pending_.clear();
-      if (ends) break;
     }
     run_.steps = steps_used_;
     run_.matvecs = steps_used_;
     run_.ahead = rec_.matvecs() - steps_used_;
     run_.levels = static_cast<int>(check_.levels.size());
     run_.seconds += since(start);
+  }
+
+  // The checks whose steps the recursion has reached (`reached` steps made;
+  // `ended`: it can make no more, and `reached` is the last check step), in
+  // order; true when one ended the pass (steps_used_ is its step).
+  template <class LimitFor, class Checked>
+  bool checks_up_to(int reached, bool ended, LimitFor& limit_for, Checked& checked) {
+    for (;;) {
+      int k = check_at_;
+      if (k > reached) {
+        if (!ended) return false;
+        k = reached;
+      }
+      const bool last = ended && k == reached;
+      check_at_ = next_check(k, settings_);
+      pending_.push_back(k);
+      const std::optional<double> limit = limit_for(k, last);
+      if (!limit) continue;
+      for (const int at_k : pending_) {
+        const bool complete = check(at_k, *limit);
+        const bool ends = complete || (last && at_k == k);
+        checked(ends);
+        if (ends) {
+          run_.converged = complete;
+          steps_used_ = at_k;
+          return true;
+        }
+      }
+      pending_.clear();
+    }
+  }
+
+  // The recursion on this thread, the checks on another (see first_pass).
+  template <class Checks>
+  void overlapped_pass(Checks& checks) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stepped = 0;                              // steps made
+    bool ended = false;                           // the recursion can make no more
+    bool done = false;                            // a check ended the pass, or the checks failed
+    int lead = next_check(check_at_, settings_);  // the recursion may step up to here
+    std::exception_ptr failure;
+    std::thread checker = parallel::start_thread([&] {
+      try {
+        for (;;) {
+          int reached = 0;
+          bool last = false;
+          {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done || stepped >= check_at_ || ended; });
+            if (done) return;
+            reached = stepped;
+            last = ended;
+          }
+          const bool finished = checks(reached, last);
+          const std::lock_guard<std::mutex> lock(mutex);
+          if (finished) done = true;
+          lead = next_check(check_at_, settings_);
+          changed.notify_all();
+          if (finished) return;
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        failure = std::current_exception();
+        done = true;
+        changed.notify_all();
+      }
+    });
+    try {
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return done || stepped < lead; });
+          if (done) break;
+        }
+        const int k = advance();
+        const bool end = k == settings_.max_steps || rec_.exhausted();
+        std::unique_lock<std::mutex> lock(mutex);
+        stepped = k;
+        ended = end;
+        changed.notify_all();
+        if (end) {
+          changed.wait(lock, [&] { return done; });
+          break;
+        }
+      }
+    } catch (...) {
+      // The run fails: a checker waiting for block 0's limit is woken too.
+      try {
+        throw;
+      } catch (const Cancelled&) {
+      } catch (...) {
+        run_ctx_.control.fail(std::current_exception());
+      }
+      run_ctx_.board.abort();
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        changed.notify_all();
+      }
+      checker.join();
+      throw;
+    }
+    checker.join();
+    if (failure) std::rethrow_exception(failure);
   }
 
   // One step, the vector it makes kept when it fits; the new step count.
@@ -331,8 +433,8 @@ private:
     } else {
       rec_.step(team_);
     }
-    steps_used_ = rec_.steps();
-    return steps_used_;
+    if (rec_.exhausted()) exhausted_at_ = rec_.steps();
+    return rec_.steps();
   }
   // The check of T_k with levels up to `limit`; whether it is complete.
   bool check(int k, double limit) {
@@ -346,7 +448,7 @@ private:
     // the lowest reports the lowest level.
     const LevelRules rules = rules_at(k);
     check_ = find_levels(ritz_, limit_ + rules.merge_tol, rules);
-    const bool exhausted = rec_.exhausted() && k == rec_.steps();
+    const bool exhausted = k == exhausted_at_;
     const bool complete = exhausted ? check_.unexplained == 0 : check_complete(check_, previous_);
     previous_ = static_cast<int>(check_.levels.size());
     run_.check_seconds += since(c0);
@@ -372,14 +474,16 @@ private:
   }
 
   // The settings' rules at the scale of T_k (level_rules.h).
-  LevelRules rules_at(int k) const { return rules_for(run_ctx_.rules, tridiagonal_norm(rec_.alpha(), rec_.beta(), k)); }
+  LevelRules rules_at(int k) const {
+    return rules_for(run_ctx_.rules, tridiagonal_norm(rec_.alpha(k), rec_.beta(k), k));
+  }
 
   // The Ritz values of T_k below top_ with their bounds into ritz_; `sink(i, s)`
   // (when given) receives value i's eigenvector of T_k.
   void ritz_pairs(const std::function<void(std::size_t, std::span<const double>)>& sink) {
     const int k = steps_used_;
-    const std::span<const double> alpha = rec_.alpha();
-    const std::span<const double> beta = rec_.beta();
+    const std::span<const double> alpha = rec_.alpha(k);
+    const std::span<const double> beta = rec_.beta(k);
     const double beta_k = std::fabs(beta[at(k - 1)]);
     ritz_values_below(alpha, beta, k, top_, values_);
     ritz_.clear();
@@ -406,6 +510,7 @@ private:
   RunContext& run_ctx_;
   const Settings& settings_;
   parallel::ThreadTeam& team_;
+  bool checker_;  // the checks on a thread of their own
   std::vector<double> q1_;
   Recursion rec_;
   TridiagonalVectors tv_;
@@ -421,9 +526,11 @@ private:
   double lowest_ = 0;
   double limit_ = 0;
   double top_ = 0;
-  int steps_used_ = 0;             // the steps that count: those of the check in hand
-  int previous_ = -1;              // levels at the previous check
-  int provisional_previous_ = -1;  // the same for the provisional checks
+  int steps_used_ = 0;                 // the steps that count: those of the check in hand
+  int check_at_ = 0;                   // the step of the next check
+  std::atomic<int> exhausted_at_{-1};  // the step whose beta was 0, if any
+  int previous_ = -1;                  // levels at the previous check
+  int provisional_previous_ = -1;      // the same for the provisional checks
 };
 
 }  // namespace
@@ -447,8 +554,12 @@ SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings) {
   auto cost = [&](int b) { return blocks[at(b)].op->flops() * blocks[at(b)].op->dim(); };
   std::stable_sort(plan.order.begin() + 1, plan.order.end(), [&](int x, int y) { return cost(x) > cost(y); });
   const int slots = std::min(static_cast<int>(plan.order.size()), threads);
-  for (int s = 0; s < slots; ++s)
-    plan.teams.push_back(std::min(threads / slots + (s < threads % slots ? 1 : 0), useful));
+  for (int s = 0; s < slots; ++s) {
+    const int share = threads / slots + (s < threads % slots ? 1 : 0);
+    const bool checker = share >= 2;
+    plan.teams.push_back(std::min(checker ? share - 1 : share, useful));
+    plan.checker.push_back(checker);
+  }
   return plan;
 }
 
@@ -480,6 +591,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   // hold more than their shares.
   struct Slot {
     std::unique_ptr<parallel::ThreadTeam> team;
+    bool checker = false;
     std::unique_ptr<PageAhead> kept;
   };
   std::vector<Slot> slots(plan.teams.size());
@@ -492,7 +604,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
       slot.kept.reset();
       slot.kept = std::make_unique<PageAhead>(need, kVectorsAhead * n, settings.page_ahead);
     }
-    BlockSolver solver(block, b, kept[at(b)], slot.kept.get(), *slot.team, context);
+    BlockSolver solver(block, b, kept[at(b)], slot.kept.get(), *slot.team, slot.checker, context);
     if (b == 0) {
       solver.first_pass_following();
       sp.lowest = solver.lowest();
@@ -511,7 +623,10 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     }
     if (!one_slot) slot.kept.reset();
   };
-  for (std::size_t s = 0; s < slots.size(); ++s) slots[s].team = std::make_unique<parallel::ThreadTeam>(plan.teams[s]);
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    slots[s].team = std::make_unique<parallel::ThreadTeam>(plan.teams[s]);
+    slots[s].checker = plan.checker[s];
+  }
   auto slot = [&](std::size_t s) {
     try {
       for (int i = next.fetch_add(1); i < static_cast<int>(plan.order.size()); i = next.fetch_add(1))

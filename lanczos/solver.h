@@ -148,16 +148,21 @@ struct Progress {
 int next_check(int k, const Settings& settings);
 
 // The slots of a solve and the order in which they take the blocks.
-// Team sizes: a block's apply is worth about one thread per kFlopsPerThread
-// flops (BlockOperator::flops), at least one; settings.threads are shared out
-// evenly over min(blocks, threads) slots (the first slots get the remainder),
-// no team larger than the largest block can use. Order: block 0, then the
-// others by decreasing flops x dim (the longest first, so that the last to
-// end is short), the lower index first on a tie. Empty blocks take no slot.
-inline constexpr double kFlopsPerThread = 2.0e6;
+// Threads: settings.threads are shared out evenly over min(blocks, threads)
+// slots (the first slots get the remainder). A slot with a share of two or
+// more gives one thread to its blocks' checks, which then run while the
+// recursion steps on (first_pass in solver.cpp), and the rest to its team;
+// a share of one runs the checks between the steps. A block's apply is worth
+// about one thread per kFlopsPerThread flops (BlockOperator::flops), at
+// least one: no team is larger than the largest block can use. Order: block
+// 0, then the others by decreasing flops x dim (the longest first, so that
+// the last to end is short), the lower index first on a tie. Empty blocks
+// take no slot.
+inline constexpr double kFlopsPerThread = 1.0e6;
 struct SlotPlan {
-  std::vector<int> teams;  // threads of each slot's team, sum <= settings.threads
-  std::vector<int> order;  // block indices
+  std::vector<int> teams;     // threads of each slot's team
+  std::vector<bool> checker;  // whether the slot's checks have a thread of their own
+  std::vector<int> order;     // block indices
 };
 SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
 

@@ -301,10 +301,4 @@ double apply_flops(const Basis& basis, Block block) {
 
 double BlockHamiltonian::flops() const { return apply_flops(basis_, block_); }
 
-int default_threads(const Basis& basis, int cores) {
-  const double work = std::max(apply_flops(basis, Block::a1), apply_flops(basis, Block::b2));
-  const int per_block = static_cast<int>(std::clamp(std::floor(work / kFlopsPerThread), 1.0, 1e6));
-  return std::clamp(2 * per_block, 1, std::max(cores, 1));
-}
-
 }  // namespace wexla::rovib

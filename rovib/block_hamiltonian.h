@@ -64,16 +64,4 @@ private:
 // as BlockHamiltonian::flops).
 double apply_flops(const Basis& basis, Block block);
 
-// The thread count a run uses when none is asked for, at most `cores`: the
-// two blocks at the same time (one thread each), and more threads per block
-// only for one per kFlopsPerThread of the larger block's apply. A recursion
-// step moves its input and output vectors between the cores of a team and
-// waits for the team twice per apply; measured on a 16-core machine that
-// costs more than the threads save up to some 10^7 flops per apply (grids up
-// to 40 x 40 x 50), while the serial sums of the recursion between the
-// applications gain nothing from a team. On the default grid (26 x 26 x 30,
-// 1.8 Mflop per apply) that is 2 threads.
-inline constexpr double kFlopsPerThread = 2.0e7;
-int default_threads(const Basis& basis, int cores);
-
 }  // namespace wexla::rovib

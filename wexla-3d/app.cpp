@@ -32,12 +32,9 @@ constexpr rovib::Block kBlocks[2] = {rovib::Block::a1, rovib::Block::b2};
 
 rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
-// --threads N, else the count the grid's work per apply supports, at most
-// one per core the process may run on.
-int thread_count(const Options& o, const rovib::Basis& basis) {
-  if (o.threads > 0) return o.threads;
-  return rovib::default_threads(basis, parallel::available_cores());
-}
+// --threads N, else one per core the process may run on (the solver uses no
+// more of them than the blocks' applies are worth).
+int thread_count(const Options& o) { return o.threads > 0 ? o.threads : parallel::available_cores(); }
 
 }  // namespace
 
@@ -53,7 +50,7 @@ int run(const Options& o, LineSink& out) {
   // The solver shares the threads out over the blocks (A1 first: it fixes
   // the limit); with two or more, helpers bring in the pages of the kept
   // vectors. Start-vector seeds: A1 1, B2 2.
-  const int threads = thread_count(o, basis);
+  const int threads = thread_count(o);
   rovib::BlockHamiltonian a1(basis, rovib::Block::a1);
   rovib::BlockHamiltonian b2(basis, rovib::Block::b2);
   const lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};

@@ -153,12 +153,11 @@ Run:
                        cm-1, > 0 (default: the solver's)
   --threads N          threads of the run, >= 1; the numbers are the same to
                        the last bit for any N. N >= 2: the A1 and B2 blocks run
-                       at the same time, A1 on N - N/2 threads, B2 on N/2.
-                       Default: 2 per whole 2e7 flops of the larger block's
-                       Hamiltonian action (about 2 nr^3 nx + nr^2 nx^2), at
-                       least 2 (the blocks at the same time, one thread
-                       each), at most one per core; below that size threads
-                       inside one action cost more than they save
+                       at the same time, each on half of them (one for its
+                       checks, the rest for its Hamiltonian action, at most
+                       one per 1e6 flops of the action, about
+                       2 nr^3 nx + nr^2 nx^2). Default: one per core the
+                       process may run on (its CPU affinity)
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header

@@ -30,7 +30,7 @@ struct Options : StandardOptions {
   double limit_cm1 = 12000.0;           // report levels up to this above the lowest
   std::optional<int> max_steps;         // unset: the solver's cap
   std::optional<double> bound_max_cm1;  // unset: the solver's default
-  int threads = 0;                      // 0: chosen from the grid (rovib::default_threads)
+  int threads = 0;                      // 0: one per core the process may run on
   std::string svg_spectrum;             // empty: not written
   std::vector<int> svg_wavefunctions;   // level numbers; "wavefunction-N.svg" each
 };

@@ -494,6 +494,61 @@ TEST(SolveSpectrum, FailureInAnApplyOnAWorkerReachesTheCaller) {
   }
 }
 
+// An operator that states a dimension and a cost only: what the plan reads.
+class CostOnly final : public BlockOperator {
+public:
+  CostOnly(int dim, double flops) : dim_(dim), flops_(flops) {}
+  int dim() const override { return dim_; }
+  double flops() const override { return flops_; }
+  void apply(std::span<const double>, std::span<double>, parallel::ThreadTeam&) override {}
+
+private:
+  int dim_;
+  double flops_;
+};
+
+// The threads: one slot per block up to the thread count, a share of two or
+// more giving one thread to the checks, no team beyond what the applies are
+// worth; the reference block first, then the costliest.
+TEST(PlanSlots, SharesTheThreadsByTheBlocksAndTheirWork) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, double>> blocks;  // dim, flops per apply
+    int threads;
+    std::vector<int> teams;
+    std::vector<bool> checker;
+    std::vector<int> order;
+  };
+  const std::pair<int, double> small{10530, 1.8e6}, large{41000, 1.08e7};
+  const Case cases[] = {
+      {"one core: one slot, the checks between the steps", {small, small}, 1, {1}, {false}, {0, 1}},
+      {"two cores: the blocks side by side", {small, small}, 2, {1, 1}, {false, false}, {0, 1}},
+      {"three: one checker", {small, small}, 3, {1, 1}, {true, false}, {0, 1}},
+      {"a small grid on many cores: no team beyond one thread", {small, small}, 16, {1, 1}, {true, true}, {0, 1}},
+      {"a large grid on fourteen cores", {large, large}, 14, {6, 6}, {true, true}, {0, 1}},
+      {"a large grid on five: the remainder to the first slot", {large, large}, 5, {2, 1}, {true, true}, {0, 1}},
+      {"an empty block takes no slot", {small, {0, 0.0}}, 4, {1}, {true}, {0}},
+      {"block 0 first, then the costliest",
+       {small, {100, 1e3}, large, small, {5000, 1.8e6}},
+       3,
+       {1, 1, 1},
+       {false, false, false},
+       {0, 2, 3, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CostOnly> ops;
+    for (const auto& [dim, flops] : c.blocks) ops.emplace_back(dim, flops);
+    std::vector<Block> blocks;
+    for (std::size_t b = 0; b < ops.size(); ++b) blocks.push_back({&ops[b], b + 1, false});
+    Settings s;
+    s.threads = c.threads;
+    const SlotPlan plan = plan_slots(blocks, s);
+    EXPECT_EQ(plan.teams, c.teams) << c.name;
+    EXPECT_EQ(plan.checker, c.checker) << c.name;
+    EXPECT_EQ(plan.order, c.order) << c.name;
+  }
+}
+
 TEST(SolveSpectrum, InvariantSubspaceAndEmptyBlock) {
   // One-dimensional block 0: the recursion ends at step 1 with beta = 0; the
   // empty block 1 reports nothing and counts as converged.

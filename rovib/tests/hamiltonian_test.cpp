@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,33 +129,6 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
   EXPECT_LT(a1.flops(), 2.0 * 216 * 10 + 2.0 * 21 * 100 + 10.0 * 21 * 10);
   EXPECT_GT(b2.flops(), 2.0 * 216 * 10 + 2.0 * 15 * 100);
   EXPECT_LT(b2.flops(), 2.0 * 216 * 10 + 2.0 * 15 * 100 + 10.0 * 15 * 10);
-}
-
-// The default thread count: the two blocks at the same time on any machine of
-// two cores or more, more per block only for a large grid, never more than the
-// cores.
-TEST(BlockHamiltonian, DefaultThreadsFollowTheWorkPerApply) {
-  complete_constants_once();
-  const struct {
-    int nr, nx, cores, threads;
-  } cases[] = {
-      {8, 9, 16, 2},    // tiny: one thread per block
-      {8, 9, 1, 1},     // one core: the blocks one after the other
-      {26, 30, 16, 2},  // the default grid, 1.8 Mflop per apply
-      {60, 80, 16, 4},  // 58 Mflop: two threads per block
-      {60, 80, 3, 3},   // capped by the cores
-  };
-  std::map<std::pair<int, int>, Basis> grids;
-  for (const auto& c : cases) {
-    auto grid = grids.find({c.nr, c.nx});
-    if (grid == grids.end()) {
-      BasisParameters p;
-      p.nr = c.nr;
-      p.nx = c.nx;
-      grid = grids.emplace(std::make_pair(c.nr, c.nx), Basis(p)).first;
-    }
-    EXPECT_EQ(default_threads(grid->second, c.cores), c.threads) << c.nr << " x " << c.nx << " on " << c.cores;
-  }
 }
 
 // With a potential that does not depend on the angle, H splits by the angular

@@ -6,7 +6,7 @@
 //
 //   wexla3d_solver_bench [--threads N] [--nr N] [--nx N] [--limit CM1]
 //                        [--check-every N] [--max-steps N] [--kept-mb N]
-//                        [--levels] [--scaling]
+//                        [--levels] [--scaling] [--table]
 // --threads N: the solver's thread budget (default 1; 0: one per core the
 // process may use, as the program's default count would be capped). The
 // floor of a block is its steps times one apply on a team of the size it ran
@@ -14,7 +14,10 @@
 // floors' thread-seconds shared over the threads (no run can be faster with
 // the same teams). --levels also prints every level (block, energy above the
 // lowest, bound, copies), to compare runs with different settings.
-// --scaling prints, instead of a run, one apply of each block and one step of
+// --table prints, for the default grid and for nr 40, nx 50 up to 20000
+// cm-1, the run (best of three) on one thread and on every core against its
+// floor, and the default (every core) against the best of a sweep of thread
+// counts. --scaling prints, instead of a run, one apply of each block and one step of
 // the recursion without the Hamiltonian (its sums and updates) on teams of
 // 1 .. N threads: what the thread choice weighs.
 #include <algorithm>
@@ -91,6 +94,87 @@ const char* name_of(int solver_block) {
   return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2);
 }
 
+// One solve of the grid's two blocks with `s`: its seconds and floor, and a
+// line per block when `report`.
+struct Measured {
+  double seconds = 0.0;
+  double floor = 0.0;
+  wexla::lanczos::Spectrum spectrum;
+};
+
+Measured measure(wexla::rovib::BlockHamiltonian& a1, wexla::rovib::BlockHamiltonian& b2,
+                 const wexla::lanczos::Settings& s, bool report) {
+  const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
+  wexla::lanczos::BlockOperator* ops[] = {&a1, &b2};
+  Measured m;
+  const Clock::time_point t0 = Clock::now();
+  m.spectrum = wexla::lanczos::solve_spectrum(blocks, s);
+  m.seconds = since(t0);
+  double longest = 0.0, thread_seconds = 0.0;
+  for (const wexla::lanczos::BlockRun& r : m.spectrum.runs) {
+    const double apply = seconds_per_apply(*ops[r.block], r.team);
+    const int applies = r.matvecs + r.ahead;
+    const double floor = r.steps * apply;
+    longest = std::max(longest, floor);
+    thread_seconds += floor * r.team;
+    if (!report) continue;
+    std::printf(
+        "%s: team %d, %d levels, %d steps, %d applies (%d kept%s) + %d ahead, converged %s; %.3f s: applies %.3f s "
+        "(%.1f us each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s; floor %.3f s\n",
+        name_of(r.block), r.team, r.levels, r.steps, r.matvecs, r.kept, r.second_pass ? ", second pass" : "", r.ahead,
+        r.converged ? "yes" : "no", r.seconds, applies * apply, apply * 1e6, r.check_seconds, r.checks,
+        r.vector_seconds, r.seconds - applies * apply - r.check_seconds - r.vector_seconds, floor);
+  }
+  m.floor = std::max(longest, thread_seconds / s.threads);
+  return m;
+}
+
+// For the default grid and for nr 40, nx 50 up to 20000 cm-1: the run on one
+// thread and on every core (the program's default) against its floor, and
+// the best of a sweep of thread counts against the default.
+void floor_table(int cores) {
+  struct Grid {
+    const char* name;
+    int nr, nx;
+    double limit_cm1;
+  };
+  const Grid grids[] = {{"default grid", 26, 30, 12000.0}, {"nr 40, nx 50, limit 20000", 40, 50, 20000.0}};
+  std::printf("%-28s %8s %9s %9s %7s\n", "grid", "threads", "run s", "floor s", "ratio");
+  for (const Grid& g : grids) {
+    wexla::rovib::BasisParameters p;
+    p.nr = g.nr;
+    p.nx = g.nx;
+    const wexla::rovib::Basis basis(p);
+    wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
+    auto best_of = [&](int threads) {
+      wexla::lanczos::Settings s;
+      s.limit_cm1 = g.limit_cm1;
+      s.threads = threads;
+      s.page_ahead = threads >= 2;
+      Measured best;
+      for (int round = 0; round < 3; ++round) {
+        Measured m = measure(a1, b2, s, false);
+        if (round == 0 || m.seconds < best.seconds) best = std::move(m);
+      }
+      return best;
+    };
+    const Measured one = best_of(1), all = best_of(cores);
+    std::printf("%-28s %8d %9.3f %9.3f %7.2f\n", g.name, 1, one.seconds, one.floor, one.seconds / one.floor);
+    std::printf("%-28s %8d %9.3f %9.3f %7.2f\n", g.name, cores, all.seconds, all.floor, all.seconds / all.floor);
+    double best = all.seconds;
+    int best_threads = cores;
+    for (int t = 2; t < cores; t += t < 4 ? 1 : 2) {
+      const double seconds = best_of(t).seconds;
+      if (seconds < best) {
+        best = seconds;
+        best_threads = t;
+      }
+    }
+    std::printf("%-28s one thread / all %.2f; default (%d) / best (%d threads) %.2f\n", g.name,
+                one.seconds / all.seconds, cores, best_threads, all.seconds / best);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +182,7 @@ int main(int argc, char** argv) {
   wexla::lanczos::Settings s;
   bool levels = false;
   bool scaling = false;
+  bool table = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
@@ -110,6 +195,7 @@ int main(int argc, char** argv) {
     else if (a == "--kept-mb") s.kept_bytes = static_cast<std::size_t>(value() * 1048576.0);
     else if (a == "--levels") levels = true;
     else if (a == "--scaling") scaling = true;
+    else if (a == "--table") table = true;
     else {
       std::fprintf(stderr, "wexla3d_solver_bench: unknown argument %s\n", a.c_str());
       return 2;
@@ -118,10 +204,12 @@ int main(int argc, char** argv) {
   if (s.threads <= 0) s.threads = wexla::parallel::available_cores();
   s.page_ahead = s.threads >= 2;
   wexla::complete_bdata();
+  if (table) {
+    floor_table(wexla::parallel::available_cores());
+    return 0;
+  }
   const wexla::rovib::Basis basis(p);
   wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
-  const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
-  wexla::lanczos::BlockOperator* ops[] = {&a1, &b2};
   if (scaling) {
     std::printf("grid nr %d nx %d, blocks %d + %d: microseconds per apply (A1, B2) and per bare step (A1)\n", p.nr,
                 p.nx, a1.dim(), b2.dim());
@@ -131,33 +219,14 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-
-  const Clock::time_point t0 = Clock::now();
-  const wexla::lanczos::Spectrum sp = wexla::lanczos::solve_spectrum(blocks, s);
-  const double total = since(t0);
-
   std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), limit %.1f cm-1, check every %d\n", p.nr, p.nx, a1.dim(),
               b2.dim(), s.threads, s.limit_cm1, s.check_every);
-  double longest = 0.0, thread_seconds = 0.0;
-  for (const wexla::lanczos::BlockRun& r : sp.runs) {
-    const double apply = seconds_per_apply(*ops[r.block], r.team);
-    const int applies = r.matvecs + r.ahead;
-    const double floor = r.steps * apply;
-    longest = std::max(longest, floor);
-    thread_seconds += floor * r.team;
-    std::printf(
-        "%s: team %d, %d levels, %d steps, %d applies (%d kept%s) + %d ahead, converged %s; %.3f s: applies %.3f s "
-        "(%.1f us each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s; floor %.3f s\n",
-        name_of(r.block), r.team, r.levels, r.steps, r.matvecs, r.kept, r.second_pass ? ", second pass" : "", r.ahead,
-        r.converged ? "yes" : "no", r.seconds, applies * apply, apply * 1e6, r.check_seconds, r.checks,
-        r.vector_seconds, r.seconds - applies * apply - r.check_seconds - r.vector_seconds, floor);
-  }
-  const double floor = std::max(longest, thread_seconds / s.threads);
-  std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", total, sp.levels.size(), floor,
-              total / floor);
+  const Measured m = measure(a1, b2, s, true);
+  std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(), m.floor,
+              m.seconds / m.floor);
   if (levels) {
-    for (const wexla::lanczos::Level& l : sp.levels) {
-      std::printf("%s %14.6f %9.2e %3d\n", name_of(l.block), (l.energy - sp.lowest) * wexla::kAutocm,
+    for (const wexla::lanczos::Level& l : m.spectrum.levels) {
+      std::printf("%s %14.6f %9.2e %3d\n", name_of(l.block), (l.energy - m.spectrum.lowest) * wexla::kAutocm,
                   l.bound * wexla::kAutocm, l.copies);
     }
   }

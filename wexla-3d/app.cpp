@@ -13,6 +13,7 @@
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
 #include "wexla-3d/export.h"
+#include "wexla-3d/grid_rule.h"
 #include "wexla-3d/progress.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
@@ -45,6 +46,8 @@ int run(const Options& o, LineSink& out) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   const Clock::time_point start = Clock::now();
   Progress progress(output::stderr_is_terminal());
+  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
   // The masses in electron masses; converted once per process.
   if (bdata.autocm == 0.0) complete_bdata();
 
@@ -86,6 +89,7 @@ int run(const Options& o, LineSink& out) {
   Table table;
   table.basis = o.basis;
   table.limit_cm1 = o.limit_cm1;
+  table.grid_notes = grid_notes;
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
     const lanczos::Level& level = spectrum.levels[i];

@@ -37,6 +37,10 @@ void write_json(const Table& t, LineSink& out) {
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
            ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) + "},");
   out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  std::string notes;
+  for (const std::string& note : t.grid_notes) notes += (notes.empty() ? "" : ", ") + json_string(note);
+  out.line(std::string("  \"grid_checked\": ") + json_bool(t.grid_notes.empty()) + ",");
+  out.line("  \"grid_notes\": [" + notes + "],");
   out.line("  \"levels\": [");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];

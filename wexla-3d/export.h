@@ -11,6 +11,9 @@
 //   {"grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
 //             "ceiling_hartree"},
 //    "limit_cm1": ...,
+//    "grid_checked": true when the grid is at least the default for the limit
+//                    and the limit within the checked bands (grid_rule.h),
+//    "grid_notes": [what the grid was not checked for, one string each],
 //    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
 //                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false)}, ...],
 //    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...]}

@@ -6,6 +6,7 @@
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "wexla-3d/grid_rule.h"
 
 namespace wexla::app3d {
 
@@ -52,6 +53,8 @@ std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to
 
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
+  // Radial and angular points not given follow the limit (grid_rule.h).
+  bool nr_given = false, nx_given = false;
   OptionReader r(args);
   StandardOptionReader standard(o);
   while (r.next()) {
@@ -59,6 +62,7 @@ Options parse_options(std::span<const std::string_view> args) {
     const std::string_view arg = r.name();
     if (arg == "--nr") {
       o.basis.nr = int_in(r, r.value(), 2, rovib::kMaxRadial, "a radial grid size");
+      nr_given = true;
     } else if (arg == "--nr-primitive") {
       o.basis.nr_primitive = int_in(r, r.value(), 2, rovib::kMaxRadialPrimitive, "a primitive grid size");
     } else if (arg == "--r-min") {
@@ -67,6 +71,7 @@ Options parse_options(std::span<const std::string_view> args) {
       o.basis.r_max = r.real(r.value());
     } else if (arg == "--nx") {
       o.basis.nx = int_in(r, r.value(), 2, rovib::kMaxAngular, "an angular grid size");
+      nx_given = true;
     } else if (arg == "--ceiling") {
       const std::string_view text = r.value();
       o.basis.ceiling = r.real(text);
@@ -99,6 +104,9 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
   standard.finish();
+  const rovib::BasisParameters rule = default_grid(o.limit_cm1);
+  if (!nr_given) o.basis.nr = rule.nr;
+  if (!nx_given) o.basis.nx = rule.nx;
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
     for (const int n : o.svg_wavefunctions) {
@@ -113,20 +121,30 @@ Options parse_options(std::span<const std::string_view> args) {
 
 std::string help_text() {
   const rovib::BasisParameters d;
+  std::string bands;
+  double below = 0;
+  for (const GridBand& b : grid_bands()) {
+    bands += format("    %5.0f to %5.0f cm-1   --nr %d --nx %d\n", below, b.limit_top_cm1, b.nr, b.nx);
+    below = b.limit_top_cm1;
+  }
   const std::string grid = format(
-      "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
-      "to 0.01 cm-1; see the README's convergence table):\n"
+      "Grid. The defaults of --nr and --nx follow --limit; each converges every\n"
+      "level up to its limit to %g cm-1 (the convergence table of docs/wexla-3d.md):\n"
+      "%s"
+      "  Above %g cm-1 the last is used, unchecked. A grid smaller than the default\n"
+      "  for its limit in any direction, or a limit above %g, is stated in the\n"
+      "  table heading, the JSON and on the error stream.\n"
       "  --nr N               optimized radial points, the same for R1 and R2,\n"
-      "                       2..%d (default %d)\n"
+      "                       2..%d (default %d up to 16000 cm-1)\n"
       "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
       "                       (default %d)\n"
       "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
       "                       0 <= r-min < r-max (default %g to %g)\n"
       "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
-      "                       Radau angle), 2..%d (default %d)\n"
+      "                       Radau angle), 2..%d (default %d up to 16000 cm-1)\n"
       "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
-      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx,
-      d.ceiling);
+      kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
+      rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the

@@ -19,6 +19,7 @@ void write_table(const Table& t, LineSink& out) {
       format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
              "potential capped at %g hartree",
              b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
+  for (const std::string& note : t.grid_notes) out.line(" note: " + note);
   out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) from the spreads of |psi|^2;");
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");

@@ -1,7 +1,9 @@
 #pragma once
 // The table of levels of a wexla-3d run as a spectroscopist reads it.
 //
-//   header: the grid, the ceiling and the limit of the run, the label rule
+//   header: the grid, the ceiling and the limit of the run, a line "note:"
+//     for each thing the grid was not checked for (grid_rule.h), the label
+//     rule
 //   one line per level: number, energy (cm-1), above the lowest (cm-1),
 //     symmetry A1/B2, v1 v2 v3 (a "?" mark when the label is uncertain),
 //     residual bound (cm-1), Lanczos copies merged
@@ -39,6 +41,9 @@ struct BlockSummary {
 struct Table {
   rovib::BasisParameters basis;
   double limit_cm1 = 0;  // levels up to this above the lowest
+  // What the grid was not checked for (grid_notes of grid_rule.h); empty
+  // for a default grid within the checked limits.
+  std::vector<std::string> grid_notes;
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
   // No wall time: the same input gives the same bytes (the terminal progress

@@ -125,10 +125,15 @@ TEST(Options, HelpExplainsEveryOptionAndRule) {
         "polyad",      "exit status 2"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  // The defaults quoted are the basis defaults.
+  // The defaults quoted are the basis defaults, which the lowest band keeps;
+  // every band is listed, and the table it comes from is named where it is.
   const rovib::BasisParameters d;
-  EXPECT_NE(help.find("(default " + std::to_string(d.nr) + ")"), std::string::npos);
-  EXPECT_NE(help.find("(default " + std::to_string(d.nx) + ")"), std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(d.nr) + " up to 16000 cm-1)"), std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(d.nx) + " up to 16000 cm-1)"), std::string::npos);
+  EXPECT_NE(help.find("16000 to 19000 cm-1   --nr 27 --nx 34"), std::string::npos) << help;
+  EXPECT_NE(help.find("19000 to 20000 cm-1   --nr 29 --nx 34"), std::string::npos) << help;
+  EXPECT_NE(help.find("the convergence table of docs/wexla-3d.md"), std::string::npos);
+  EXPECT_EQ(help.find("README"), std::string::npos);
 }
 
 }  // namespace

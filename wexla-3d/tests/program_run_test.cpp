@@ -222,9 +222,29 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   EXPECT_NE(table.out.find(" A1 "), std::string::npos);
   EXPECT_NE(table.out.find("matrix-vector products; B2 "), std::string::npos) << table.out;
   EXPECT_NE(json.out.find("\"runs\": ["), std::string::npos);
-  // Not a terminal: nothing on the error stream.
-  EXPECT_EQ(table.err, "");
-  EXPECT_EQ(csv.err, "");
+  // Not a terminal: no progress on the error stream, only the note that the
+  // small grid is below the default for its limit, in the table heading and
+  // the JSON as well.
+  const std::string note =
+      "the grid is smaller than the default for --limit 8000 (--nr 10 below 26, "
+      "--nr-primitive 60 below 120, --nx 16 below 30)";
+  for (const Result* r : {&table, &csv, &json}) {
+    EXPECT_EQ(lines_of(r->err).size(), 1u) << r->err;
+    EXPECT_EQ(r->err.rfind("wexla-3d: warning: " + note, 0), 0u) << r->err;
+  }
+  EXPECT_NE(table.out.find("\n note: " + note), std::string::npos) << table.out;
+  EXPECT_NE(json.out.find("\"grid_checked\": false,"), std::string::npos);
+  EXPECT_NE(json.out.find("\"grid_notes\": [\"" + note), std::string::npos);
+}
+
+// The default grid for its limit: no note anywhere.
+TEST_F(Program, ADefaultGridIsStatedAsChecked) {
+  const Result json = run({"--json", "--limit", "0"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  EXPECT_NE(json.out.find("\"grid_checked\": true,"), std::string::npos);
+  EXPECT_NE(json.out.find("\"grid_notes\": [],"), std::string::npos);
+  EXPECT_TRUE(strict_json(json.out));
 }
 
 // One thread (the blocks one after the other), two (the blocks at the same

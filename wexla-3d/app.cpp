@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
 #include "common/output_file.h"
@@ -85,11 +86,13 @@ int run(const Options& o, LineSink& out) {
     inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
   }
   const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
+  const assignment::GeometryGrid geometry(basis);
 
   Table table;
   table.basis = o.basis;
   table.limit_cm1 = o.limit_cm1;
   table.grid_notes = grid_notes;
+  table.provenance = provenance_of(settings);
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
     const lanczos::Level& level = spectrum.levels[i];
@@ -101,6 +104,8 @@ int run(const Options& o, LineSink& out) {
     row.label = labels[i];
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
+    basis.unpack(row.block, level.vector, full);
+    row.geometry = geometry.expectation(full);
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {

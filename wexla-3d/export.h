@@ -3,19 +3,26 @@
 // shortest form that reads back to the same double, so both formats round-trip.
 //
 // CSV (one header line, one row per level):
-//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain
-// symmetry "A1" or "B2", uncertain "yes" or "no"; a value that is not finite
-// is left empty.
+//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,
+//   mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr
+// symmetry "A1" or "B2", uncertain "yes" or "no", the last four the level's
+// geometry (assignment/expectation.h); a value that is not finite is left
+// empty.
 //
 // JSON, one object:
-//   {"grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
+//   {"program": {"name": "wexla-3d", "version"},
+//    "cm1_per_hartree", "masses_amu": {"H1", "O", "H2"}, "electron_masses_per_amu",
+//    "solver": {"max_steps", "bound_max_cm1", "check_every", "check_growth",
+//               "merge_tol_cm1", "margin_cm1", "seeds": [A1, B2], "store_mb"},
+//    "grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
 //             "ceiling_hartree"},
 //    "limit_cm1": ...,
 //    "grid_checked": true when the grid is at least the default for the limit
 //                    and the limit within the checked bands (grid_rule.h),
 //    "grid_notes": [what the grid was not checked for, one string each],
 //    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
-//                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false)}, ...],
+//                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false),
+//                "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr"}, ...],
 //    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...]}
 // Strict JSON: a value that is not finite is written as null.
 #include "common/line_sink.h"

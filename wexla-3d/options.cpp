@@ -181,8 +181,12 @@ Run:
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header
                        number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
-                       bound_cm1,copies,uncertain
-  --json               the same fields as JSON, with the grid and the runs
+                       bound_cm1,copies,uncertain,mean_r1_bohr,mean_r_oh_bohr,
+                       mean_theta_deg,mean_r_hh_bohr
+                       (the last four: the expectation values below)
+  --json               the same fields as JSON, with the grid, the runs and
+                       what the numbers depend on: version, masses, cm-1 per
+                       hartree, the solver's settings
   --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
                        v1 v2 v3
   --svg-wavefunction N |psi|^2 of level N on (R1, R2) at the grid angle nearest
@@ -228,6 +232,12 @@ How the table is made:
            integer, and for every level of a stretch polyad that holds more
            levels than labels (two levels would share one). The label is then
            the rule's best guess; v1 v2 v3 are never changed to mark it.
+
+  geometry The expectation values over |psi|^2 on the grid of the Radau
+           distance R1 (bohr), the mean of the two O-H bond lengths r_OH
+           (bohr), the H-O-H bond angle theta (degrees) and the H-H distance
+           r_HH (bohr), each point's bond geometry from the Radau-to-bond
+           transform.
 
 Bad options (an unknown option, a malformed number, a grid size below 2 or
 above its capacity, a radial range with R below 0 or empty, a negative limit)

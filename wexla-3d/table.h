@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/line_sink.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
+#include "wexla-3d/provenance.h"
 
 namespace wexla::app3d {
 
@@ -27,8 +29,9 @@ struct LevelRow {
   double above_lowest_cm1 = 0;  // energy - energy of level 1
   rovib::Block block = rovib::Block::a1;
   assignment::Label label;
-  double bound_cm1 = 0;  // residual bound
-  int copies = 0;        // Lanczos copies merged into the level
+  double bound_cm1 = 0;           // residual bound
+  int copies = 0;                 // Lanczos copies merged into the level
+  assignment::Geometry geometry;  // <R1>, <r_OH>, <theta>, <r_HH> (CSV and JSON only)
 };
 
 struct BlockSummary {
@@ -46,6 +49,7 @@ struct Table {
   std::vector<std::string> grid_notes;
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
+  Provenance provenance;             // version, constants, solver settings (JSON only)
   // No wall time: the same input gives the same bytes (the terminal progress
   // shows the elapsed time).
 };

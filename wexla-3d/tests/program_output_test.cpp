@@ -21,10 +21,20 @@ Table small_table() {
   assignment::Label bend{0, 8, 0, true, 7.9, 0.41};
   assignment::Label stretch{0, 0, 1, false, 0.0, 1.0};
   t.rows = {
-      {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6},
-      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1},
-      {3, 8390.598493, 3755.8317741, rovib::Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3},
+      {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6, {1.8039779976606258, 1.84, 104.4, 2.9}},
+      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0}},
+      {3,
+       8390.598493,
+       3755.8317741,
+       rovib::Block::b2,
+       stretch,
+       std::numeric_limits<double>::quiet_NaN(),
+       3,
+       {1.83, std::numeric_limits<double>::infinity(), 104.0, 2.95}},
   };
+  t.provenance.version = "0.9.0";
+  t.provenance.masses_amu = {1.00782503207, 15.99491461956, 1.00782503207};
+  t.provenance.seeds = {1, 2};
   t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true}, BlockSummary{rovib::Block::b2, 20000, 40000, false}};
   return t;
 }
@@ -46,11 +56,13 @@ TEST(Output, CsvRoundTripsEveryValue) {
   StringSink out;
   write_csv(t, out);
   ASSERT_EQ(out.lines.size(), 1 + t.rows.size());
-  EXPECT_EQ(out.lines[0], "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+  EXPECT_EQ(out.lines[0],
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
+            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
     const auto f = fields(out.lines[1 + i]);
-    ASSERT_EQ(f.size(), 10u) << out.lines[1 + i];
+    ASSERT_EQ(f.size(), 14u) << out.lines[1 + i];
     EXPECT_EQ(std::stoi(f[0]), r.number);
     EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
     EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
@@ -63,6 +75,14 @@ TEST(Output, CsvRoundTripsEveryValue) {
     }
     EXPECT_EQ(std::stoi(f[8]), r.copies);
     EXPECT_EQ(f[9], r.label.uncertain ? "yes" : "no");
+    const double geometry[4] = {r.geometry.r1_bohr, r.geometry.r_oh_bohr, r.geometry.theta_deg, r.geometry.r_hh_bohr};
+    for (int g = 0; g < 4; ++g) {
+      if (std::isfinite(geometry[g])) {
+        EXPECT_EQ(std::strtod(f[10 + g].c_str(), nullptr), geometry[g]) << g;
+      } else {
+        EXPECT_EQ(f[10 + g], "") << g;
+      }
+    }
   }
 }
 
@@ -78,7 +98,16 @@ TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_NE(text.find("\"energy_cm1\": 4634.766718781234,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"bound_cm1\": 1e-300,"), std::string::npos);
   EXPECT_NE(text.find("\"v1\": 0, \"v2\": 8, \"v3\": 0,"), std::string::npos);
-  EXPECT_NE(text.find("\"uncertain\": true}"), std::string::npos);
+  EXPECT_NE(text.find("\"uncertain\": true, \"mean_r1_bohr\": 1.81, \"mean_r_oh_bohr\": 1.85, "
+                      "\"mean_theta_deg\": 0.30000000000000004, \"mean_r_hh_bohr\": 3.0}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"mean_r_oh_bohr\": null,"), std::string::npos);
+  // The provenance: version, constants, masses, the solver's settings.
+  EXPECT_NE(text.find("\"program\": {\"name\": \"wexla-3d\", \"version\": \"0.9.0\"},"), std::string::npos);
+  EXPECT_NE(text.find("\"masses_amu\": {\"H1\": 1.00782503207, \"O\": 15.99491461956, \"H2\": 1.00782503207}"),
+            std::string::npos);
+  EXPECT_NE(text.find("\"seeds\": [1, 2]"), std::string::npos);
   EXPECT_NE(text.find("{\"symmetry\": \"B2\", \"steps\": 20000, \"matvecs\": 40000, \"converged\": false"),
             std::string::npos);
   // Brackets balance and every object but the last of a list is followed by a comma.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,7 +194,8 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(lines_of(csv.out).front(),
-            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
+            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
   EXPECT_TRUE(strict_json(json.out)) << json.out;
   const auto rows = csv_rows(csv.out);
   const auto objects = json_levels(json.out);
@@ -201,8 +203,8 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(objects.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    for (const char* key :
-         {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1", "copies"}) {
+    for (const char* key : {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1",
+                            "copies", "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr"}) {
       EXPECT_EQ(rows[i].at(key), objects[i].at(key)) << key;
     }
     EXPECT_EQ(rows[i].at("uncertain") == "yes", objects[i].at("uncertain") == "true");
@@ -277,6 +279,27 @@ TEST_F(Program, LabelsTheLowestLevelsAsASpectroscopistDoes) {
   for (const auto& r : rows) {
     EXPECT_EQ(std::stoi(r.at("v3")) % 2 == 1, r.at("symmetry") == "B2") << r.at("number");
   }
+}
+
+// The geometry of the lowest levels as water's: the ground level near the
+// equilibrium (bonds a little longer, the anharmonic stretch), a stretch
+// quantum lengthens the bonds, a bend quantum opens the angle (the bend
+// potential rises more steeply towards small angles).
+TEST_F(Program, ExpectationValuesShowWhatEachLevelDoes) {
+  const Result csv = run_small({"--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  ASSERT_GE(rows.size(), 5u);
+  const auto value = [&](int level, const char* key) { return std::stod(rows[level - 1].at(key)); };
+  EXPECT_NEAR(value(1, "mean_r_oh_bohr"), 1.84, 0.02);                       // equilibrium 1.8102
+  EXPECT_NEAR(value(1, "mean_theta_deg"), 104.5, 0.5);                       // bond angle, not the Radau angle of 107.8
+  EXPECT_NEAR(value(1, "mean_r_hh_bohr"), 2.90, 0.03);                       // 2 r sin(theta/2) = 2.86 at equilibrium
+  EXPECT_NEAR(value(1, "mean_r1_bohr"), 1.80, 0.02);                         // Radau R_e 1.7718
+  EXPECT_GT(value(4, "mean_r_oh_bohr") - value(1, "mean_r_oh_bohr"), 0.02);  // 100
+  EXPECT_GT(value(5, "mean_r_oh_bohr") - value(1, "mean_r_oh_bohr"), 0.02);  // 001
+  EXPECT_GT(value(2, "mean_theta_deg") - value(1, "mean_theta_deg"), 0.5);   // 010
+  EXPECT_GT(value(3, "mean_theta_deg") - value(2, "mean_theta_deg"), 0.5);   // 020
+  EXPECT_LT(std::fabs(value(2, "mean_r_oh_bohr") - value(1, "mean_r_oh_bohr")), 0.01);
 }
 
 TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {

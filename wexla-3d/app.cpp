@@ -13,6 +13,7 @@
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "wexla-3d/check_convergence.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/grid_rule.h"
 #include "wexla-3d/progress.h"
@@ -111,6 +112,14 @@ int run(const Options& o, LineSink& out) {
   for (std::size_t b = 0; b < 2; ++b) {
     const lanczos::BlockRun& run = spectrum.runs[b];
     table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged};
+  }
+
+  if (o.check_convergence) {
+    table.convergence =
+        check_convergence(o.basis, settings, o.threads, table.rows, progress, [&] { return seconds_since(start); });
+    progress.note(convergence_enlargements(table));
+    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
+    progress.note(convergence_summary(table));
   }
 
   for (const int n : o.svg_wavefunctions) {

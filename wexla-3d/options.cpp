@@ -92,6 +92,9 @@ Options parse_options(std::span<const std::string_view> args) {
       }
     } else if (arg == "--threads") {
       o.threads = int_in(r, r.value(), 1, kMaxThreads, "a thread count");
+    } else if (arg == "--check-convergence") {
+      r.flag();
+      o.check_convergence = true;
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
@@ -177,6 +180,17 @@ Run:
                        least 2 (the blocks at the same time, one thread
                        each), at most one per core; below that size threads
                        inside one action cost more than they save
+  --check-convergence  repeat the run on the grid enlarged in each direction in
+                       turn: radial points (--nr + 6, --nr-primitive in
+                       proportion), radial range (--r-min 0.2 lower, --r-max
+                       0.5 higher, the points in proportion: the same
+                       spacing), angular points (--nx + 8); each level's
+                       change in its own column, levels matched in order
+                       within their block (see "convergence check" below).
+                       Levels moving by more than 0.01 cm-1 are named on the
+                       error stream, the largest change closes the table
+                       and is written there too. Costs three runs on larger
+                       grids
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header
@@ -233,6 +247,17 @@ How the table is made:
            levels than labels (two levels would share one). The label is then
            the rule's best guess; v1 v2 v3 are never changed to mark it.
 
+  convergence check  The change of a level is the larger in size of the
+           change of its energy and of its energy above the lowest, enlarged
+           grid minus this one ("+" the enlarged grid higher). The enlarged
+           grids are solved 10 cm-1 beyond the limit so that a level just
+           below it keeps its partner; a level without one (its block has
+           fewer levels there) has no change ("-", empty in CSV, null in
+           JSON) and is named. A level that appears or disappears lower down
+           shifts the match of every level above it in its block: their
+           changes become level spacings, and the grid is far from
+           converged in that direction. CSV columns change_nr_cm1,
+           change_range_cm1, change_nx_cm1 follow the others.
   geometry The expectation values over |psi|^2 on the grid of the Radau
            distance R1 (bohr), the mean of the two O-H bond lengths r_OH
            (bohr), the H-O-H bond angle theta (degrees) and the H-H distance

@@ -31,6 +31,7 @@ struct Options : StandardOptions {
   std::optional<int> max_steps;         // unset: the solver's cap
   std::optional<double> bound_max_cm1;  // unset: the solver's default
   int threads = 0;                      // 0: chosen from the grid (rovib::default_threads)
+  bool check_convergence = false;       // the run repeated on enlarged grids (convergence.h)
   std::string svg_spectrum;             // empty: not written
   std::vector<int> svg_wavefunctions;   // level numbers; "wavefunction-N.svg" each
 };

@@ -23,4 +23,10 @@ void Progress::warn(std::string_view text) {
   std::fflush(stream_);
 }
 
+void Progress::note(std::string_view text) {
+  line_.clear();
+  std::fprintf(stream_, "wexla-3d: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stream_);
+}
+
 }  // namespace wexla::app3d

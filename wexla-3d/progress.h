@@ -28,6 +28,8 @@ public:
   // "wexla-3d: warning: <text>" on a line of its own, below a cleared status
   // line; written whether the stream is a terminal or not.
   void warn(std::string_view text);
+  // "wexla-3d: <text>" likewise.
+  void note(std::string_view text);
 
 private:
   std::FILE* stream_;

@@ -10,7 +10,12 @@
 //   closing lines: how many levels of each block and how many uncertain
 //     labels; the steps and matrix-vector products of each block, marked
 //     where a block reached the step cap before its check was complete
+// With a convergence check the heading states the enlargements, each row
+// ends with its changes on the enlarged grids (d(nr), d(range), d(nx), cm-1;
+// "-" where the level has no partner or the direction was not enlarged) and
+// a last line gives the largest change (convergence_summary).
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "common/line_sink.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
+#include "wexla-3d/convergence.h"
 #include "wexla-3d/provenance.h"
 
 namespace wexla::app3d {
@@ -50,6 +56,8 @@ struct Table {
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
   Provenance provenance;             // version, constants, solver settings (JSON only)
+  // --check-convergence: each level's change on the enlarged grids.
+  std::optional<ConvergenceCheck> convergence;
   // No wall time: the same input gives the same bytes (the terminal progress
   // shows the elapsed time).
 };

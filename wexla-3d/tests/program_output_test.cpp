@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/line_sink.h"
+#include "wexla-3d/check_convergence.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/table.h"
 
@@ -131,6 +132,55 @@ TEST(Output, TableMarksUncertainLabelsAndUnconvergedBlocks) {
             std::string::npos);
   EXPECT_EQ(label_text(t.rows[1].label), "0 8 0 ?");
   EXPECT_EQ(label_text(t.rows[2].label), "0 0 1");
+}
+
+// A check in which level 2 moves too much and level 3 lost its partner on
+// the enlarged angular grid.
+TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
+  Table t = small_table();
+  ConvergenceCheck c;
+  c.enlargements = enlargements(t.basis);
+  c.changes = {{1e-4, -2e-4, 3e-5}, {0.004, 0.003, -0.0125}, {2e-3, 1e-3, std::nullopt}};
+  t.convergence = c;
+
+  StringSink table;
+  write_table(t, table);
+  std::string text;
+  for (const auto& l : table.lines) text += l + "\n";
+  EXPECT_NE(text.find("   d(nr)      radial points: --nr 26 -> 32, --nr-primitive 120 -> 148\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("       6   +1.0e-04   -2.0e-04   +3.0e-05\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("       3   +2.0e-03   +1.0e-03          -\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n convergence: the largest change is 1.3e-02 cm-1 (level 2, A1 0 8 0 ?, angular points); 1 "
+                      "level moves by more than 0.01 cm-1\n"),
+            std::string::npos)
+      << text;
+
+  StringSink csv;
+  write_csv(t, csv);
+  EXPECT_EQ(fields(csv.lines[0]).size(), 17u);
+  EXPECT_EQ(csv.lines[3].substr(csv.lines[3].size() - 13), ",0.002,0.001,") << csv.lines[3];
+
+  StringSink json;
+  write_json(t, json);
+  std::string j;
+  for (const auto& l : json.lines) j += l + "\n";
+  EXPECT_NE(j.find("\"change_nr_cm1\": 0.002, \"change_range_cm1\": 0.001, \"change_nx_cm1\": null}"),
+            std::string::npos)
+      << j;
+  EXPECT_NE(j.find("\"largest_change_cm1\": 0.0125, \"largest_level\": 2, \"largest_direction\": \"nx\","),
+            std::string::npos);
+  EXPECT_NE(j.find("\"levels_moving\": [2],"), std::string::npos);
+
+  const std::vector<std::string> warnings = convergence_warnings(t);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0],
+            "level 2 (A1 0 8 0 ?, 15850.050673 cm-1) moves by more than 0.01 cm-1: -1.25e-02 (angular points) cm-1");
+  EXPECT_EQ(warnings[1].rfind("level 3 (B2 0 0 1, 8390.598493 cm-1) has no partner on the enlarged grid (angular "
+                              "points): its block has fewer levels there",
+                              0),
+            0u)
+      << warnings[1];
 }
 
 }  // namespace

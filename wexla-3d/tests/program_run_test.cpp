@@ -302,6 +302,88 @@ TEST_F(Program, ExpectationValuesShowWhatEachLevelDoes) {
   EXPECT_LT(std::fabs(value(2, "mean_r_oh_bohr") - value(1, "mean_r_oh_bohr")), 0.01);
 }
 
+// The convergence check against the same grid enlarged by hand: each change
+// is the move of the level matched in order within its block, in the table,
+// the CSV and the JSON alike; moving levels are named on the error stream.
+TEST_F(Program, CheckConvergenceReportsEachLevelsMoveOnTheEnlargedGrids) {
+  const Result csv = run_small({"--csv", "--check-convergence"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(lines_of(csv.out).front(),
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
+            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr,change_nr_cm1,change_range_cm1,change_nx_cm1");
+  const auto rows = csv_rows(csv.out);
+  ASSERT_GE(rows.size(), 5u);
+  // The angular enlargement of the small grid is --nx 24, solved 10 cm-1 beyond the limit.
+  std::vector<std::string> by_hand_args = kSmallGrid;
+  by_hand_args[5] = "24";
+  by_hand_args[7] = "8010";
+  by_hand_args.push_back("--csv");
+  const Result by_hand = run(by_hand_args);
+  ASSERT_EQ(by_hand.status, 0) << by_hand.err;
+  const auto enlarged = csv_rows(by_hand.out);
+  const double lowest = std::stod(rows[0].at("energy_cm1")), lowest_enlarged = std::stod(enlarged[0].at("energy_cm1"));
+  std::map<std::string, std::size_t> next;  // the next partner in each block
+  int moving = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.at("number"));
+    std::size_t& k = next[row.at("symmetry")];
+    while (k < enlarged.size() && enlarged[k].at("symmetry") != row.at("symmetry")) ++k;
+    ASSERT_LT(k, enlarged.size());
+    const double e = std::stod(row.at("energy_cm1")), f = std::stod(enlarged[k].at("energy_cm1"));
+    const double change = f - e, above = (f - lowest_enlarged) - (e - lowest);
+    const double expected = std::fabs(above) > std::fabs(change) ? above : change;
+    EXPECT_NEAR(std::stod(row.at("change_nx_cm1")), expected, 1e-9);
+    ++k;
+    bool moves = false;
+    for (const char* key : {"change_nr_cm1", "change_range_cm1", "change_nx_cm1"}) {
+      moves = moves || std::fabs(std::stod(row.at(key))) > 0.01;
+    }
+    if (moves) {
+      ++moving;
+      EXPECT_NE(csv.err.find("warning: level " + row.at("number") + " ("), std::string::npos) << csv.err;
+    }
+  }
+  // The small grid is far from converged: named levels and a closing line.
+  EXPECT_GT(moving, 0);
+  EXPECT_NE(csv.err.find("wexla-3d: convergence check on the grid enlarged in one direction at a time: radial "
+                         "points --nr 10 -> 16, --nr-primitive 60 -> 96; radial range (1, 3.8) -> (0.8, 4.3) bohr at "
+                         "the same spacing: --nr 10 -> 13, --nr-primitive 60 -> 75; angular points --nx 16 -> 24\n"),
+            std::string::npos)
+      << csv.err;
+  const std::string summary = "levels move by more than 0.01 cm-1";
+  EXPECT_NE(csv.err.find("wexla-3d: convergence: the largest change is "), std::string::npos) << csv.err;
+  EXPECT_NE(csv.err.find(std::to_string(moving) + " " + summary), std::string::npos) << csv.err;
+
+  const Result table = run_small({"--check-convergence"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("   d(nx)      angular points: --nx 16 -> 24\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("copies      d(nr)   d(range)      d(nx)\n"), std::string::npos);
+  EXPECT_NE(table.out.find("\n convergence: the largest change is "), std::string::npos);
+  const Result json = run_small({"--json", "--check-convergence"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(strict_json(json.out));
+  const auto objects = json_levels(json.out);
+  ASSERT_EQ(objects.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (const char* key : {"change_nr_cm1", "change_range_cm1", "change_nx_cm1"}) {
+      EXPECT_EQ(objects[i].at(key), rows[i].at(key)) << key;
+    }
+  }
+  EXPECT_NE(json.out.find("\"convergence\": {"), std::string::npos);
+  EXPECT_NE(json.out.find("\"levels_moving\": [1, "), std::string::npos) << json.out;
+}
+
+// A converged grid: the check names no level.
+TEST_F(Program, CheckConvergenceOfTheDefaultGridNamesNoLevel) {
+  const Result csv = run({"--csv", "--check-convergence", "--limit", "0"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto err = lines_of(csv.err);
+  ASSERT_EQ(err.size(), 2u) << csv.err;
+  EXPECT_EQ(err[0].rfind("wexla-3d: convergence check on the grid enlarged", 0), 0u);
+  EXPECT_NE(err[1].find("(level 1, A1 0 0 0, "), std::string::npos) << err[1];
+  EXPECT_NE(err[1].find("every level within 0.01 cm-1"), std::string::npos) << err[1];
+}
+
 TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {
   const Result csv = run_small({"--csv", "--limit", "0"});
   ASSERT_EQ(csv.status, 0) << csv.err;

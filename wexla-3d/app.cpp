@@ -17,6 +17,7 @@
 #include "wexla-3d/export.h"
 #include "wexla-3d/grid_rule.h"
 #include "wexla-3d/progress.h"
+#include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
@@ -47,6 +48,7 @@ int thread_count(const Options& o, const rovib::Basis& basis) {
 int run(const Options& o, LineSink& out) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   const Clock::time_point start = Clock::now();
+  if (!o.save_states.empty()) prepare_states_folder(o.save_states);
   Progress progress(output::stderr_is_terminal());
   const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
   for (const std::string& note : grid_notes) progress.warn(note);
@@ -143,6 +145,7 @@ int run(const Options& o, LineSink& out) {
     write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
     f.close();
   }
+  if (!o.save_states.empty()) save_states(o.save_states, basis, table, spectrum.levels);
   switch (o.format) {
     case Options::Format::csv: write_csv(table, out); break;
     case Options::Format::json: write_json(table, out); break;

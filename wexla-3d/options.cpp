@@ -95,6 +95,8 @@ Options parse_options(std::span<const std::string_view> args) {
     } else if (arg == "--check-convergence") {
       r.flag();
       o.check_convergence = true;
+    } else if (arg == "--save-states") {
+      o.save_states = r.path();
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
@@ -191,6 +193,10 @@ Run:
                        error stream, the largest change closes the table
                        and is written there too. Costs three runs on larger
                        grids
+  --save-states DIR     the grid and the eigenvectors of the reported levels
+                       as NumPy .npy files in DIR (created if missing), with
+                       index.json: the levels, their files and rows, and the
+                       layout in words (docs/wexla-3d.md has an example)
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header

@@ -32,6 +32,7 @@ struct Options : StandardOptions {
   std::optional<double> bound_max_cm1;  // unset: the solver's default
   int threads = 0;                      // 0: chosen from the grid (rovib::default_threads)
   bool check_convergence = false;       // the run repeated on enlarged grids (convergence.h)
+  std::string save_states;              // folder of the grid and vectors (save_states.h); empty: none
   std::string svg_spectrum;             // empty: not written
   std::vector<int> svg_wavefunctions;   // level numbers; "wavefunction-N.svg" each
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "output/npy.h"
 #include "tests/support/child.h"
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
@@ -414,6 +415,137 @@ TEST_F(Program, PicturesAreWellFormedSvg) {
   }
 }
 
+// The saved states read back: the grid as the table's, the pairs in the
+// layout the index states, each vector normalised and orthogonal to the
+// others of its block, and the geometry of the CSV recomputed from them.
+TEST_F(Program, SavedStatesReadBackAsTheLevelsOfTheRun) {
+  const Result csv = run_small({"--csv", "--save-states", "states/run"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  const auto load = [&](const std::string& name) { return output::read_npy(path("states/run/" + name)); };
+  const output::NpyArray r = load("radial_points.npy"), wr = load("radial_weights.npy");
+  const output::NpyArray x = load("angular_points.npy"), wx = load("angular_weights.npy");
+  const std::size_t nr = 10, nx = 16;
+  ASSERT_EQ(r.shape, std::vector<std::size_t>{nr});
+  ASSERT_EQ(wr.shape, std::vector<std::size_t>{nr});
+  ASSERT_EQ(x.shape, std::vector<std::size_t>{nx});
+  ASSERT_EQ(wx.shape, std::vector<std::size_t>{nx});
+  double weight_sum = 0;
+  for (std::size_t k = 0; k < nx; ++k) weight_sum += wx.f8[k];
+  EXPECT_NEAR(weight_sum, 2.0, 1e-12);
+  for (std::size_t i = 0; i < nr; ++i) {
+    EXPECT_GT(r.f8[i], 1.0);
+    EXPECT_LT(r.f8[i], 3.8);
+    EXPECT_GT(wr.f8[i], 0.0);
+    if (i > 0) {
+      EXPECT_GT(r.f8[i], r.f8[i - 1]);
+    }
+  }
+  const std::string index = read_file(path("states/run/index.json"));
+  EXPECT_TRUE(strict_json(index));
+  std::map<std::string, int> row_of_block;
+  for (const auto& level : rows) {
+    const std::string& sym = level.at("symmetry");
+    const std::string entry =
+        "{\"number\": " + level.at("number") + ", \"energy_cm1\": " + level.at("energy_cm1") +
+        ", \"above_lowest_cm1\": " + level.at("above_lowest_cm1") + ", \"symmetry\": \"" + sym +
+        "\", \"v1\": " + level.at("v1") + ", \"v2\": " + level.at("v2") + ", \"v3\": " + level.at("v3") +
+        ", \"uncertain\": " + (level.at("uncertain") == "yes" ? "true" : "false") + ", \"file\": \"" + sym +
+        "_vectors.npy\", \"row\": " + std::to_string(row_of_block[sym]++) + "}";
+    EXPECT_NE(index.find(entry), std::string::npos) << entry;
+  }
+  for (const char* sym : {"A1", "B2"}) {
+    SCOPED_TRACE(sym);
+    const bool a1 = std::string(sym) == "A1";
+    const output::NpyArray pairs = load(std::string(sym) + "_pairs.npy");
+    const output::NpyArray v = load(std::string(sym) + "_vectors.npy");
+    const std::size_t count = a1 ? nr * (nr + 1) / 2 : nr * (nr - 1) / 2;
+    ASSERT_EQ(pairs.shape, (std::vector<std::size_t>{count, 2}));
+    ASSERT_EQ(v.shape, (std::vector<std::size_t>{static_cast<std::size_t>(row_of_block[sym]), count, nx}));
+    // (0,0), (1,0), (1,1), (2,0), ... for A1; (1,0), (2,0), (2,1), ... for B2.
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < nr; ++i) {
+      for (std::size_t j = 0; j < (a1 ? i + 1 : i); ++j, ++p) {
+        EXPECT_EQ(pairs.i8[2 * p], static_cast<std::int64_t>(i));
+        EXPECT_EQ(pairs.i8[2 * p + 1], static_cast<std::int64_t>(j));
+      }
+    }
+    const std::size_t dim = count * nx;
+    for (std::size_t n = 0; n < v.shape[0]; ++n) {
+      double norm = 0, overlap = 0, r1 = 0;
+      for (std::size_t q = 0; q < dim; ++q) {
+        const double c = v.f8[n * dim + q];
+        norm += c * c;
+        if (n > 0) overlap += c * v.f8[(n - 1) * dim + q];
+        // Each pair function puts half its weight at (i, j) and half at (j, i).
+        const std::size_t pair = q / nx;
+        r1 += c * c * 0.5 * (r.f8[pairs.i8[2 * pair]] + r.f8[pairs.i8[2 * pair + 1]]);
+      }
+      EXPECT_NEAR(norm, 1.0, 1e-12) << n;
+      EXPECT_NEAR(overlap, 0.0, 1e-8) << n;
+      std::size_t seen = 0;
+      for (const auto& level : rows) {
+        if (level.at("symmetry") == sym && seen++ == n) {
+          EXPECT_NEAR(r1, std::stod(level.at("mean_r1_bohr")), 1e-12) << n;
+        }
+      }
+    }
+  }
+}
+
+// The example of the manual, run by numpy when there is one: it unpacks the
+// blocks to the full grid, recomputes <R1> of the ground level and takes a
+// transition moment.
+TEST_F(Program, SavedStatesLoadInNumpy) {
+  const Result probe = [&] {
+    testing::ChildSetup setup;
+    setup.dir = path("");
+    setup.args = {"-c", "import numpy"};
+    return testing::run_child("/usr/bin/python3", setup);
+  }();
+  if (probe.status != 0) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
+  const Result csv = run_small({"--csv", "--save-states", "states"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto rows = csv_rows(csv.out);
+  testing::write_file(path("example.py"), R"(import json
+import numpy as np
+
+d = "states"
+index = json.load(open(f"{d}/index.json"))
+r, x = np.load(f"{d}/radial_points.npy"), np.load(f"{d}/angular_points.npy")
+
+def full_grid(sym):
+    """The block's levels on the full grid, c[n, i, j, k] at (R1, R2, x) = (r_i, r_j, x_k)."""
+    v, (i, j) = np.load(f"{d}/{sym}_vectors.npy"), np.load(f"{d}/{sym}_pairs.npy").T
+    s = np.where(i == j, 1.0, np.sqrt(0.5))[None, :, None] * v
+    c = np.zeros((len(v), len(r), len(r), len(x)))
+    c[:, i, j] = s
+    c[:, j[i != j], i[i != j]] = (1.0 if sym == "A1" else -1.0) * s[:, i != j]
+    return c
+
+a1, b2 = full_grid("A1"), full_grid("B2")
+R1, R2, X = np.meshgrid(r, r, x, indexing="ij")
+mu = 0.1 * (R1 - R2)
+print(repr((a1[0] ** 2 * R1).sum()), repr((a1[0] * mu * b2[0]).sum()))
+print(repr(np.abs(np.einsum("aijk,bijk->ab", a1, a1) - np.eye(len(a1))).max()), len(index["levels"]))
+)");
+  testing::ChildSetup setup;
+  setup.dir = path("");
+  setup.args = {"example.py"};
+  const Result py = testing::run_child("/usr/bin/python3", setup);
+  ASSERT_EQ(py.status, 0) << py.err;
+  const auto out = lines_of(py.out);
+  ASSERT_EQ(out.size(), 2u) << py.out;
+  const auto first = split_fields(out[0], ' '), second = split_fields(out[1], ' ');
+  EXPECT_NEAR(std::stod(first[0]), std::stod(rows[0].at("mean_r1_bohr")), 1e-12);
+  // The moment of 000 -> 001 for mu = 0.1 (R1 - R2): a stretch quantum moves
+  // the bonds by about 0.1 bohr, so a few thousandths.
+  EXPECT_GT(std::fabs(std::stod(first[1])), 1e-3);
+  EXPECT_LT(std::fabs(std::stod(first[1])), 0.05);
+  EXPECT_LT(std::stod(second[0]), 1e-6);  // orthonormal on the full grid, to the Ritz vectors' accuracy
+  EXPECT_EQ(std::stoul(second[1]), rows.size());
+}
+
 TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
   struct Case {
     std::vector<std::string> args;
@@ -428,6 +560,7 @@ TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
       {{"--nx", "ten"}, "--nx: \"ten\" is not a whole number"},
       {{"--wavefunction", "1"}, "unknown option \"--wavefunction\""},
       {{"--svg-spectrum", "s.svg", "--nr", "0"}, "--nr: \"0\""},
+      {{"--save-states", ""}, "--save-states needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -438,6 +571,14 @@ TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_TRUE(files().empty());
   }
+  // A folder for the states that is a file: refused before any work.
+  testing::write_file(path("taken"), "x");
+  const Result taken = run_small({"--save-states", "taken/states"});
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_EQ(taken.out, "");
+  EXPECT_NE(taken.err.find("taken/states: cannot be created as the folder of --save-states"), std::string::npos)
+      << taken.err;
+  std::filesystem::remove(path("taken"));
   // A level the run does not find: refused before any picture is written.
   const Result r = run_small({"--svg-spectrum", "s.svg", "--svg-wavefunction", "999"});
   EXPECT_EQ(r.status, 2);

@@ -124,7 +124,8 @@ int run(const Options& o, LineSink& out) {
     progress.note(convergence_summary(table));
   }
 
-  for (const int n : o.svg_wavefunctions) {
+  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
+    const int n = picture.level;
     if (n > static_cast<int>(table.rows.size())) {
       io_error("command line", "--svg-wavefunction " + std::to_string(n) + ": the run found " +
                                    std::to_string(table.rows.size()) + " levels up to " +
@@ -138,10 +139,11 @@ int run(const Options& o, LineSink& out) {
     write_spectrum_svg(table, f);
     f.close();
   }
-  for (const int n : o.svg_wavefunctions) {
+  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
+    const int n = picture.level;
     const lanczos::Level& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
     basis.unpack(block_of(level.block), level.vector, full);
-    OutputFile f(wavefunction_file_name(n));
+    OutputFile f(picture.file);
     write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
     f.close();
   }

@@ -100,10 +100,28 @@ Options parse_options(std::span<const std::string_view> args) {
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
-      const int n = int_in(r, r.value(), 1, 1000000, "a level number");
+      // N, or N=FILE: the level before the first '=', the file after it.
+      const std::string_view text = r.value();
+      const std::size_t eq = text.find('=');
+      WavefunctionPicture p;
+      p.level = int_in(r, text.substr(0, eq), 1, 1000000, "a level number");
+      if (eq == std::string_view::npos) {
+        p.file = wavefunction_file_name(p.level);
+      } else {
+        p.file = std::string(text.substr(eq + 1));
+        if (p.file.empty()) {
+          command_line_error("--svg-wavefunction " + excerpt(text) + ": expected a file name after '=' (N=FILE)");
+        }
+      }
       bool seen = false;
-      for (const int m : o.svg_wavefunctions) seen = seen || m == n;
-      if (!seen) o.svg_wavefunctions.push_back(n);
+      for (const WavefunctionPicture& q : o.svg_wavefunctions) {
+        if (q.file == p.file && q.level != p.level) {
+          command_line_error("--svg-wavefunction " + std::to_string(q.level) + " and " + std::to_string(p.level) +
+                             " both write " + excerpt(p.file) + ": expected one file per level");
+        }
+        seen = seen || q == p;
+      }
+      if (!seen) o.svg_wavefunctions.push_back(p);
     } else {
       r.reject();
     }
@@ -114,10 +132,10 @@ Options parse_options(std::span<const std::string_view> args) {
   if (!nx_given) o.basis.nx = rule.nx;
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
-    for (const int n : o.svg_wavefunctions) {
-      if (o.svg_spectrum == wavefunction_file_name(n)) {
+    for (const WavefunctionPicture& p : o.svg_wavefunctions) {
+      if (o.svg_spectrum == p.file) {
         command_line_error("--svg-spectrum " + excerpt(o.svg_spectrum) + " is also the file of --svg-wavefunction " +
-                           std::to_string(n));
+                           std::to_string(p.level));
       }
     }
   }
@@ -209,10 +227,13 @@ Output (the table on standard output unless --csv or --json):
                        hartree, the solver's settings
   --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
                        v1 v2 v3
-  --svg-wavefunction N |psi|^2 of level N on (R1, R2) at the grid angle nearest
-                       equilibrium and on the symmetric stretch R1 = R2 against
-                       the angle (beside it for B2 levels, which vanish there),
-                       written to "wavefunction-N.svg"; may repeat
+  --svg-wavefunction N[=FILE]
+                       |psi|^2 of level N on (R1, R2) summed over the angle,
+                       and on the symmetric stretch R1 = R2 against the angle
+                       (beside it for B2 levels, which vanish there), with the
+                       nodes of psi and the axes zoomed to where |psi|^2 is;
+                       written to FILE, by default "wavefunction-N.svg"; may
+                       repeat
   --help               this text
   --version            the program's version
 

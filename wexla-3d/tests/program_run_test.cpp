@@ -396,8 +396,8 @@ TEST_F(Program, LimitZeroReportsTheGroundLevelAlone) {
 }
 
 TEST_F(Program, PicturesAreWellFormedSvg) {
-  const Result csv =
-      run_small({"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1", "--svg-wavefunction", "5"});
+  const Result csv = run_small(
+      {"--csv", "--svg-spectrum", "spectrum.svg", "--svg-wavefunction", "1", "--svg-wavefunction", "5=stretch.svg"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
   ASSERT_GE(rows.size(), 5u);
@@ -406,12 +406,41 @@ TEST_F(Program, PicturesAreWellFormedSvg) {
   EXPECT_EQ(xml_fault(spectrum), "");
   EXPECT_EQ(count_of(spectrum, "<line class=\"level\""), rows.size());
   EXPECT_NE(spectrum.find("&quot;?&quot;"), std::string::npos);  // text escaped
-  for (const char* name : {"wavefunction-1.svg", "wavefunction-5.svg"}) {
+  for (const char* name : {"wavefunction-1.svg", "stretch.svg"}) {
     SCOPED_TRACE(name);
     const std::string svg = read_file(path(name));
     EXPECT_EQ(xml_fault(svg), "");
     EXPECT_GT(count_of(svg, "<rect"), 20u);
     EXPECT_NE(svg.find("R1 / bohr"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("wavefunction-5.svg")));
+  // 001 has its node on R1 = R2; the ground level has none.
+  EXPECT_NE(read_file(path("stretch.svg")).find("<path class=\"node\""), std::string::npos);
+  EXPECT_EQ(read_file(path("wavefunction-1.svg")).find("<path class=\"node\""), std::string::npos);
+}
+
+// The smallest grid, 2 points per coordinate: every picture still well-formed.
+TEST_F(Program, PicturesOfTheSmallestGridAreWellFormed) {
+  const Result r = run({"--csv", "--nr",
+                        "2",     "--nr-primitive",
+                        "2",     "--nx",
+                        "2",     "--limit",
+                        "40000", "--threads",
+                        "1",     "--svg-spectrum",
+                        "s.svg", "--svg-wavefunction",
+                        "1",     "--svg-wavefunction",
+                        "2",     "--svg-wavefunction",
+                        "3",     "--svg-wavefunction",
+                        "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = csv_rows(r.out);
+  ASSERT_GE(rows.size(), 4u);
+  bool b2 = false;
+  for (int n = 1; n <= 4; ++n) b2 = b2 || rows[n - 1].at("symmetry") == "B2";
+  EXPECT_TRUE(b2);  // one B2 level among them: its cut has a single radial point
+  for (const char* name :
+       {"s.svg", "wavefunction-1.svg", "wavefunction-2.svg", "wavefunction-3.svg", "wavefunction-4.svg"}) {
+    EXPECT_EQ(xml_fault(read_file(path(name))), "") << name;
   }
 }
 

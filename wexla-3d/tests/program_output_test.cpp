@@ -17,9 +17,10 @@ namespace {
 Table small_table() {
   Table t;
   t.limit_cm1 = 12000;
-  assignment::Label ground{0, 0, 0, false, 0.0, 0.0};
-  assignment::Label bend{0, 8, 0, true, 7.9, 0.41};
-  assignment::Label stretch{0, 0, 1, false, 0.0, 1.0};
+  assignment::Label ground{0, 0, 0, 0.9997, assignment::Quanta{1, 0, 0}, 0.0002};
+  assignment::Label bend{0, 8, 0, 0.6405, assignment::Quanta{1, 5, 0}, 0.2753};
+  bend.reasons = assignment::kReasonMixed;
+  assignment::Label stretch{0, 0, 1, 0.99, std::nullopt, 0.0};
   t.rows = {
       {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6},
       {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1},
@@ -46,11 +47,13 @@ TEST(Output, CsvRoundTripsEveryValue) {
   StringSink out;
   write_csv(t, out);
   ASSERT_EQ(out.lines.size(), 1 + t.rows.size());
-  EXPECT_EQ(out.lines[0], "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+  EXPECT_EQ(out.lines[0],
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,"
+            "weight2,uncertain_reason");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
     const auto f = fields(out.lines[1 + i]);
-    ASSERT_EQ(f.size(), 10u) << out.lines[1 + i];
+    ASSERT_EQ(f.size(), 16u) << out.lines[1 + i];
     EXPECT_EQ(std::stoi(f[0]), r.number);
     EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
     EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
@@ -62,8 +65,18 @@ TEST(Output, CsvRoundTripsEveryValue) {
       EXPECT_EQ(f[7], "");
     }
     EXPECT_EQ(std::stoi(f[8]), r.copies);
-    EXPECT_EQ(f[9], r.label.uncertain ? "yes" : "no");
+    EXPECT_EQ(f[9], r.label.uncertain() ? "yes" : "no");
+    EXPECT_EQ(std::strtod(f[10].c_str(), nullptr), r.label.weight);
+    if (r.label.second) {
+      EXPECT_EQ(f[11] + f[12] + f[13], std::to_string(r.label.second->v1) + std::to_string(r.label.second->v2) +
+                                           std::to_string(r.label.second->v3));
+    } else {
+      EXPECT_EQ(f[11] + f[12] + f[13], "");
+    }
+    EXPECT_EQ(std::strtod(f[14].c_str(), nullptr), r.label.weight2);
   }
+  EXPECT_EQ(fields(out.lines[1])[15], "");
+  EXPECT_EQ(fields(out.lines[2])[15], "mixed");
 }
 
 TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
@@ -78,7 +91,12 @@ TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_NE(text.find("\"energy_cm1\": 4634.766718781234,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"bound_cm1\": 1e-300,"), std::string::npos);
   EXPECT_NE(text.find("\"v1\": 0, \"v2\": 8, \"v3\": 0,"), std::string::npos);
-  EXPECT_NE(text.find("\"uncertain\": true}"), std::string::npos);
+  EXPECT_NE(text.find("\"uncertain\": true, \"weight\": 0.6405, \"v1_2\": 1, \"v2_2\": 5, \"v3_2\": 0, \"weight2\": "
+                      "0.2753, \"uncertain_reason\": \"mixed\"}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"v1_2\": null, \"v2_2\": null, \"v3_2\": null, \"weight2\": 0.0, \"uncertain_reason\": \"\"}"),
+            std::string::npos);
   EXPECT_NE(text.find("{\"symmetry\": \"B2\", \"steps\": 20000, \"matvecs\": 40000, \"converged\": false"),
             std::string::npos);
   // Brackets balance and every object but the last of a list is followed by a comma.

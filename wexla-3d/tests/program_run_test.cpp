@@ -193,7 +193,8 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(lines_of(csv.out).front(),
-            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,"
+            "weight2,uncertain_reason");
   EXPECT_TRUE(strict_json(json.out)) << json.out;
   const auto rows = csv_rows(csv.out);
   const auto objects = json_levels(json.out);
@@ -201,11 +202,12 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(objects.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    for (const char* key :
-         {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1", "copies"}) {
+    for (const char* key : {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1",
+                            "copies", "weight", "v1_2", "v2_2", "v3_2", "weight2", "uncertain_reason"}) {
       EXPECT_EQ(rows[i].at(key), objects[i].at(key)) << key;
     }
     EXPECT_EQ(rows[i].at("uncertain") == "yes", objects[i].at("uncertain") == "true");
+    EXPECT_EQ(rows[i].at("uncertain") == "yes", !rows[i].at("uncertain_reason").empty());
     EXPECT_EQ(std::stoi(rows[i].at("number")), static_cast<int>(i) + 1);
     // The table shows the same values, rounded.
     const double e = std::stod(rows[i].at("energy_cm1"));

@@ -302,5 +302,23 @@ TEST(DefaultGridLabels, TheDefaultRunKeepsItsLabels) {
   }
 }
 
+// The labels belong to the levels, not to their order: the levels given in
+// reverse (the blocks interleaved the other way) get the same labels, to the bit.
+TEST(DefaultGridLabels, InputOrderDoesNotMatter) {
+  const DefaultRun& r = default_run();
+  std::vector<LevelVector> reversed(r.levels.rbegin(), r.levels.rend());
+  const std::vector<Label> labels = assign_labels(r.basis, reversed, kLimitCm1 / kAutocm);
+  ASSERT_EQ(labels.size(), r.labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Label& a = labels[labels.size() - 1 - i];
+    const Label& b = r.labels[i];
+    EXPECT_EQ(a.quanta(), b.quanta()) << i;
+    EXPECT_EQ(a.weight, b.weight) << i;
+    EXPECT_EQ(a.weight2, b.weight2) << i;
+    EXPECT_EQ(a.reasons, b.reasons) << i;
+  }
+  EXPECT_TRUE(assign_labels(r.basis, {}, kLimitCm1 / kAutocm).empty());
+}
+
 }  // namespace
 }  // namespace wexla::assignment

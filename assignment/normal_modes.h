@@ -61,12 +61,13 @@
 // does not matter), every sum in a fixed order, the assignment's stated ties;
 // one thread, so the labels do not depend on the run's thread count.
 // Cost on the default grid (nr 26, nx 30) at --limit 20000 (135 levels): two
-// tql of 351 and 325 pairs (about 2e8 flops), the populations (4 nr^3 per kept
-// stretch state), one tql of nx per kept stretch state, the weights (about
-// 1e6 flops per level) and the assignments (L^2 P, L ~ 80, P ~ 300 per
-// block): measured 0.2 s on one core of the development machine. Memory:
-// the stretch vectors (pairs x kept), the bend vectors (kept x nx^2) and W
-// (L x P), a few MB.
+// tql of 351 and 325 pairs (about 2e8 flops, most of the time), the
+// populations (4 nr^3 per kept stretch state, 78 kept), one tql of nx per kept
+// stretch state, the weights (2 x pairs x nx per stretch state of the window,
+// about 25 per block: 5e5 flops per level) and the assignments (L^2 P, L = 82
+// and 53, P = 193 and 144): 0.06 s on one core of the development
+// machine, against 0.8 s for the levels. Memory: the stretch vectors (pairs x
+// kept), the bend vectors (kept x nx^2) and W (L x P), under 2 MB.
 #include <span>
 #include <vector>
 

@@ -1,11 +1,57 @@
 #include "assignment/projection.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <numeric>
 
 #include "assignment/hungarian.h"
 
 namespace wexla::assignment {
+namespace {
+
+// A product of the label window: stretch state s, bend state b.
+struct WindowProduct {
+  int s = 0;
+  int b = 0;
+  double e0 = 0;
+};
+
+// The label window of one block: E0 <= top, widened in ascending E0 until
+// it holds `levels` products where there are that many; in (s, b) order.
+std::vector<WindowProduct> window(const StretchSet& stretch, const BendSet& bend, double top, int levels) {
+  std::vector<WindowProduct> all;
+  for (int s = 0; s < stretch.count; ++s) {
+    if (stretch.v1[s] < 0) continue;
+    for (int b = 0; b < bend.nx; ++b)
+      all.push_back({s, b, stretch.kinetic[s] + bend.energy[static_cast<std::size_t>(bend.nx) * s + b]});
+  }
+  std::vector<char> in(all.size(), 0);
+  int count = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].e0 <= top) {
+      in[i] = 1;
+      ++count;
+    }
+  }
+  if (count < levels) {
+    std::vector<std::size_t> order(all.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return all[x].e0 < all[y].e0; });
+    for (std::size_t k = 0; k < order.size() && count < levels; ++k) {
+      if (in[order[k]]) continue;
+      in[order[k]] = 1;
+      ++count;
+    }
+  }
+  std::vector<WindowProduct> kept;
+  kept.reserve(count);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (in[i]) kept.push_back(all[i]);
+  return kept;
+}
+
+}  // namespace
 
 const char* reason_name(Reason reason) {
   switch (reason) {
@@ -97,6 +143,35 @@ std::vector<Label> label_by_weights(std::span<const double> w, int levels, std::
   for (int k = 0; k < levels; ++k)
     if (partner[k]) labels[k].reasons |= kReasonMixed;
   return labels;
+}
+
+std::vector<Label> label_levels(const StretchSet& stretch, const BendSet& bend,
+                                std::span<const std::span<const double>> vectors, double top) {
+  const int nl = static_cast<int>(vectors.size()), nx = bend.nx;
+  const std::vector<WindowProduct> products = window(stretch, bend, top, nl);
+  const int np = static_cast<int>(products.size());
+  // The stretch states of the window, and where each product's weight is
+  // among their weights.
+  std::vector<int> states, slot(stretch.count, -1);
+  for (const WindowProduct& p : products) {
+    if (slot[p.s] < 0) {
+      slot[p.s] = static_cast<int>(states.size());
+      states.push_back(p.s);
+    }
+  }
+  std::vector<Product> info(np);
+  for (int p = 0; p < np; ++p) {
+    const int s = products[p].s;
+    info[p] = {{stretch.v1[s], products[p].b, stretch.v3[s]}, products[p].e0, stretch.population[s], 1};
+  }
+  std::vector<double> w(static_cast<std::size_t>(nl) * np), level_w(states.size() * nx), work(nx);
+  for (int l = 0; l < nl; ++l) {
+    weights(stretch, bend, states, vectors[l], level_w, work);
+    for (int p = 0; p < np; ++p)
+      w[static_cast<std::size_t>(p) * nl + l] =
+          level_w[static_cast<std::size_t>(slot[products[p].s]) * nx + products[p].b];
+  }
+  return label_by_weights(w, nl, info);
 }
 
 }  // namespace wexla::assignment

@@ -75,4 +75,15 @@ struct Product {
 // w: L x P, column-major (W(l, p) at l + L p). One label per level.
 std::vector<Label> label_by_weights(std::span<const double> w, int levels, std::span<const Product> products);
 
+// The labels of one block's levels (vectors on the product space of
+// `stretch` and `bend`, m nx values each, normalised): the products (s, b)
+// of the stretch states with a label, label (v1(s), b, v3(s)); the window of
+// those with E0 <= top, widened by further products in ascending E0 while it
+// holds fewer products than there are levels, in the order (s, b); the
+// weights of each level on the window's products (zero_order.h) and
+// label_by_weights. Cost: per level, (stretch states of the window) x
+// (m nx + nx^2), then the assignment.
+std::vector<Label> label_levels(const StretchSet& stretch, const BendSet& bend,
+                                std::span<const std::span<const double>> vectors, double top);
+
 }  // namespace wexla::assignment

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assignment/normal_modes.h"
+#include "assignment/tests/label_checks.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
@@ -113,86 +114,17 @@ TEST(DefaultGridLabels, ReproduceTheIndependentCalculation) {
   }
 }
 
-// The labels of a run as the checks read them.
-struct Labelled {
-  double above_cm1;
-  rovib::Block block;
-  Quanta label;
-  double e0_above_cm1;
-};
-
 std::vector<Labelled> labelled(const DefaultRun& r) {
   std::vector<Labelled> out;
   for (std::size_t i = 0; i < r.labels.size(); ++i)
-    out.push_back(
-        {r.above_cm1[i], r.levels[i].block, r.labels[i].quanta(), (r.labels[i].e0 - r.spectrum.lowest) * kAutocm});
+    out.push_back({r.above_cm1[i], r.levels[i].block == rovib::Block::b2, r.labels[i].quanta(),
+                   (r.labels[i].e0 - r.spectrum.lowest) * kAutocm});
   return out;
-}
-
-// Consecutive spacings along one progression differ by at most this factor
-// (smooth anharmonic ladders; 1.33 is the largest on this grid), and a level
-// lies within this window of its label's zero-order energy (the bend overtones
-// above the barrier to linearity lie furthest below: their stretch relaxes
-// near linearity, which a product with the stretch at equilibrium cannot follow).
-constexpr double kSpacingRatio = 1.6;
-constexpr double kBelowZeroOrderCm1 = -1500.0;
-constexpr double kAboveZeroOrderCm1 = 600.0;
-
-std::vector<std::string> physics_faults(const std::vector<Labelled>& levels) {
-  std::vector<std::string> faults;
-  std::map<std::array<int, 3>, double> at;
-  for (const Labelled& l : levels) {
-    const std::string where = text(l.label) + " at " + std::to_string(l.above_cm1);
-    // Parity: v3 odd exactly on B2.
-    if ((l.label.v3 % 2 == 1) != (l.block == rovib::Block::b2)) faults.push_back("parity: " + where);
-    // Each label once.
-    if (!at.emplace(std::array<int, 3>{l.label.v1, l.label.v2, l.label.v3}, l.above_cm1).second)
-      faults.push_back("twice: " + where);
-    // Near its zero-order energy.
-    const double d = l.above_cm1 - l.e0_above_cm1;
-    if (d < kBelowZeroOrderCm1 || d > kAboveZeroOrderCm1)
-      faults.push_back("zero-order: " + where + ", E - E0 = " + std::to_string(d));
-  }
-  // Closure: the lower neighbours (v1 - 1, v2 - 1, v3 - 2, the others fixed)
-  // are labels of lower levels.
-  for (const auto& [v, e] : at) {
-    const std::array<int, 3> lower[3] = {{v[0] - 1, v[1], v[2]}, {v[0], v[1] - 1, v[2]}, {v[0], v[1], v[2] - 2}};
-    for (const auto& n : lower) {
-      if (n[0] < 0 || n[1] < 0 || n[2] < 0) continue;
-      const auto it = at.find(n);
-      if (it == at.end() || it->second >= e)
-        faults.push_back("closure: " + text({v[0], v[1], v[2]}) + " without " + text({n[0], n[1], n[2]}) + " below");
-    }
-  }
-  // Spacings along each progression (one quantum number stepping by 1, the
-  // others fixed, consecutive members only): positive, and neighbouring
-  // spacings within kSpacingRatio.
-  for (int mode = 0; mode < 3; ++mode) {
-    for (const auto& [v, e] : at) {
-      std::vector<double> ladder = {e};
-      std::array<int, 3> next = v;
-      if (v[mode] > 0 &&
-          at.count({mode == 0 ? v[0] - 1 : v[0], mode == 1 ? v[1] - 1 : v[1], mode == 2 ? v[2] - 1 : v[2]}))
-        continue;  // not the start of a run
-      for (++next[mode]; at.count(next); ++next[mode]) ladder.push_back(at.at(next));
-      for (std::size_t k = 1; k < ladder.size(); ++k) {
-        const double s = ladder[k] - ladder[k - 1];
-        if (s <= 0) faults.push_back("spacing not positive from " + text({v[0], v[1], v[2]}));
-        if (k + 1 < ladder.size()) {
-          const double t = ladder[k + 1] - ladder[k];
-          if (s > 0 && t > 0 && std::max(s / t, t / s) > kSpacingRatio)
-            faults.push_back("spacings " + std::to_string(s) + ", " + std::to_string(t) + " from " +
-                             text({v[0], v[1], v[2]}) + " mode " + std::to_string(mode + 1));
-        }
-      }
-    }
-  }
-  return faults;
 }
 
 TEST(DefaultGridLabels, ObeyThePhysicsTo20000) {
   const DefaultRun& r = default_run();
-  const std::vector<std::string> faults = physics_faults(labelled(r));
+  const std::vector<std::string> faults = physics_faults(labelled(r), kExchangeBlocks);
   for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
@@ -201,7 +133,7 @@ TEST(DefaultGridLabels, ObeyThePhysicsTo20000) {
 // its quanta's energy.
 TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
   const std::vector<Labelled> good = labelled(default_run());
-  ASSERT_TRUE(physics_faults(good).empty());
+  ASSERT_TRUE(physics_faults(good, kExchangeBlocks).empty());
   const auto find = [&](Quanta q) {
     for (std::size_t i = 0; i < good.size(); ++i)
       if (good[i].label == q) return i;
@@ -225,7 +157,7 @@ TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
     SCOPED_TRACE(b.name);
     std::vector<Labelled> bad = good;
     bad[find(b.from)].label = b.to;
-    const std::vector<std::string> faults = physics_faults(bad);
+    const std::vector<std::string> faults = physics_faults(bad, kExchangeBlocks);
     EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
       return f.rfind(b.fault, 0) == 0;
     })) << (faults.empty() ? "no fault" : faults.front());
@@ -234,7 +166,7 @@ TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
   {
     std::vector<Labelled> bad = good;
     bad[find({0, 5, 0})].above_cm1 += 600.0;
-    const auto faults = physics_faults(bad);
+    const auto faults = physics_faults(bad, kExchangeBlocks);
     EXPECT_TRUE(
         std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("spacings", 0) == 0; }));
   }
@@ -242,7 +174,7 @@ TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
   {
     std::vector<Labelled> bad = good;
     bad[find({2, 7, 0})].e0_above_cm1 += 5000.0;
-    const auto faults = physics_faults(bad);
+    const auto faults = physics_faults(bad, kExchangeBlocks);
     EXPECT_TRUE(
         std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("zero-order", 0) == 0; }));
   }

@@ -153,7 +153,7 @@ std::vector<Label> assign_asymmetric_labels(const FullGrid& grid, std::span<cons
     vectors[l] = levels[l].vector;
     assert(vectors[l].size() == gsum.size() * grid.nx);
   }
-  return label_levels(set, bend, vectors, lowest + limit + kWindowAboveCm1 / kAutocm);
+  return label_levels(set, std::vector<BendBlock>{{&bend, {}}}, vectors, lowest + limit + kWindowAboveCm1 / kAutocm);
 }
 
 }  // namespace wexla::assignment

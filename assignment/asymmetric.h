@@ -36,15 +36,6 @@
 
 namespace wexla::assignment {
 
-// One distance's grid: n points (bohr, ascending), the n x n kinetic matrix
-// -1/(2m) d^2/dR^2 (column-major, hartree, symmetric) and g = 1/(2 m R^2).
-struct RadialAxis {
-  std::span<const double> points;
-  std::span<const double> kinetic;
-  std::span<const double> g;
-  int size() const { return static_cast<int>(points.size()); }
-};
-
 struct FullGrid {
   RadialAxis r1, r2;
   int nx = 0;

@@ -34,7 +34,7 @@ std::vector<Label> assign_labels(const rovib::Basis& basis, std::span<const Leve
       vectors[l] = levels[members[l]].vector;
       assert(vectors[l].size() == static_cast<std::size_t>(basis.dim(block)));
     }
-    const std::vector<Label> block_labels = label_levels(set, bend, vectors, top);
+    const std::vector<Label> block_labels = label_levels(set, std::vector<BendBlock>{{&bend, {}}}, vectors, top);
     for (int l = 0; l < nl; ++l) labels[members[l]] = block_labels[l];
   }
   return labels;

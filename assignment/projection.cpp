@@ -17,35 +17,49 @@ struct WindowProduct {
   double e0 = 0;
 };
 
-// The label window of one block: E0 <= top, widened in ascending E0 until
-// it holds `levels` products where there are that many; in (s, b) order.
-std::vector<WindowProduct> window(const StretchSet& stretch, const BendSet& bend, double top, int levels) {
+// The zero-order energy of (s, b): K_s plus the lowest over the angular
+// blocks of eps_b(s) + shift(s).
+double zero_order_energy(const StretchSet& stretch, std::span<const BendBlock> blocks, int s, int b) {
+  double lowest = 0.0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const BendSet& bend = *blocks[k].bend;
+    double e = bend.energy[static_cast<std::size_t>(bend.nx) * s + b];
+    if (!blocks[k].shift.empty()) e = e + blocks[k].shift[s];
+    if (k == 0 || e < lowest) lowest = e;
+  }
+  return stretch.kinetic[s] + lowest;
+}
+
+// The label window: E0 <= top, widened in ascending E0 until its places
+// (capacity each) hold `levels` where there are that many; in (s, b) order.
+std::vector<WindowProduct> window(const StretchSet& stretch, std::span<const BendBlock> blocks, double top, int levels,
+                                  int capacity) {
+  int nb = blocks.front().bend->nx;
+  for (const BendBlock& k : blocks) nb = std::min(nb, k.bend->nx);
   std::vector<WindowProduct> all;
   for (int s = 0; s < stretch.count; ++s) {
     if (stretch.v1[s] < 0) continue;
-    for (int b = 0; b < bend.nx; ++b)
-      all.push_back({s, b, stretch.kinetic[s] + bend.energy[static_cast<std::size_t>(bend.nx) * s + b]});
+    for (int b = 0; b < nb; ++b) all.push_back({s, b, zero_order_energy(stretch, blocks, s, b)});
   }
   std::vector<char> in(all.size(), 0);
-  int count = 0;
+  int places = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].e0 <= top) {
       in[i] = 1;
-      ++count;
+      places += capacity;
     }
   }
-  if (count < levels) {
+  if (places < levels) {
     std::vector<std::size_t> order(all.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return all[x].e0 < all[y].e0; });
-    for (std::size_t k = 0; k < order.size() && count < levels; ++k) {
+    for (std::size_t k = 0; k < order.size() && places < levels; ++k) {
       if (in[order[k]]) continue;
       in[order[k]] = 1;
-      ++count;
+      places += capacity;
     }
   }
   std::vector<WindowProduct> kept;
-  kept.reserve(count);
   for (std::size_t i = 0; i < all.size(); ++i)
     if (in[i]) kept.push_back(all[i]);
   return kept;
@@ -131,24 +145,29 @@ std::vector<Label> label_by_weights(std::span<const double> w, int levels, std::
     if (q >= 0 && out.weight2 >= kMixRatio * out.weight) out.reasons |= kReasonMixed;
     if (prod.population < kPolyadMin) out.reasons |= kReasonStretch;
   }
-  // Both members of a mixed pair: the levels labelled with a mixed level's
-  // second label.
+  // Both members of a mixed pair: of the levels labelled with a mixed
+  // level's second label, the one holding most of its label (the first of
+  // equal ones; the only one where each product has one place).
   std::vector<char> partner(levels, 0);
   for (int l = 0; l < levels; ++l) {
     if ((labels[l].reasons & kReasonMixed) == 0) continue;
+    int best = -1;
     for (int k = 0; k < levels; ++k) {
-      if (k != l && label_product[k] == second_product[l]) partner[k] = 1;
+      if (k == l || label_product[k] != second_product[l]) continue;
+      if (best < 0 || weight(k, label_product[l]) > weight(best, label_product[l])) best = k;
     }
+    if (best >= 0) partner[best] = 1;
   }
   for (int k = 0; k < levels; ++k)
     if (partner[k]) labels[k].reasons |= kReasonMixed;
   return labels;
 }
 
-std::vector<Label> label_levels(const StretchSet& stretch, const BendSet& bend,
-                                std::span<const std::span<const double>> vectors, double top) {
-  const int nl = static_cast<int>(vectors.size()), nx = bend.nx;
-  const std::vector<WindowProduct> products = window(stretch, bend, top, nl);
+std::vector<Label> label_levels(const StretchSet& stretch, std::span<const BendBlock> blocks,
+                                std::span<const std::span<const double>> vectors, double top, int capacity) {
+  assert(!blocks.empty() && capacity >= 1);
+  const int nl = static_cast<int>(vectors.size());
+  const std::vector<WindowProduct> products = window(stretch, blocks, top, nl, capacity);
   const int np = static_cast<int>(products.size());
   // The stretch states of the window, and where each product's weight is
   // among their weights.
@@ -162,14 +181,29 @@ std::vector<Label> label_levels(const StretchSet& stretch, const BendSet& bend,
   std::vector<Product> info(np);
   for (int p = 0; p < np; ++p) {
     const int s = products[p].s;
-    info[p] = {{stretch.v1[s], products[p].b, stretch.v3[s]}, products[p].e0, stretch.population[s], 1};
+    info[p] = {{stretch.v1[s], products[p].b, stretch.v3[s]}, products[p].e0, stretch.population[s], capacity};
   }
-  std::vector<double> w(static_cast<std::size_t>(nl) * np), level_w(states.size() * nx), work(nx);
+  // Each block's part of a level's vector, its weights, summed over the
+  // blocks in order.
+  std::size_t largest = 0, length = 0;
+  for (const BendBlock& k : blocks) {
+    largest = std::max(largest, static_cast<std::size_t>(k.bend->nx));
+    length += static_cast<std::size_t>(stretch.points) * k.bend->nx;
+  }
+  std::vector<double> w(static_cast<std::size_t>(nl) * np, 0.0), block_w(states.size() * largest), work(largest);
   for (int l = 0; l < nl; ++l) {
-    weights(stretch, bend, states, vectors[l], level_w, work);
-    for (int p = 0; p < np; ++p)
-      w[static_cast<std::size_t>(p) * nl + l] =
-          level_w[static_cast<std::size_t>(slot[products[p].s]) * nx + products[p].b];
+    assert(vectors[l].size() == length);
+    std::size_t at = 0;
+    for (const BendBlock& k : blocks) {
+      const int nx = k.bend->nx;
+      const std::size_t part = static_cast<std::size_t>(stretch.points) * nx;
+      weights(stretch, *k.bend, states, vectors[l].subspan(at, part), block_w, work);
+      at += part;
+      for (int p = 0; p < np; ++p) {
+        double& x = w[static_cast<std::size_t>(p) * nl + l];
+        x = x + block_w[static_cast<std::size_t>(slot[products[p].s]) * nx + products[p].b];
+      }
+    }
   }
   return label_by_weights(w, nl, info);
 }

@@ -12,8 +12,9 @@
 //      first of equal ones); w1 = W(l, p(l)), w2 = W(l, q(l)).
 //   3. Uncertain, for one or more reasons:
 //        weight    w1 < kWeightMin
-//        mixed     w2 >= kMixRatio w1; the levels labelled q(l), if any, are
-//                  marked "mixed" too (both members of a mixed pair)
+//        mixed     w2 >= kMixRatio w1; the level labelled q(l), if any, is
+//                  marked "mixed" too (both members of a mixed pair; with
+//                  room for several, the one of them holding most of p(l))
 //        resolved  the product of largest weight is not p(l): another level
 //                  claimed it and holds more of it in the total
 //        stretch   the label's stretch state holds less than kPolyadMin of
@@ -75,15 +76,25 @@ struct Product {
 // w: L x P, column-major (W(l, p) at l + L p). One label per level.
 std::vector<Label> label_by_weights(std::span<const double> w, int levels, std::span<const Product> products);
 
-// The labels of one block's levels (vectors on the product space of
-// `stretch` and `bend`, m nx values each, normalised): the products (s, b)
-// of the stretch states with a label, label (v1(s), b, v3(s)); the window of
-// those with E0 <= top, widened by further products in ascending E0 while it
-// holds fewer products than there are levels, in the order (s, b); the
-// weights of each level on the window's products (zero_order.h) and
-// label_by_weights. Cost: per level, (stretch states of the window) x
-// (m nx + nx^2), then the assignment.
-std::vector<Label> label_levels(const StretchSet& stretch, const BendSet& bend,
-                                std::span<const std::span<const double>> vectors, double top);
+// One angular block of a product space: its bend states and the constant the
+// zero-order energy of each stretch state's products gains in it (empty: none).
+struct BendBlock {
+  const BendSet* bend = nullptr;
+  std::span<const double> shift;  // per stretch state, hartree
+};
+
+// The labels of one block's levels on the product space of `stretch` and the
+// angular blocks (each level's vector the blocks' parts one after the other,
+// m nx values each, normalised over all of them): the products (s, b) of the
+// stretch states with a label, label (v1(s), b, v3(s)), b below every block's
+// nx, E0 = K_s + the lowest over the blocks of eps_b(s) + shift(s); the
+// window of those with E0 <= top, widened by further products in ascending E0
+// while its places (`capacity` per product) are fewer than the levels, in the
+// order (s, b); the weights of each level on the window's products
+// (zero_order.h), summed over the blocks in order; label_by_weights with every
+// product's capacity `capacity`. Cost: per level and block, (stretch states
+// of the window) x (m nx + nx^2), then the assignment.
+std::vector<Label> label_levels(const StretchSet& stretch, std::span<const BendBlock> blocks,
+                                std::span<const std::span<const double>> vectors, double top, int capacity = 1);
 
 }  // namespace wexla::assignment

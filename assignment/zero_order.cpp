@@ -33,9 +33,7 @@ Pairs pairs_of(rovib::Block block, int nr) {
 }
 
 // The polyads of the kept states of one block (steps 2 and 3 of the rule).
-void label_polyads(const rovib::Basis& basis, rovib::Block block, const Pairs& pairs, std::span<const double> local,
-                   StretchSet& set) {
-  const int nr = basis.nr();
+void label_polyads(int nr, rovib::Block block, const Pairs& pairs, std::span<const double> local, StretchSet& set) {
   const int parity = block == rovib::Block::a1 ? 0 : 1;
   const double sign = block == rovib::Block::a1 ? 1.0 : -1.0;
   const ColMajorView u(local, nr);
@@ -117,10 +115,14 @@ void label_polyads(const rovib::Basis& basis, rovib::Block block, const Pairs& p
 }  // namespace
 
 std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, const Surface& surface, double above) {
-  const int nr = basis.nr();
-  const auto r = basis.r();
-  const ColMajorView t(basis.t_r(), nr);
-  const double ceiling = basis.ceiling();
+  return symmetric_stretch_states({basis.r(), basis.t_r(), basis.g()}, basis.ceiling(), surface, above);
+}
+
+std::array<StretchSet, 2> symmetric_stretch_states(const RadialAxis& axis, double ceiling, const Surface& surface,
+                                                   double above) {
+  const int nr = axis.size();
+  const auto r = axis.points;
+  const ColMajorView t(axis.kinetic, nr);
   const double r_e = surface.equilibrium.R1, x_e = surface.equilibrium.cR;
   const auto capped = [ceiling](double v) { return v > ceiling ? ceiling : v; };
 
@@ -146,7 +148,7 @@ std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, co
   double top = 0.0;
   for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2}) {
     const Pairs pairs = pairs_of(block, nr);
-    const int n = basis.pairs(block);
+    const int n = static_cast<int>(pairs.i.size());
     const double sign = block == rovib::Block::a1 ? 1.0 : -1.0;
     // H_s in the pair basis, lower triangle: for pairs (i, j), (k, l)
     // <ij|H|kl> + sign <ij|H|lk> on the full grid, times 1/sqrt2 for one
@@ -188,9 +190,45 @@ std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, co
       for (int p = 0; p < n; ++p) potential = potential + vec[p] * vec[p] * v(pairs.i[p] + 1, pairs.j[p] + 1);
       set.kinetic[s] = set.energy[s] - potential;
     }
-    label_polyads(basis, block, pairs, local, set);
+    label_polyads(nr, block, pairs, local, set);
   }
   return sets;
+}
+
+StretchSet full_grid_stretch_states(const std::array<StretchSet, 2>& blocks, int nr) {
+  const int n = nr * nr;
+  StretchSet set;
+  set.points = n;
+  set.count = blocks[0].count + blocks[1].count;
+  set.complete_to = std::min(blocks[0].complete_to, blocks[1].complete_to);
+  set.vectors.assign(static_cast<std::size_t>(n) * set.count, 0.0);
+  // Merged in ascending energy, A1 first on a tie.
+  int a = 0, b = 0;
+  for (int s = 0; s < set.count; ++s) {
+    const bool take_a1 = b >= blocks[1].count || (a < blocks[0].count && blocks[0].energy[a] <= blocks[1].energy[b]);
+    const int parity = take_a1 ? 0 : 1;
+    const StretchSet& from = blocks[parity];
+    const int t = take_a1 ? a++ : b++;
+    set.energy.push_back(from.energy[t]);
+    set.kinetic.push_back(from.kinetic[t]);
+    set.v1.push_back(from.v1[t]);
+    set.v3.push_back(from.v3[t]);
+    set.population.push_back(from.population[t]);
+    const Pairs pairs = pairs_of(take_a1 ? rovib::Block::a1 : rovib::Block::b2, nr);
+    const double sign = take_a1 ? 1.0 : -1.0;
+    const double* in = from.vectors.data() + static_cast<std::size_t>(from.points) * t;
+    double* out = set.vectors.data() + static_cast<std::size_t>(n) * s;
+    for (std::size_t p = 0; p < pairs.i.size(); ++p) {
+      const int i = pairs.i[p], j = pairs.j[p];
+      if (i == j) {
+        out[i * nr + i] = in[p];
+      } else {
+        out[i * nr + j] = in[p] * rovib::kInvSqrt2;
+        out[j * nr + i] = sign * (in[p] * rovib::kInvSqrt2);
+      }
+    }
+  }
+  return set;
 }
 
 PairGrid pair_grid(const rovib::Basis& basis, rovib::Block block) {

@@ -95,9 +95,28 @@ struct BendSet {
   std::vector<double> vectors;  // chi_b^(s)(k) at k + nx (b + nx s)
 };
 
-// Both exchange blocks' stretch states (index 0 A1, 1 B2) of `basis`, kept up
-// to `above` hartree over the lowest A1 stretch energy (the rule above).
+// One distance's grid: n points (bohr, ascending), the n x n kinetic matrix
+// -1/(2m) d^2/dR^2 (column-major, hartree, symmetric) and g = 1/(2 m R^2).
+struct RadialAxis {
+  std::span<const double> points;
+  std::span<const double> kinetic;
+  std::span<const double> g;
+  int size() const { return static_cast<int>(points.size()); }
+};
+
+// Both exchange blocks' stretch states (index 0 A1, 1 B2) on the radial grid
+// both distances share (`axis`, V capped at `ceiling`), kept up to `above`
+// hartree over the lowest A1 stretch energy (the rule above).
+std::array<StretchSet, 2> symmetric_stretch_states(const RadialAxis& axis, double ceiling, const Surface& surface,
+                                                   double above);
+// The same on the radial grid of `basis`.
 std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, const Surface& surface, double above);
+
+// Both blocks' stretch states on the full nr x nr radial grid (points
+// p = i nr + j: phi(i, j) = phi(j, i) for A1, -phi(j, i) for B2), in
+// ascending energy (A1 first on a tie), with their labels; complete_to the
+// smaller of the two.
+StretchSet full_grid_stretch_states(const std::array<StretchSet, 2>& blocks, int nr);
 
 // The radial points of one exchange block of `basis` as a product space:
 // gsum(p) = g_i + g_j and V(p, k) = V(i, j, k) of the pair p = (i, j).

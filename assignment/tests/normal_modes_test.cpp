@@ -26,7 +26,13 @@ namespace {
 
 using testing::split_fields;
 
+// The run's limit; sanitizer builds, ten times slower, stop at the top of the
+// local-mode polyad 4 0 0 .. 0 0 4.
+#ifdef ASSIGNMENT_TESTS_SHORT
+constexpr double kLimitCm1 = 14600.0;
+#else
 constexpr double kLimitCm1 = 20000.0;
+#endif
 
 std::string text(const Quanta& q) {
   return std::to_string(q.v1) + " " + std::to_string(q.v2) + " " + std::to_string(q.v3);
@@ -95,8 +101,10 @@ TEST(DefaultGridLabels, ReproduceTheIndependentCalculation) {
   const DefaultRun& r = default_run();
   const std::vector<Expected> want = expected_labels();
   ASSERT_EQ(want.size(), 135u);
-  ASSERT_EQ(r.labels.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
+  const auto below =
+      std::count_if(want.begin(), want.end(), [](const Expected& e) { return e.above_cm1 <= kLimitCm1; });
+  ASSERT_EQ(r.labels.size(), static_cast<std::size_t>(below));
+  for (std::size_t i = 0; i < r.labels.size(); ++i) {
     const Expected& e = want[i];
     const Label& l = r.labels[i];
     SCOPED_TRACE("level " + std::to_string(i + 1) + " at " + std::to_string(e.above_cm1) + " " + text(e.label));
@@ -122,7 +130,7 @@ std::vector<Labelled> labelled(const DefaultRun& r) {
   return out;
 }
 
-TEST(DefaultGridLabels, ObeyThePhysicsTo20000) {
+TEST(DefaultGridLabels, ObeyThePhysicsToTheLimit) {
   const DefaultRun& r = default_run();
   const std::vector<std::string> faults = physics_faults(labelled(r), kExchangeBlocks);
   for (const std::string& f : faults) ADD_FAILURE() << f;
@@ -170,10 +178,10 @@ TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
     EXPECT_TRUE(
         std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("spacings", 0) == 0; }));
   }
-  // Far from the zero-order energy: 0 7 4's zero-order energy is far above 2 7 0's level.
+  // Far from the zero-order energy, as a label with two quanta too many of v3 would be.
   {
     std::vector<Labelled> bad = good;
-    bad[find({2, 7, 0})].e0_above_cm1 += 5000.0;
+    bad[find({1, 3, 0})].e0_above_cm1 += 7000.0;
     const auto faults = physics_faults(bad, kExchangeBlocks);
     EXPECT_TRUE(
         std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("zero-order", 0) == 0; }));

@@ -80,16 +80,14 @@ int run(const Options& o, LineSink& out) {
   });
   progress.stage("labelling the levels", seconds_since(start));
 
-  // Labels from the spreads of each level's |psi|^2 on the full grid.
-  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
-  std::vector<assignment::LabelInput> inputs;
+  // Labels by projection of each level's vector on zero-order products.
+  std::vector<assignment::LevelVector> inputs;
   inputs.reserve(spectrum.levels.size());
-  for (const lanczos::Level& level : spectrum.levels) {
-    const rovib::Block block = block_of(level.block);
-    inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
-  }
-  const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
+  for (const lanczos::Level& level : spectrum.levels)
+    inputs.push_back({block_of(level.block), level.energy, level.vector});
+  const std::vector<assignment::Label> labels = assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm);
   const assignment::GeometryGrid geometry(basis);
+  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
 
   Table table;
   table.basis = o.basis;

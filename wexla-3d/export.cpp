@@ -20,6 +20,17 @@ namespace {
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
 std::string json_name(rovib::Block b) { return json_string(rovib::block_name(b)); }
 
+// The second label's quanta, empty (CSV) or null (JSON) when there is none.
+std::string second_csv(const assignment::Label& l) {
+  if (!l.second) return ",,";
+  return std::to_string(l.second->v1) + "," + std::to_string(l.second->v2) + "," + std::to_string(l.second->v3);
+}
+std::string second_json(const assignment::Label& l) {
+  const auto q = [&](int v) { return l.second ? std::to_string(v) : std::string("null"); };
+  const assignment::Quanta s = l.second.value_or(assignment::Quanta{});
+  return "\"v1_2\": " + q(s.v1) + ", \"v2_2\": " + q(s.v2) + ", \"v3_2\": " + q(s.v3);
+}
+
 // ", "change_nr_cm1": ..." of row i, or nothing without a convergence check.
 std::string json_changes(const Table& t, std::size_t i) {
   if (!t.convergence) return "";
@@ -75,8 +86,8 @@ void write_csv(const Table& t, LineSink& out) {
     for (const Direction d : kDirections) change_columns += std::string(",change_") + direction_key(d) + "_cm1";
   }
   out.line(
-      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
-      "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
+      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,weight2,"
+      "uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
       change_columns);
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
@@ -91,8 +102,10 @@ void write_csv(const Table& t, LineSink& out) {
     out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
              rovib::block_name(r.block) + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
              std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
-             (r.label.uncertain ? "yes" : "no") + "," + csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," +
-             csv_number(g.theta_deg) + "," + csv_number(g.r_hh_bohr) + changes);
+             (r.label.uncertain() ? "yes" : "no") + "," + csv_number(r.label.weight) + "," + second_csv(r.label) + "," +
+             csv_number(r.label.weight2) + "," + assignment::reason_text(r.label.reasons, " ") + "," +
+             csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," + csv_number(g.theta_deg) + "," +
+             csv_number(g.r_hh_bohr) + changes);
   }
 }
 
@@ -126,7 +139,10 @@ void write_json(const Table& t, LineSink& out) {
              ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) + ", \"symmetry\": " + json_name(r.block) +
              ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
              ", \"v3\": " + std::to_string(r.label.v3) + ", \"bound_cm1\": " + json_number(r.bound_cm1) +
-             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain) +
+             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain()) +
+             ", \"weight\": " + json_number(r.label.weight) + ", " + second_json(r.label) +
+             ", \"weight2\": " + json_number(r.label.weight2) +
+             ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
              ", \"mean_r1_bohr\": " + json_number(r.geometry.r1_bohr) + ", \"mean_r_oh_bohr\": " +
              json_number(r.geometry.r_oh_bohr) + ", \"mean_theta_deg\": " + json_number(r.geometry.theta_deg) +
              ", \"mean_r_hh_bohr\": " + json_number(r.geometry.r_hh_bohr) + json_changes(t, i) + "}" +

@@ -219,9 +219,10 @@ Run:
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header
                        number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
-                       bound_cm1,copies,uncertain,mean_r1_bohr,mean_r_oh_bohr,
-                       mean_theta_deg,mean_r_hh_bohr
-                       (the last four: the expectation values below)
+                       bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,
+                       weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,
+                       mean_theta_deg,mean_r_hh_bohr (the last four: the
+                       geometry below)
   --json               the same fields as JSON, with the grid, the runs and
                        what the numbers depend on: version, masses, cm-1 per
                        hartree, the solver's settings
@@ -249,30 +250,25 @@ How the table is made:
            how many there were.
   symmetry Exact: A1 levels come from the symmetric block, B2 levels from the
            antisymmetric one.
-  labels   From the spread <(q - <q>)^2> of |psi|^2 over the grid along the
-           symmetric stretch s = (R1 + R2)/sqrt(2), the antisymmetric stretch
-           a = (R1 - R2)/sqrt(2) and the Radau angle theta = acos(x). For a
-           near-harmonic mode the spread grows as (v + 1/2): its excess over
-           the ground level's counts quanta.
-           1. The stretch quanta N = v1 + v3 from the sum of the s and a
-              spreads (which the mixing of the two O-H bonds leaves alone),
-              calibrated as c1 N + c2 N^2 on the fundamentals 100, 001 and the
-              two-quantum stretch levels. A B2 level has N >= 1.
-           2. Where a block and N admit one stretch state (0v0, 1v0 in A1;
-              0v1, 1v1 in B2) the levels in ascending energy are a bend
-              progression: v2 = 0, 1, 2, ... (uncertain where the angle's
-              spread does not grow along it)
-           3. Otherwise v2 is the bend estimate (the angle's spread read on
-              the pure bend progression 0v0) rounded; the levels of one block
-              with the same N and v2 form a stretch polyad, and in ascending
-              energy they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2),
-              v1 = N - v3: the order of water's stretch levels
-              (200 < 101 < 002). So v3 is odd exactly for B2 levels.
-  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when the
-           estimate of N (or of v2 in step 3) lies more than 0.35 from its
-           integer, and for every level of a stretch polyad that holds more
-           levels than labels (two levels would share one). The label is then
-           the rule's best guess; v1 v2 v3 are never changed to mark it.
+  labels   By projection: each level's vector is split over zero-order
+           products phi_s(R1, R2) chi_b(x) of its block, stretch states at
+           the equilibrium angle (their polyad N = v1 + v3 from their
+           local-mode content, v3 = 0, 2, ... (A1) or 1, 3, ... (B2) in
+           ascending energy within a polyad) times bend states in each stretch
+           state's mean field (v2 = b). The weight of a product is the square
+           of its overlap with the level; within each block every product
+           goes to at most one level, the assignment of largest total weight.
+           So v3 is odd exactly for B2 levels, and no label is used twice.
+           The CSV and JSON give the weight, the second label (the product of
+           largest weight besides the label) and its weight.
+  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON), for one
+           or more reasons (uncertain_reason): weight, the label's weight
+           below 0.5; mixed, the second weight at least 0.4 of the first (and
+           the level that carries that second label, so both members of a
+           mixed pair); resolved, the level's largest weight went to another
+           level that holds more of it; stretch, the label's stretch state
+           lies less than half in its polyad; leftover, no product was left.
+           The label is then the rule's best guess.
 
   convergence check  The change of a level is the larger in size of the
            change of its energy and of its energy above the lowest, enlarged

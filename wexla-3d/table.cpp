@@ -10,7 +10,7 @@ namespace wexla::app3d {
 using output::format;
 
 std::string label_text(const assignment::Label& l) {
-  return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain ? " ?" : "");
+  return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain() ? " ?" : "");
 }
 
 void write_table(const Table& t, LineSink& out) {
@@ -21,7 +21,7 @@ void write_table(const Table& t, LineSink& out) {
              "potential capped at %g hartree",
              b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
-  out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) from the spreads of |psi|^2;");
+  out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
   const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
@@ -47,7 +47,7 @@ void write_table(const Table& t, LineSink& out) {
       }
     }
     out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1, r.above_lowest_cm1,
-                    rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3, r.label.uncertain ? "?" : "",
+                    rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3, r.label.uncertain() ? "?" : "",
                     r.bound_cm1, r.copies) +
              changes);
   }
@@ -55,7 +55,7 @@ void write_table(const Table& t, LineSink& out) {
   int a1 = 0, uncertain = 0;
   for (const LevelRow& r : t.rows) {
     a1 += r.block == rovib::Block::a1 ? 1 : 0;
-    uncertain += r.label.uncertain ? 1 : 0;
+    uncertain += r.label.uncertain() ? 1 : 0;
   }
   const int n = static_cast<int>(t.rows.size());
   out.line(

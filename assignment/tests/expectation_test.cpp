@@ -34,7 +34,7 @@ TEST(Geometry, EachPointAgreesWithTheDistancesOfItsRadauVectors) {
   const auto r = b.r();
   const auto x = b.x();
   for (const auto& [i, j, k] : std::vector<std::array<int, 3>>{{0, 0, 0}, {3, 3, 2}, {5, 1, 4}, {1, 5, 4}, {6, 2, 5}}) {
-    SCOPED_TRACE(testing::Message() << i << " " << j << " " << k);
+    SCOPED_TRACE(::testing::Message() << i << " " << j << " " << k);
     const Geometry g = grid.at(i, j, k);
     EXPECT_EQ(g.r1_bohr, r[i]);
     // Both Radau vectors start at the canonical point: the H-H distance is

@@ -18,9 +18,10 @@ namespace {
 Table small_table() {
   Table t;
   t.limit_cm1 = 12000;
-  assignment::Label ground{0, 0, 0, false, 0.0, 0.0};
-  assignment::Label bend{0, 8, 0, true, 7.9, 0.41};
-  assignment::Label stretch{0, 0, 1, false, 0.0, 1.0};
+  assignment::Label ground{0, 0, 0, 0.9997, assignment::Quanta{1, 0, 0}, 0.0002};
+  assignment::Label bend{0, 8, 0, 0.6405, assignment::Quanta{1, 5, 0}, 0.2753};
+  bend.reasons = assignment::kReasonMixed;
+  assignment::Label stretch{0, 0, 1, 0.99, std::nullopt, 0.0};
   t.rows = {
       {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6, {1.8039779976606258, 1.84, 104.4, 2.9}},
       {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0}},
@@ -58,12 +59,12 @@ TEST(Output, CsvRoundTripsEveryValue) {
   write_csv(t, out);
   ASSERT_EQ(out.lines.size(), 1 + t.rows.size());
   EXPECT_EQ(out.lines[0],
-            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
-            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,"
+            "weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
     const auto f = fields(out.lines[1 + i]);
-    ASSERT_EQ(f.size(), 14u) << out.lines[1 + i];
+    ASSERT_EQ(f.size(), 20u) << out.lines[1 + i];
     EXPECT_EQ(std::stoi(f[0]), r.number);
     EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
     EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
@@ -75,16 +76,26 @@ TEST(Output, CsvRoundTripsEveryValue) {
       EXPECT_EQ(f[7], "");
     }
     EXPECT_EQ(std::stoi(f[8]), r.copies);
-    EXPECT_EQ(f[9], r.label.uncertain ? "yes" : "no");
+    EXPECT_EQ(f[9], r.label.uncertain() ? "yes" : "no");
+    EXPECT_EQ(std::strtod(f[10].c_str(), nullptr), r.label.weight);
+    if (r.label.second) {
+      EXPECT_EQ(f[11] + f[12] + f[13], std::to_string(r.label.second->v1) + std::to_string(r.label.second->v2) +
+                                           std::to_string(r.label.second->v3));
+    } else {
+      EXPECT_EQ(f[11] + f[12] + f[13], "");
+    }
+    EXPECT_EQ(std::strtod(f[14].c_str(), nullptr), r.label.weight2);
     const double geometry[4] = {r.geometry.r1_bohr, r.geometry.r_oh_bohr, r.geometry.theta_deg, r.geometry.r_hh_bohr};
     for (int g = 0; g < 4; ++g) {
       if (std::isfinite(geometry[g])) {
-        EXPECT_EQ(std::strtod(f[10 + g].c_str(), nullptr), geometry[g]) << g;
+        EXPECT_EQ(std::strtod(f[16 + g].c_str(), nullptr), geometry[g]) << g;
       } else {
-        EXPECT_EQ(f[10 + g], "") << g;
+        EXPECT_EQ(f[16 + g], "") << g;
       }
     }
   }
+  EXPECT_EQ(fields(out.lines[1])[15], "");
+  EXPECT_EQ(fields(out.lines[2])[15], "mixed");
 }
 
 TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
@@ -99,11 +110,14 @@ TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_NE(text.find("\"energy_cm1\": 4634.766718781234,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"bound_cm1\": 1e-300,"), std::string::npos);
   EXPECT_NE(text.find("\"v1\": 0, \"v2\": 8, \"v3\": 0,"), std::string::npos);
-  EXPECT_NE(text.find("\"uncertain\": true, \"mean_r1_bohr\": 1.81, \"mean_r_oh_bohr\": 1.85, "
+  EXPECT_NE(text.find("\"uncertain\": true, \"weight\": 0.6405, \"v1_2\": 1, \"v2_2\": 5, \"v3_2\": 0, \"weight2\": "
+                      "0.2753, \"uncertain_reason\": \"mixed\", \"mean_r1_bohr\": 1.81, \"mean_r_oh_bohr\": 1.85, "
                       "\"mean_theta_deg\": 0.30000000000000004, \"mean_r_hh_bohr\": 3.0}"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("\"mean_r_oh_bohr\": null,"), std::string::npos);
+  EXPECT_NE(text.find("\"v1_2\": null, \"v2_2\": null, \"v3_2\": null, \"weight2\": 0.0, \"uncertain_reason\": \"\", "
+                      "\"mean_r1_bohr\": 1.83, \"mean_r_oh_bohr\": null,"),
+            std::string::npos);
   // The provenance: version, constants, masses, the solver's settings.
   EXPECT_NE(text.find("\"program\": {\"name\": \"wexla-3d\", \"version\": \"0.9.0\"},"), std::string::npos);
   EXPECT_NE(text.find("\"masses_amu\": {\"H1\": 1.00782503207, \"O\": 15.99491461956, \"H2\": 1.00782503207}"),
@@ -158,7 +172,7 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
 
   StringSink csv;
   write_csv(t, csv);
-  EXPECT_EQ(fields(csv.lines[0]).size(), 17u);
+  EXPECT_EQ(fields(csv.lines[0]).size(), 23u);
   EXPECT_EQ(csv.lines[3].substr(csv.lines[3].size() - 13), ",0.002,0.001,") << csv.lines[3];
 
   StringSink json;

@@ -195,8 +195,8 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(lines_of(csv.out).front(),
-            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
-            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,"
+            "weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr");
   EXPECT_TRUE(strict_json(json.out)) << json.out;
   const auto rows = csv_rows(csv.out);
   const auto objects = json_levels(json.out);
@@ -205,10 +205,12 @@ TEST_F(Program, TableCsvAndJsonGiveTheSameLevels) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     for (const char* key : {"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1", "v2", "v3", "bound_cm1",
-                            "copies", "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr"}) {
+                            "copies", "weight", "v1_2", "v2_2", "v3_2", "weight2", "uncertain_reason", "mean_r1_bohr",
+                            "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr"}) {
       EXPECT_EQ(rows[i].at(key), objects[i].at(key)) << key;
     }
     EXPECT_EQ(rows[i].at("uncertain") == "yes", objects[i].at("uncertain") == "true");
+    EXPECT_EQ(rows[i].at("uncertain") == "yes", !rows[i].at("uncertain_reason").empty());
     EXPECT_EQ(std::stoi(rows[i].at("number")), static_cast<int>(i) + 1);
     // The table shows the same values, rounded.
     const double e = std::stod(rows[i].at("energy_cm1"));
@@ -310,8 +312,9 @@ TEST_F(Program, CheckConvergenceReportsEachLevelsMoveOnTheEnlargedGrids) {
   const Result csv = run_small({"--csv", "--check-convergence"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(lines_of(csv.out).front(),
-            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,"
-            "mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr,change_nr_cm1,change_range_cm1,change_nx_cm1");
+            "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,"
+            "weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr,change_nr_cm1,"
+            "change_range_cm1,change_nx_cm1");
   const auto rows = csv_rows(csv.out);
   ASSERT_GE(rows.size(), 5u);
   // The angular enlargement of the small grid is --nx 24, solved 10 cm-1 beyond the limit.

@@ -123,6 +123,8 @@ void save_states(const std::string& dir, const rovib::Basis& basis, const Table&
                ", \"symmetry\": " + json_string(rovib::block_name(r.block)) +
                ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
                ", \"v3\": " + std::to_string(r.label.v3) + ", \"uncertain\": " + json_bool(r.label.uncertain()) +
+               ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
+               ", \"weight\": " + json_number(r.label.weight) +
                ", \"file\": " + json_string(file_name(r.block, "vectors.npy")) +
                ", \"row\": " + std::to_string(row_in_block[n]) + "}" + (n + 1 < table.rows.size() ? "," : ""));
   }

@@ -5,7 +5,8 @@
 // Files in DIR (existing files of these names are replaced, others left):
 //   index.json            the run (program, version, grid, limit), the layout
 //                         below in words, the blocks and their files, and one
-//                         entry per level: number, energies, symmetry, label,
+//                         entry per level: number, energies, symmetry, label
+//                         (v1 v2 v3, uncertain and why, the label's weight),
 //                         its file and its row there
 //   radial_points.npy     (nr,) the radial points r_i, bohr, the same for R1 and R2
 //   radial_weights.npy    (nr,) their quadrature weights, bohr

@@ -482,7 +482,8 @@ TEST_F(Program, SavedStatesReadBackAsTheLevelsOfTheRun) {
         "{\"number\": " + level.at("number") + ", \"energy_cm1\": " + level.at("energy_cm1") +
         ", \"above_lowest_cm1\": " + level.at("above_lowest_cm1") + ", \"symmetry\": \"" + sym +
         "\", \"v1\": " + level.at("v1") + ", \"v2\": " + level.at("v2") + ", \"v3\": " + level.at("v3") +
-        ", \"uncertain\": " + (level.at("uncertain") == "yes" ? "true" : "false") + ", \"file\": \"" + sym +
+        ", \"uncertain\": " + (level.at("uncertain") == "yes" ? "true" : "false") + ", \"uncertain_reason\": \"" +
+        level.at("uncertain_reason") + "\", \"weight\": " + level.at("weight") + ", \"file\": \"" + sym +
         "_vectors.npy\", \"row\": " + std::to_string(row_of_block[sym]++) + "}";
     EXPECT_NE(index.find(entry), std::string::npos) << entry;
   }

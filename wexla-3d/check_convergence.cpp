@@ -74,6 +74,15 @@ std::vector<std::string> convergence_warnings(const Table& t) {
   std::vector<std::string> lines;
   if (!t.convergence) return lines;
   const ConvergenceCheck& c = *t.convergence;
+  for (std::size_t d = 0; d < kDirections.size(); ++d) {
+    const Enlargement& e = c.enlargements[d];
+    if (e.possible && !c.converged[d]) {
+      lines.push_back(
+          format("the grid with more %s (%s) reached the step cap in a block: levels may be missing "
+                 "there, which shifts the match above them; raise --max-steps",
+                 direction_name(e.direction), e.what.c_str()));
+    }
+  }
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     std::string moves, lost;
     for (std::size_t d = 0; d < kDirections.size(); ++d) {

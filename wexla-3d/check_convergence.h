@@ -26,9 +26,10 @@ ConvergenceCheck check_convergence(const rovib::BasisParameters& grid, const lan
 // in one direction at a time: radial points --nr 26 -> 32, ...".
 std::string convergence_enlargements(const Table& table);
 
-// One sentence for each level that moves by more than kConvergedCm1 in some
-// direction or has no partner on an enlarged grid: its number, symmetry,
-// label and energy, the changes and their directions.
+// One sentence for each enlarged grid whose run reached the step cap, then
+// one for each level that moves by more than kConvergedCm1 in some direction
+// or has no partner on an enlarged grid: its number, symmetry, label and
+// energy, the changes and their directions.
 std::vector<std::string> convergence_warnings(const Table& table);
 
 // The closing sentence: the largest change, its level and direction, and how

@@ -155,6 +155,7 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
   ConvergenceCheck c;
   c.enlargements = enlargements(t.basis);
   c.changes = {{1e-4, -2e-4, 3e-5}, {0.004, 0.003, -0.0125}, {2e-3, 1e-3, std::nullopt}};
+  c.converged = {true, true, true};
   t.convergence = c;
 
   StringSink table;
@@ -195,6 +196,15 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
                               0),
             0u)
       << warnings[1];
+  // An enlarged grid that reached the step cap is named first.
+  t.convergence->converged[1] = false;
+  const std::vector<std::string> capped = convergence_warnings(t);
+  ASSERT_EQ(capped.size(), 3u);
+  EXPECT_EQ(capped[0].rfind("the grid with more radial range ((1, 3.8) -> (0.8, 4.3) bohr at the same spacing: --nr 26 "
+                            "-> 33, --nr-primitive 120 -> 150) reached the step cap in a block",
+                            0),
+            0u)
+      << capped[0];
 }
 
 }  // namespace

@@ -656,4 +656,10 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   return sp;
 }
 
+Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Settings& settings,
+                        const OnProgress& progress) {
+  const Block blocks[] = {{&block0, 1, false}, {&block1, 2, false}};
+  return solve_spectrum(blocks, settings, progress);
+}
+
 }  // namespace wexla::lanczos

@@ -174,4 +174,9 @@ SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
                         const std::function<void(const Progress&)>& progress = {});
 
+// The two-block problem, block 0 with seed 1 and block 1 (possibly empty)
+// with seed 2: a symmetric and an antisymmetric block of J = 0.
+Spectrum solve_spectrum(BlockOperator& block0, BlockOperator& block1, const Settings& settings,
+                        const std::function<void(const Progress&)>& progress = {});
+
 }  // namespace wexla::lanczos

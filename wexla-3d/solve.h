@@ -1,0 +1,33 @@
+#pragma once
+// The levels of one grid as wexla-3d solves them: the A1 and B2 block
+// Hamiltonians of the basis (rovib/block_hamiltonian.h) and the Lanczos solver
+// on both (lanczos/solver.h), A1 its block 0 (it fixes the limit), every level
+// up to the limit of `settings` above the lowest.
+//
+// The solver shares `threads` out over the two blocks (lanczos::plan_slots:
+// from two threads on the blocks run at the same time); from two threads,
+// helpers bring in the pages of the kept vectors. `settings`' threads and
+// page_ahead are set here; every other setting is used as given. The levels
+// are the same bits for any thread count. A thread count the system cannot
+// start ends the run through Fatal (status 2), naming it.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "lanczos/solver.h"
+#include "rovib/basis.h"
+
+namespace wexla::app3d {
+
+// Start-vector seeds of A1 and B2.
+inline constexpr std::array<std::uint64_t, 2> kSeeds = {1, 2};
+
+// `requested` (--threads) when above 0, else one per core the process may
+// run on (its CPU affinity); the solver uses no more of them than the blocks'
+// applies are worth.
+int thread_count(int requested);
+
+lanczos::Spectrum solve_grid(const rovib::Basis& basis, lanczos::Settings settings, int threads,
+                             const std::function<void(const lanczos::Progress&)>& progress = {});
+
+}  // namespace wexla::app3d

@@ -7,6 +7,10 @@
 
 #include "parallel/fixed_sum.h"
 
+// The passes' lambdas return SumLanes by value, inline in this file only
+// (fixed_sum.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace wexla::lanczos {
 
 using parallel::load_lanes;

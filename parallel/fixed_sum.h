@@ -41,6 +41,12 @@ inline constexpr std::size_t kSumLanes = 8;
 
 using SumLanes = double __attribute__((vector_size(kSumLanes * sizeof(double))));
 
+// A SumLanes passes by value only into inline functions of one build, so the
+// calling convention of a vector wider than the build's registers (GCC's
+// -Wpsabi note) never meets code built otherwise.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // Eight consecutive doubles as a vector and back (one or more vector moves; no
 // type punning, no alignment needed).
 inline SumLanes load_lanes(const double* from) {
@@ -66,7 +72,7 @@ double chunk_sum(std::size_t begin, std::size_t end, Terms&& terms, Term&& term)
   SumLanes acc{};
   std::size_t i = begin;
   for (; i + kSumLanes <= end; i += kSumLanes) acc = acc + terms(i);
-  for (std::size_t lane = 0; i < end; ++i, ++lane) acc[lane] = acc[lane] + term(i);
+  for (std::size_t lane = 0; lane < kSumLanes && i < end; ++i, ++lane) acc[lane] = acc[lane] + term(i);
   return lane_total(acc);
 }
 
@@ -122,3 +128,5 @@ double fixed_sum(ThreadTeam& team, std::size_t n, std::span<double> sums, Chunk&
 }
 
 }  // namespace wexla::parallel
+
+#pragma GCC diagnostic pop

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+// The passes' lambdas return SumLanes by value, inline in this file only
+// (fixed_sum.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace wexla::parallel {
 namespace {
 

@@ -38,6 +38,10 @@
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
 
+// The passes' lambdas return SumLanes by value, inline in this file only
+// (fixed_sum.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -41,8 +41,8 @@ std::vector<double> spectrum(int levels, double start, int dim) {
 }
 
 TEST(SolverStorage, EstimateHoldsTheResidentPeakOfARunWithinFivePercent) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator holds freed memory and shadow memory";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator holds freed memory and shadow memory";
 #endif
   // Freed storage goes back to the system, so that the resident memory is
   // what the run holds.

@@ -494,6 +494,42 @@ TEST(SolveSpectrum, FailureInAnApplyOnAWorkerReachesTheCaller) {
   }
 }
 
+// A limit-only block 0 fixes the same limit and the other blocks report the
+// same levels and vectors, bit for bit, as when it reports its own (on one
+// thread and on several); it reports no level and forms no vector.
+TEST(SolveSpectrum, LimitOnlyBlockFixesTheLimitAndReportsNothing) {
+  test::DiagonalOperator block0 = block_of(ladder(30, 0.0, 0.2), 900);
+  test::DiagonalOperator block1 = block_of(ladder(20, 700.0, 1.1), 800);
+  test::DiagonalOperator block2 = block_of(ladder(25, 300.0, 2.3), 700);
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    Settings s;
+    s.limit_cm1 = 3000.0;
+    s.threads = threads;
+    const Block all[] = {{&block0, 1, false}, {&block1, 2, false}, {&block2, 3, false}};
+    const Block limit_only[] = {{&block0, 1, true}, {&block1, 2, false}, {&block2, 3, false}};
+    const Spectrum want = solve_spectrum(all, s);
+    const Spectrum got = solve_spectrum(limit_only, s);
+    EXPECT_TRUE(same_bits(std::span<const double>(&want.limit, 1), std::span<const double>(&got.limit, 1)));
+    EXPECT_TRUE(same_bits(std::span<const double>(&want.lowest, 1), std::span<const double>(&got.lowest, 1)));
+    std::vector<const Level*> others;
+    for (const Level& l : want.levels)
+      if (l.block != 0) others.push_back(&l);
+    ASSERT_EQ(got.levels.size(), others.size());
+    for (std::size_t l = 0; l < others.size(); ++l) {
+      EXPECT_EQ(got.levels[l].block, others[l]->block);
+      EXPECT_TRUE(
+          same_bits(std::span<const double>(&got.levels[l].energy, 1), std::span<const double>(&others[l]->energy, 1)));
+      EXPECT_TRUE(same_bits(got.levels[l].vector, others[l]->vector)) << l;
+    }
+    EXPECT_GT(want.runs[0].levels, 0);
+    EXPECT_EQ(got.runs[0].levels, 0);
+    EXPECT_EQ(got.runs[0].steps, want.runs[0].steps);
+    EXPECT_EQ(got.runs[0].kept, 0);
+    EXPECT_TRUE(got.converged());
+  }
+}
+
 // An operator that states a dimension and a cost only: what the plan reads.
 class CostOnly final : public BlockOperator {
 public:

@@ -49,7 +49,7 @@ private:
 // few outputs times a few machine vectors of components, which hold their
 // partial sums in registers over the panel's vectors: every q value loaded
 // serves several outputs and every coefficient several components. A tile of
-// the outputs (count x 512 values) and of a panel (32 x 512) stay in the
+// the outputs (count x 256 values) and of a panel (64 x 256) stay in the
 // core's cache while the panels pass. The kernel reads the given vectors,
 // coefficients and outputs only inside their bounds.
 //
@@ -60,8 +60,8 @@ private:
 //     a time (RitzPanel, kRitzPanel dim values) and each full buffer added in
 //     one call.
 // Cost: 2 K count dim flops either way.
-inline constexpr int kRitzTile = 512;
-inline constexpr int kRitzPanel = 32;
+inline constexpr int kRitzTile = 256;
+inline constexpr int kRitzPanel = 64;
 
 // y[l] += sum_k c[k * y.size() + l] q[k] in the order above; every y[l] and
 // q[k] of the same length, c.size() == q.size() * y.size(); y[l] distinct

@@ -44,16 +44,6 @@ inline Vec splat_lanes(double x, std::index_sequence<L...>) {
   return Vec{((void)L, x)...};
 }
 inline Vec splat(double x) { return splat_lanes(x, std::make_index_sequence<kWidth>{}); }
-// One coefficient, loaded alone: the barrier keeps the compiler from loading
-// it together with its neighbours, which may lie past the coefficients given.
-inline double coefficient(const double* c) {
-  double x = *c;
-#if defined(__x86_64__)
-  asm("" : "+x"(x));
-#endif
-  return x;
-}
-
 // Outputs y[0..G) at components [p, p + V kWidth): their partial sums held in
 // registers over the nk vectors q[k] (coefficient c[k * ldc + g] of output g),
 // each lane added in the order of k. Reads y, q and c inside those bounds only.
@@ -68,7 +58,7 @@ void register_block(double* const* y, std::size_t p, const double* const* q, con
     for (int v = 0; v < V; ++v) x[v] = load(qk + v * kWidth);
     const double* ck = c + static_cast<std::size_t>(k) * ldc;
     for (int g = 0; g < G; ++g) {
-      const Vec s = splat(coefficient(ck + g));
+      const Vec s = splat(ck[g]);
       for (int v = 0; v < V; ++v) acc[g][v] = acc[g][v] + s * x[v];
     }
   }

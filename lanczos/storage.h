@@ -14,7 +14,7 @@
 //                                    of a check (2 M)
 //   kept       min(K, m) n           the Lanczos vectors of the first pass
 //   ritz       K L                   the coefficients s_l(k)
-//              + 32 (n + L)          the second pass's panel (when K > m)
+//              + 64 (n + L)          the second pass's panel (when K > m)
 //   vectors    L n                   the levels' vectors, held to the end
 // A limit-only block, or a solve without vectors, keeps nothing and forms no
 // vector: recursion and checks only. The kept vectors are the pages touched:
@@ -28,7 +28,7 @@
 // the peak stated (tested against the resident memory of runs).
 //
 // The kept vectors in the two ways (ritz.h): when all K fit (K <= m), K n
-// values and one pass; otherwise m n values, a panel of 32 n, and K - m more
+// values and one pass; otherwise m n values, a panel of 64 n, and K - m more
 // applications of the operator. The budget kept_bytes bounds the kept
 // vectors of all blocks together, whatever runs at once.
 #include <cstddef>

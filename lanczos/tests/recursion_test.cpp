@@ -223,15 +223,17 @@ TEST(Recursion, InvariantSubspaceEndsTheRecursion) {
 // y_l(p) += c_l(k) q_k(p) in ascending k) bit for bit, all vectors at once
 // (the kept way) or buffered a panel at a time (the second pass). Shapes
 // around the register block (a few outputs, a few machine vectors of
-// components), the tile of 512 components and the panel of 32 vectors; teams
-// smaller and larger than the count of tiles.
+// components), the tile (kRitzTile components) and the panel (kRitzPanel
+// vectors), and their multiples; teams smaller and larger than the count of
+// tiles.
 TEST(RitzTerms, SameBitsAsThePlainDoubleLoopKeptOrBuffered) {
   struct Case {
     int count, dim, steps, threads;
   };
   const Case cases[] = {{1, 1, 1, 1},      {3, 255, 15, 1},  {2, 256, 16, 1}, {5, 257, 17, 1},   {17, 1000, 40, 1},
                         {4, 513, 33, 1},   {7, 31, 32, 1},   {6, 33, 31, 1},  {13, 1025, 70, 1}, {5, 257, 17, 3},
-                        {17, 1000, 40, 2}, {6, 5000, 37, 4}, {1, 300, 3, 7},  {9, 2049, 65, 16}, {12, 4099, 64, 5}};
+                        {17, 1000, 40, 2}, {6, 5000, 37, 4}, {1, 300, 3, 7},  {9, 2049, 65, 16}, {12, 4099, 64, 5},
+                        {7, 511, 63, 1},   {6, 512, 64, 1},  {8, 513, 65, 2}, {13, 767, 129, 3}, {1, 24, 128, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " x " << c.dim << ", " << c.steps << " steps, team of " << c.threads);
     const std::size_t n = static_cast<std::size_t>(c.dim), count = static_cast<std::size_t>(c.count);

@@ -52,8 +52,15 @@ struct RotationalHamiltonian::Kernel {
   AlignedDoubles q;        // coupling sums (coupled only)
   std::vector<std::pair<int, int>> chunks;
 
+  // Positions: grid point (b, i, j) of the padded work grids, of the input and
+  // output vectors (block b counted from kmin), and column a of block or
+  // coupling b's padded angular matrix.
   std::size_t cell(int b, int i, int j) const { return ((static_cast<std::size_t>(b) * nr1 + i) * nr2 + j) * np; }
-  std::size_t column(int b, int a) const { return (static_cast<std::size_t>(b) * n + a) * np; }
+  std::size_t index(int b, int i, int j) const { return ((static_cast<std::size_t>(b) * nr1 + i) * nr2 + j) * n; }
+  std::size_t column_of(int b, int a) const { return (static_cast<std::size_t>(b) * n + a) * np; }
+
+  void column(std::span<const double> in, int b, int j);
+  void row(std::span<const double> in, std::span<double> out, int b, int i);
 };
 
 RotationalHamiltonian::RotationalHamiltonian(const RotationalBasis& basis)
@@ -76,14 +83,15 @@ RotationalHamiltonian::RotationalHamiltonian(const RotationalBasis& basis)
   const AngularBlocks& angular = basis.angular();
   const std::size_t matrices = static_cast<std::size_t>(k.blocks) * k.n * k.np;
   k.t.assign(matrices);
-  for (int b = 0; b < k.blocks; ++b) pad_columns(angular.t(basis.kmin() + b), k.n, k.np, k.t.data() + k.column(b, 0));
+  for (int b = 0; b < k.blocks; ++b)
+    pad_columns(angular.t(basis.kmin() + b), k.n, k.np, k.t.data() + k.column_of(b, 0));
   if (k.coupled) {
     const std::size_t couplings = static_cast<std::size_t>(k.blocks - 1) * k.n * k.np;
     k.up.assign(couplings);
     k.down.assign(couplings);
     for (int b = 0; b + 1 < k.blocks; ++b) {
-      pad_columns(angular.up(basis.kmin() + b), k.n, k.np, k.up.data() + k.column(b, 0));
-      pad_columns(angular.down(basis.kmin() + b + 1), k.n, k.np, k.down.data() + k.column(b, 0));
+      pad_columns(angular.up(basis.kmin() + b), k.n, k.np, k.up.data() + k.column_of(b, 0));
+      pad_columns(angular.down(basis.kmin() + b + 1), k.n, k.np, k.down.data() + k.column_of(b, 0));
     }
   }
 
@@ -106,98 +114,110 @@ RotationalHamiltonian::RotationalHamiltonian(const RotationalBasis& basis)
 
 RotationalHamiltonian::~RotationalHamiltonian() = default;
 
-void RotationalHamiltonian::apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) {
-  assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
-  Kernel& k = *kernel_;
-  const int nr1 = k.nr1, nr2 = k.nr2, n = k.n, np = k.np;
+// Column (b, j): the input psi(b, ., j, .) in padded rows, then
+// s(b, i, j, .) = sum_{i'} T1(i, i') psi(b, i', j, .) for every i, in register
+// blocks of several i sharing each row psi(b, i', j). Writes only column j of
+// block b of psi and s.
+void RotationalHamiltonian::Kernel::column(std::span<const double> in, int b, int j) {
+  for (int i = 0; i < nr1; ++i) {
+    const double* from = in.data() + index(b, i, j);
+    std::copy(from, from + n, psi.data() + cell(b, i, j));
+  }
+  const auto& fresh = kernel::kernels(false);
+  const double* coef[kRows];
+  double* rows_out[kRows];
+  for (const auto& [v0, width] : chunks) {
+    const int block_rows = rows_for(width);
+    for (int i0 = 0; i0 < nr1; i0 += block_rows) {
+      const int count = std::min(block_rows, nr1 - i0);
+      for (int r = 0; r < count; ++r) {
+        coef[r] = t1.data() + (i0 + r);
+        rows_out[r] = s.data() + cell(b, i0 + r, j) + v0 * kLanes;
+      }
+      fresh[count - 1][width - 1](nr1, coef, nr1, psi.data() + cell(b, 0, j) + v0 * kLanes,
+                                  static_cast<std::ptrdiff_t>(nr2) * np, rows_out);
+    }
+  }
+}
+
+// Row (b, i), every j, once the columns of block b are done: s continued with
+// the T2 terms (rows psi(b, i, j')), c (coefficients in(b, i, j, a'), rows the
+// columns of t_k), q (coefficients from the neighbouring blocks of the input,
+// rows the columns of the couplings), then the outputs out(b, i, ., .). Writes
+// only row i of block b of s, c, q and out.
+void RotationalHamiltonian::Kernel::row(std::span<const double> in, std::span<double> out, int b, int i) {
   const auto& fresh = kernel::kernels(false);
   const auto& continued = kernel::kernels(true);
-
-  // 1. One piece per (block b, R2 index j): the input column psi(b, ., j, .) in
-  //    padded rows, then s(b, i, j, .) = sum_{i'} T1(i, i') psi(b, i', j, .) for
-  //    every i, in register blocks of several i sharing each row psi(b, i', j).
-  auto by_column = [&](int piece) {
-    const int b = piece / nr2, j = piece % nr2;
-    for (int i = 0; i < nr1; ++i) {
-      const double* from = in.data() + basis_.index(basis_.kmin() + b, i, j, 0);
-      std::copy(from, from + n, k.psi.data() + k.cell(b, i, j));
-    }
-    const double* coef[kRows];
-    double* rows_out[kRows];
-    for (const auto& [v0, width] : k.chunks) {
-      const int block_rows = rows_for(width);
-      for (int i0 = 0; i0 < nr1; i0 += block_rows) {
-        const int count = std::min(block_rows, nr1 - i0);
-        for (int r = 0; r < count; ++r) {
-          coef[r] = k.t1.data() + (i0 + r);
-          rows_out[r] = k.s.data() + k.cell(b, i0 + r, j) + v0 * kLanes;
-        }
-        fresh[count - 1][width - 1](nr1, coef, nr1, k.psi.data() + k.cell(b, 0, j) + v0 * kLanes,
-                                    static_cast<std::ptrdiff_t>(nr2) * np, rows_out);
+  const double* coef[kRows];
+  double* rows_out[kRows];
+  for (const auto& [v0, width] : chunks) {
+    const int block_rows = rows_for(width);
+    for (int j0 = 0; j0 < nr2; j0 += block_rows) {
+      const int count = std::min(block_rows, nr2 - j0);
+      for (int r = 0; r < count; ++r) {
+        coef[r] = t2.data() + (j0 + r);
+        rows_out[r] = s.data() + cell(b, i, j0 + r) + v0 * kLanes;
       }
+      continued[count - 1][width - 1](nr2, coef, nr2, psi.data() + cell(b, i, 0) + v0 * kLanes, np, rows_out);
     }
-  };
-  team.run(by_column, k.blocks * nr2);
-
-  // 2. One piece per (block b, R1 index i), for every j of the row: s
-  //    continued with the T2 terms (rows psi(b, i, j')), c (coefficients
-  //    psi(b, i, j, a'), rows the columns of t_k), q (the columns of the
-  //    couplings, coefficients from the neighbouring blocks), then out.
-  auto by_row = [&](int piece) {
-    const int b = piece / nr1, i = piece % nr1;
-    const double* coef[kRows];
-    double* rows_out[kRows];
-    // One contraction over the angular index for every j of the row:
-    // target(b, i, j, .) (+)= sum_{a'} columns[a'] psi(source, i, j, a').
-    auto angular = [&](AlignedDoubles& target, const double* columns, int source, bool accumulate) {
-      const auto& table = accumulate ? continued : fresh;
-      for (const auto& [v0, width] : k.chunks) {
-        const int block_rows = rows_for(width);
-        for (int j0 = 0; j0 < nr2; j0 += block_rows) {
-          const int count = std::min(block_rows, nr2 - j0);
-          for (int r = 0; r < count; ++r) {
-            coef[r] = k.psi.data() + k.cell(source, i, j0 + r);
-            rows_out[r] = target.data() + k.cell(b, i, j0 + r) + v0 * kLanes;
-          }
-          table[count - 1][width - 1](n, coef, 1, columns + v0 * kLanes, np, rows_out);
-        }
-      }
-    };
-    for (const auto& [v0, width] : k.chunks) {
+  }
+  // target(b, i, j, .) (+)= sum_{a'} columns[a'] in(source, i, j, a') for every j.
+  auto angular = [&](AlignedDoubles& target, const double* columns, int source, bool accumulate) {
+    const auto& table = accumulate ? continued : fresh;
+    for (const auto& [v0, width] : chunks) {
       const int block_rows = rows_for(width);
       for (int j0 = 0; j0 < nr2; j0 += block_rows) {
         const int count = std::min(block_rows, nr2 - j0);
         for (int r = 0; r < count; ++r) {
-          coef[r] = k.t2.data() + (j0 + r);
-          rows_out[r] = k.s.data() + k.cell(b, i, j0 + r) + v0 * kLanes;
+          coef[r] = in.data() + index(source, i, j0 + r);
+          rows_out[r] = target.data() + cell(b, i, j0 + r) + v0 * kLanes;
         }
-        continued[count - 1][width - 1](nr2, coef, nr2, k.psi.data() + k.cell(b, i, 0) + v0 * kLanes, np, rows_out);
-      }
-    }
-    angular(k.c, k.t.data() + k.column(b, 0), b, false);
-    if (b > 0) angular(k.q, k.up.data() + k.column(b - 1, 0), b - 1, false);
-    if (b + 1 < k.blocks) angular(k.q, k.down.data() + k.column(b, 0), b + 1, b > 0);
-
-    for (int j = 0; j < nr2; ++j) {
-      const std::size_t at = k.cell(b, i, j);
-      const double gs = k.gs[static_cast<std::size_t>(i) * nr2 + j];
-      const double g2 = k.g2[j];
-      double* to = out.data() + basis_.index(basis_.kmin() + b, i, j, 0);
-      for (int v = 0; v < k.nv; ++v) {
-        const std::size_t e = at + static_cast<std::size_t>(v) * kLanes;
-        Vec f = (simd::load(k.s.data() + e) + gs * simd::load(k.c.data() + e)) +
-                simd::load(k.d.data() + e) * simd::load(k.psi.data() + e);
-        if (k.coupled) f = f - g2 * simd::load(k.q.data() + e);
-        const int lane0 = v * kLanes;
-        if (lane0 + kLanes <= n) {
-          simd::store(to + lane0, f);
-        } else {
-          for (int l = 0; lane0 + l < n; ++l) to[lane0 + l] = f[l];
-        }
+        table[count - 1][width - 1](n, coef, 1, columns + v0 * kLanes, np, rows_out);
       }
     }
   };
-  team.run(by_row, k.blocks * nr1);
+  angular(c, t.data() + column_of(b, 0), b, false);
+  if (b > 0) angular(q, up.data() + column_of(b - 1, 0), b - 1, false);
+  if (b + 1 < blocks) angular(q, down.data() + column_of(b, 0), b + 1, b > 0);
+
+  for (int j = 0; j < nr2; ++j) {
+    const std::size_t at = cell(b, i, j);
+    const double gsum = gs[static_cast<std::size_t>(i) * nr2 + j];
+    const double g = g2[j];
+    double* to = out.data() + index(b, i, j);
+    for (int v = 0; v < nv; ++v) {
+      const std::size_t e = at + static_cast<std::size_t>(v) * kLanes;
+      Vec f = (simd::load(s.data() + e) + gsum * simd::load(c.data() + e)) +
+              simd::load(d.data() + e) * simd::load(psi.data() + e);
+      if (coupled) f = f - g * simd::load(q.data() + e);
+      const int lane0 = v * kLanes;
+      if (lane0 + kLanes <= n) {
+        simd::store(to + lane0, f);
+      } else {
+        for (int l = 0; lane0 + l < n; ++l) to[lane0 + l] = f[l];
+      }
+    }
+  }
+}
+
+void RotationalHamiltonian::apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) {
+  assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
+  Kernel& k = *kernel_;
+  if (team.size() * 2 <= k.blocks) {
+    // Whole projection blocks as pieces, at least two per thread: every piece
+    // reads the input and writes only its own block's work rows and outputs,
+    // so nothing a piece wrote moves between cores.
+    auto by_block = [&](int b) {
+      for (int j = 0; j < k.nr2; ++j) k.column(in, b, j);
+      for (int i = 0; i < k.nr1; ++i) k.row(in, out, b, i);
+    };
+    team.run(by_block, k.blocks);
+  } else {
+    auto by_column = [&](int piece) { k.column(in, piece / k.nr2, piece % k.nr2); };
+    team.run(by_column, k.blocks * k.nr2);
+    auto by_row = [&](int piece) { k.row(in, out, piece / k.nr1, piece % k.nr1); };
+    team.run(by_row, k.blocks * k.nr1);
+  }
 }
 
 void RotationalHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {

@@ -24,14 +24,16 @@
 //
 // apply(in, out, team): the fast action. Every sum above in its order,
 // vectorised across the angular index a (each lane an independent output) in
-// register blocks of several outputs sharing each loaded row; the work is cut
-// into pieces of whole outputs (first one per (k, j): the input copied into
-// padded rows and the T1 part of s; then one per (k, i): the rest of every
-// output of that row) handed out by the team. No sum is split between threads,
-// so the result is the same bits for any number of threads and equal bit for
-// bit to apply_plain, the plain loops kept as the reference. Two team runs per
-// apply; allocates nothing. One apply at a time per object; the team must not
-// be running other work.
+// register blocks of several outputs sharing each loaded row. The work is cut
+// into pieces of whole outputs that the team hands out: whole projection
+// blocks when the team has at most half as many threads as there are blocks
+// (one team run; a piece writes nothing another reads), otherwise first one
+// piece per (k, j) (the input copied into padded rows and the T1 part of s),
+// then one per (k, i) (the rest of every output of that row). No sum is split
+// between threads, so the result is the same bits for any number of threads
+// and either cut, equal bit for bit to apply_plain, the plain loops kept as
+// the reference. Allocates nothing. One apply at a time per object; the team
+// must not be running other work.
 //
 // Storage (allocated once by the constructor): padded copies of the angular
 // matrices, the diagonal d and g1 + g2, and four work grids of the block's size

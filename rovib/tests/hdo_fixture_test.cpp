@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,10 +75,8 @@ TEST(HdoFixture, GridDefinitionMatches) {
   // angular matrix from gsleg's point functions agrees to ~1e-11 (they are
   // eigenvectors converged to 1e-12 of the norm), the radial ones to rounding.
   std::vector<double> t;
-  const std::string& kinetic = line_starting(lines, "# T1[0,0]");
-  const std::regex assigned(R"(\] = ([-+0-9.e]+))");
-  for (std::sregex_iterator it(kinetic.begin(), kinetic.end(), assigned), end; it != end; ++it)
-    t.push_back(std::stod((*it)[1]));
+  const std::vector<std::string> kinetic = test::words(line_starting(lines, "# T1[0,0]"));
+  for (std::size_t at = 1; at + 3 < kinetic.size(); at += 4) t.push_back(std::stod(kinetic[at + 3]));
   ASSERT_EQ(t.size(), 6u);
   EXPECT_NEAR(b.t1()[0], t[0], 1e-17);
   EXPECT_NEAR(b.t1()[kN1], t[1], 1e-17);
@@ -90,47 +87,43 @@ TEST(HdoFixture, GridDefinitionMatches) {
 
   // V[i,j,k] = V hartree (raw V; r1 . r2 . cos theta .): the bond geometry
   // of the Radau point with HDO's masses, and the capped potential there.
-  const std::regex sample(
-      R"(# V\[(\d+),(\d+),(\d+)\] = (\S+) hartree \(raw (\S+); r1 (\S+) r2 (\S+) cos theta (\S+)\))");
   int samples = 0;
   for (const std::string& line : lines) {
-    std::smatch s;
-    if (!std::regex_match(line, s, sample)) continue;
+    const std::vector<std::string> w = test::words(line);
+    if (w.size() != 16 || w[1] != "V" || w[9] != "r1") continue;
     ++samples;
-    const int i = std::stoi(s[1]), j = std::stoi(s[2]), a = std::stoi(s[3]);
+    const int i = std::stoi(w[2]), j = std::stoi(w[3]), a = std::stoi(w[4]);
     const BondCoords bond = radtobond(b.r1()[i], b.r2()[j], b.angular().x(0)[a], m.electron());
-    EXPECT_NEAR(bond.r1, std::stod(s[6]), 1e-14) << line;
-    EXPECT_NEAR(bond.r2, std::stod(s[7]), 1e-14) << line;
-    EXPECT_NEAR(bond.cb, std::stod(s[8]), 1e-14) << line;
-    const double v = std::stod(s[4]);
+    EXPECT_NEAR(bond.r1, std::stod(w[10]), 1e-14) << line;
+    EXPECT_NEAR(bond.r2, std::stod(w[12]), 1e-14) << line;
+    EXPECT_NEAR(bond.cb, std::stod(w[15]), 1e-14) << line;
+    const double v = std::stod(w[5]);
     EXPECT_NEAR(b.v(0)[(static_cast<std::size_t>(i) * kN2 + j) * kNx + a], v, 1e-13 * v) << line;
   }
   EXPECT_EQ(samples, 6);
 
-  // capped points: 10 of 1440; sum of V; trace(H).
-  std::smatch totals;
-  const std::string& summary = line_starting(lines, "# capped points");
-  ASSERT_TRUE(std::regex_search(summary, totals,
-                                std::regex(R"(: (\d+) of \d+; sum of V = (\S+); trace\(H\) = (\S+) hartree)")));
+  // capped points (raw V > 1): C of N; sum of V = S; trace(H) = T hartree.
+  const std::vector<std::string> totals = test::words(line_starting(lines, "# capped points"));
+  ASSERT_EQ(totals.size(), 18u);
   const auto v = b.v(0);
-  EXPECT_EQ(std::count(v.begin(), v.end(), 1.0), std::stol(totals[1]));
+  EXPECT_EQ(std::count(v.begin(), v.end(), 1.0), std::stol(totals[7]));
   double sum = 0.0;
   for (double value : v) sum += value;
-  EXPECT_NEAR(sum, std::stod(totals[2]), 1e-12 * sum);
+  EXPECT_NEAR(sum, std::stod(totals[13]), 1e-12 * sum);
+
   const RotationalHamiltonian h(b);
   const std::vector<double> dense = test::dense_matrix(h);
   double trace = 0.0;
   for (int p = 0; p < h.dim(); ++p) trace += dense[static_cast<std::size_t>(p) * (h.dim() + 1)];
-  EXPECT_NEAR(trace, std::stod(totals[3]), 1e-12 * trace);
+  EXPECT_NEAR(trace, std::stod(totals[16]), 1e-12 * trace);
   // H[(i, j, k),(i', j', k')] (p = P, Q) = value.
-  const std::regex element(R"(# H\[.*\] \(p = (\d+), (\d+)\) = (\S+))");
   int elements = 0;
   for (const std::string& line : lines) {
-    std::smatch s;
-    if (!std::regex_match(line, s, element)) continue;
+    const std::vector<std::string> w = test::words(line);
+    if (w.size() != 12 || w[1] != "H" || w[8] != "p") continue;
     ++elements;
-    const std::size_t row = std::stoul(s[1]), col = std::stoul(s[2]);
-    const double value = std::stod(s[3]);
+    const std::size_t row = std::stoul(w[9]), col = std::stoul(w[10]);
+    const double value = std::stod(w[11]);
     EXPECT_NEAR(dense[col * h.dim() + row], value, 1e-12 * std::abs(value)) << line;
   }
   EXPECT_EQ(elements, 5);

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -39,6 +38,7 @@ constexpr double kCeiling = 1.0;
 // some 1e-11, not to rounding. The matrix elements they enter carry a factor g
 // of about 1e-4 hartree, so the eigenvalues move by ~1e-15 hartree.
 constexpr double kAngularTolerance = 1e-10;
+constexpr double kTolerance = 1e-11;  // eigenvalues, hartree
 
 std::vector<std::string> fixture_lines() {
   std::ifstream in(std::string(ROVIB_TEST_DATA) + "/rot_sine_8x8x8_J1J2.txt");
@@ -95,7 +95,6 @@ TEST(RotationalFixture, GridDefinitionMatches) {
 
   // Angular, per block: j, x_j, u(1, j), u(n, j), t_k(j, j); then three
   // off-diagonal elements of t_k.
-  const std::regex element(R"(t_k\((\d),(\d)\) = (\S+))");
   for (int k = 0; k <= 2; ++k) {
     const std::vector<std::string> rows = section(lines, "  k = " + std::to_string(k) + ":");
     ASSERT_GE(rows.size(), static_cast<std::size_t>(kN + 2)) << "block " << k;
@@ -108,28 +107,33 @@ TEST(RotationalFixture, GridDefinitionMatches) {
       EXPECT_NEAR(x[j - 1], xj, 1e-14) << "x block " << k << " point " << j;
       EXPECT_NEAR(t[(j - 1) * (kN + 1)], tjj, kAngularTolerance) << "t block " << k << " point " << j;
     }
+    // t_k(i,j) = value, three times.
+    const std::vector<std::string> w = test::words(rows[kN + 1]);
     int found = 0;
-    for (std::sregex_iterator m(rows[kN + 1].begin(), rows[kN + 1].end(), element), end; m != end; ++m, ++found) {
-      const int i = std::stoi((*m)[1]), j = std::stoi((*m)[2]);
-      EXPECT_NEAR(t[(i - 1) + kN * (j - 1)], std::stod((*m)[3]), kAngularTolerance)
+    for (std::size_t at = 0; at + 3 < w.size(); ++at) {
+      if (w[at] != "t_k") continue;
+      const int i = std::stoi(w[at + 1]), j = std::stoi(w[at + 2]);
+      EXPECT_NEAR(t[(i - 1) + kN * (j - 1)], std::stod(w[at + 3]), kAngularTolerance)
           << "t block " << k << " " << i << "," << j;
+      ++found;
     }
     EXPECT_EQ(found, 3) << "block " << k;
   }
 
-  // Couplings: "cp for J = 1, k = 0 -> 1: cp(1,1) = ...", opposite phase.
-  const std::regex heading(R"(cp for J = (\d), k = (\d) -> \d:)"), coupling(R"(cp\((\d),(\d)\) = (\S+))");
+  // Couplings: "cp for J = 1, k = 0 -> 1: cp(1,1) = ... cp(1,2) = ...",
+  // opposite phase.
   int checked = 0;
   for (const std::string& line : lines) {
-    std::smatch h;
-    if (!std::regex_search(line, h, heading)) continue;
-    const int J = std::stoi(h[1]), k = std::stoi(h[2]);
+    const std::vector<std::string> w = test::words(line);
+    if (w.size() < 9 || w[1] != "cp" || w[2] != "for") continue;
+    const int J = std::stoi(w[4]), k = std::stoi(w[6]);
     const RotationalBasis bj = J == 2 ? fixture_basis(2, 0) : fixture_basis(1, 1);
     const auto up = bj.angular().up(k);
-    const std::string rest = h.suffix();
-    for (std::sregex_iterator m(rest.begin(), rest.end(), coupling), end; m != end; ++m, ++checked) {
-      const int i = std::stoi((*m)[1]), ip = std::stoi((*m)[2]);
-      EXPECT_NEAR(up[(i - 1) + kN * (ip - 1)], -std::stod((*m)[3]), kAngularTolerance) << "J " << J << " k " << k;
+    for (std::size_t at = 9; at + 3 < w.size(); ++at) {
+      if (w[at] != "cp") continue;
+      const int i = std::stoi(w[at + 1]), ip = std::stoi(w[at + 2]);
+      EXPECT_NEAR(up[(i - 1) + kN * (ip - 1)], -std::stod(w[at + 3]), kAngularTolerance) << "J " << J << " k " << k;
+      ++checked;
     }
   }
   EXPECT_EQ(checked, 15);
@@ -198,33 +202,42 @@ TEST(RotationalFixture, TracesAndSampleElementsMatch) {
     const double expected = k == kp ? value : -value;
     EXPECT_NEAR(h, expected, std::max(1e-12 * std::abs(value), 1e-15)) << row;
   }
+  // The zero of the relative energies: the lowest level of the J = 0 block of
+  // the same grid.
+  const std::vector<double> j0 = test::spectrum(RotationalHamiltonian(fixture_basis(0, 0)));
+  EXPECT_NEAR(j0.front(), 0.020145034926136899, kTolerance);
 }
 
-constexpr double kTolerance = 1e-11;  // hartree
+// Every eigenvalue of one matrix: one case per matrix, so that they run side
+// by side.
+class RotationalFixtureSpectrum : public ::testing::TestWithParam<Matrix> {};
 
-TEST(RotationalFixture, EveryEigenvalueMatches) {
-  std::map<std::pair<int, int>, std::vector<double>> expected;
+TEST_P(RotationalFixtureSpectrum, EveryEigenvalueMatches) {
+  const Matrix m = GetParam();
+  std::vector<double> wanted;
   for (const std::string& line : fixture_lines()) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream f(line);
     int J = 0, kmin = 0, index = 0;
     double e = 0;
     f >> J >> kmin >> index >> e;
-    expected[{J, kmin}].push_back(e);
+    if (J == m.J && kmin == m.kmin) wanted.push_back(e);
   }
-  for (const Matrix& m : kMatrices) {
-    const RotationalBasis b = fixture_basis(m.J, m.p);
-    const std::vector<double> found = test::spectrum(RotationalHamiltonian(b));
-    const std::vector<double>& wanted = expected[{m.J, m.kmin}];
-    ASSERT_EQ(found.size(), wanted.size()) << "J " << m.J << " kmin " << m.kmin;
-    double worst = 0.0;
-    for (std::size_t i = 0; i < found.size(); ++i) worst = std::max(worst, std::abs(found[i] - wanted[i]));
-    EXPECT_LT(worst, kTolerance) << "J " << m.J << " kmin " << m.kmin;
-  }
-  // The zero of the relative energies: the J = 0 block of the same grid.
-  const std::vector<double> j0 = test::spectrum(RotationalHamiltonian(fixture_basis(0, 0)));
-  EXPECT_NEAR(j0.front(), 0.020145034926136899, kTolerance);
+  const RotationalBasis b = fixture_basis(m.J, m.p);
+  const std::vector<double> found = test::spectrum(RotationalHamiltonian(b));
+  ASSERT_EQ(found.size(), wanted.size());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < found.size(); ++i) worst = std::max(worst, std::abs(found[i] - wanted[i]));
+  EXPECT_LT(worst, kTolerance);
 }
+
+std::string matrix_name(const ::testing::TestParamInfo<Matrix>& param) {
+  std::ostringstream name;
+  name << "J" << param.param.J << "_kmin" << param.param.kmin;
+  return name.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(FourMatrices, RotationalFixtureSpectrum, ::testing::ValuesIn(kMatrices), matrix_name);
 
 }  // namespace
 }  // namespace wexla::rovib

@@ -2,6 +2,9 @@
 // Helpers of the rotational tests: the operator as a dense matrix and the
 // small sine grids of a molecule.
 #include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "rovib/masses.h"
@@ -45,6 +48,18 @@ inline RotationalBasis sine_basis(const Masses& m, const SineGrid& g, int J, int
   complete_constants_once();
   return RotationalBasis(sine_radial_grid(g.nr1, g.a1, g.b1, m.m1()), sine_radial_grid(g.nr2, g.a2, g.b2, m.m3()), m,
                          angheg_blocks(J, p, g.n), radau_surface(m), ceiling);
+}
+
+// The words of a fixture's header line, with the punctuation of its
+// "name(i,j) = value;" notation taken as spaces: "cp(1,2) = -0.5," gives
+// "cp", "1", "2", "-0.5".
+inline std::vector<std::string> words(std::string line) {
+  for (char& c : line)
+    if (std::string_view("()[],;=:").find(c) != std::string_view::npos) c = ' ';
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 inline Masses hdo() { return Masses::from_amu(atomic_mass::kD, atomic_mass::kO16, atomic_mass::kH); }

@@ -5,9 +5,10 @@
 // neighbouring blocks.
 //
 // kmin = 0 when J + p is even and 1 when it is odd (p the parity flag); the
-// block's basis functions are the Wang combinations (|J k> + (-1)^(J+kmin) |J -k>)/sqrt 2
-// (|J 0> alone at k = 0), and the parity of every state of the block is
-// (-1)^(J + kmin). Block k has n points x = cos of the angle between the Radau
+// block's rotational functions are the Wang combinations of |J k> and |J -k>
+// of one parity (|J 0> alone at k = 0, in the parity that has it), and the
+// parity of every state of the block is (-1)^(J + kmin). Block k has n points
+// x = cos of the angle between the Radau
 // vectors: the Gauss points of the order-k functions Pbar_k^k .. Pbar_{k+n-1}^k,
 // the same number n in every block but different points.
 //

@@ -10,14 +10,14 @@
 // projection on z of the angular momentum of R2 is zero, so J_z = l_z = k and
 // g2 (J - l)^2 = g2 [J(J+1) + l^2 - 2k^2 - (J+ l- + J- l+)].
 //
-// Sums, for the output at (k, i, j, a) of ψ = in (indices as in the basis):
-//   s = sum_{i'} T1(i, i') ψ(k, i', j, a)   (i' ascending, from 0.0)
-//       then, continuing the same sum, + sum_{j'} T2(j, j') ψ(k, i, j', a)   (j' ascending)
-//   c = sum_{a'} t_k(a, a') ψ(k, i, j, a')   (a' ascending, from 0.0)
-//   q = sum_{a'} up(k-1)(a, a') ψ(k-1, i, j, a')   (k > kmin; a' ascending, from 0.0)
-//       then, continuing, + sum_{a'} down(k+1)(a, a') ψ(k+1, i, j, a')   (k < J)
+// Sums, for the output at (k, i, j, a) of psi = in (indices as in the basis):
+//   s = sum_{i'} T1(i, i') psi(k, i', j, a)   (i' ascending, from 0.0)
+//       then, continuing the same sum, + sum_{j'} T2(j, j') psi(k, i, j', a)   (j' ascending)
+//   c = sum_{a'} t_k(a, a') psi(k, i, j, a')   (a' ascending, from 0.0)
+//   q = sum_{a'} up(k-1)(a, a') psi(k-1, i, j, a')   (k > kmin; a' ascending, from 0.0)
+//       then, continuing, + sum_{a'} down(k+1)(a, a') psi(k+1, i, j, a')   (k < J)
 //   d = V_k(i, j, a) + g2_j rot_k,  rot_k = J(J+1) - 2k^2 (an exact integer)
-//   out = ((s + (g1_i + g2_j) c) + d ψ(k, i, j, a)) - g2_j q
+//   out = ((s + (g1_i + g2_j) c) + d psi(k, i, j, a)) - g2_j q
 // the last term only when the basis has more than one block. The coupling
 // matrices are used as given: down(k+1) is up(k) transposed to rounding, so the
 // operator is symmetric to rounding, not to the bit.

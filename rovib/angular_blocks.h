@@ -8,9 +8,9 @@
 // block's rotational functions are the Wang combinations of |J k> and |J -k>
 // of one parity (|J 0> alone at k = 0, in the parity that has it), and the
 // parity of every state of the block is (-1)^(J + kmin). Block k has n points
-// x = cos of the angle between the Radau
-// vectors: the Gauss points of the order-k functions Pbar_k^k .. Pbar_{k+n-1}^k,
-// the same number n in every block but different points.
+// x = cos of the angle between the Radau vectors: the Gauss points of the
+// order-k functions Pbar_k^k .. Pbar_{k+n-1}^k, the same number n in every
+// block but different points.
 //
 //   x(k)     n points, ascending
 //   t(k)     n x n, column-major: the angular kinetic matrix of block k in its

@@ -203,8 +203,8 @@ void RotationalHamiltonian::Kernel::row(std::span<const double> in, std::span<do
 void RotationalHamiltonian::apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) {
   assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
   Kernel& k = *kernel_;
-  if (team.size() * 2 <= k.blocks) {
-    // Whole projection blocks as pieces, at least two per thread: every piece
+  if (team.size() <= k.blocks) {
+    // Whole projection blocks as pieces, at least one per thread: every piece
     // reads the input and writes only its own block's work rows and outputs,
     // so nothing a piece wrote moves between cores.
     auto by_block = [&](int b) {

@@ -26,8 +26,8 @@
 // vectorised across the angular index a (each lane an independent output) in
 // register blocks of several outputs sharing each loaded row. The work is cut
 // into pieces of whole outputs that the team hands out: whole projection
-// blocks when the team has at most half as many threads as there are blocks
-// (one team run; a piece writes nothing another reads), otherwise first one
+// blocks when the team has no more threads than there are blocks (one team
+// run; a piece writes nothing another reads), otherwise first one
 // piece per (k, j) (the input copied into padded rows and the T1 part of s),
 // then one per (k, i) (the rest of every output of that row). No sum is split
 // between threads, so the result is the same bits for any number of threads

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
 #include "common/output_file.h"
@@ -12,8 +13,11 @@
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "wexla-3d/check_convergence.h"
 #include "wexla-3d/export.h"
+#include "wexla-3d/grid_rule.h"
 #include "wexla-3d/progress.h"
+#include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
@@ -44,7 +48,10 @@ int thread_count(const Options& o, const rovib::Basis& basis) {
 int run(const Options& o, LineSink& out) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   const Clock::time_point start = Clock::now();
+  if (!o.save_states.empty()) prepare_states_folder(o.save_states);
   Progress progress(output::stderr_is_terminal());
+  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
   // The masses in electron masses; converted once per process.
   if (bdata.autocm == 0.0) complete_bdata();
 
@@ -73,19 +80,20 @@ int run(const Options& o, LineSink& out) {
   });
   progress.stage("labelling the levels", seconds_since(start));
 
-  // Labels from the spreads of each level's |psi|^2 on the full grid.
-  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
-  std::vector<assignment::LabelInput> inputs;
+  // Labels by projection of each level's vector on zero-order products.
+  std::vector<assignment::LevelVector> inputs;
   inputs.reserve(spectrum.levels.size());
-  for (const lanczos::Level& level : spectrum.levels) {
-    const rovib::Block block = block_of(level.block);
-    inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
-  }
-  const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
+  for (const lanczos::Level& level : spectrum.levels)
+    inputs.push_back({block_of(level.block), level.energy, level.vector});
+  const std::vector<assignment::Label> labels = assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm);
+  const assignment::GeometryGrid geometry(basis);
+  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
 
   Table table;
   table.basis = o.basis;
   table.limit_cm1 = o.limit_cm1;
+  table.grid_notes = grid_notes;
+  table.provenance = provenance_of(settings);
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
     const lanczos::Level& level = spectrum.levels[i];
@@ -97,6 +105,8 @@ int run(const Options& o, LineSink& out) {
     row.label = labels[i];
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
+    basis.unpack(row.block, level.vector, full);
+    row.geometry = geometry.expectation(full);
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {
@@ -104,7 +114,16 @@ int run(const Options& o, LineSink& out) {
     table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged};
   }
 
-  for (const int n : o.svg_wavefunctions) {
+  if (o.check_convergence) {
+    table.convergence =
+        check_convergence(o.basis, settings, o.threads, table.rows, progress, [&] { return seconds_since(start); });
+    progress.note(convergence_enlargements(table));
+    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
+    progress.note(convergence_summary(table));
+  }
+
+  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
+    const int n = picture.level;
     if (n > static_cast<int>(table.rows.size())) {
       io_error("command line", "--svg-wavefunction " + std::to_string(n) + ": the run found " +
                                    std::to_string(table.rows.size()) + " levels up to " +
@@ -118,13 +137,15 @@ int run(const Options& o, LineSink& out) {
     write_spectrum_svg(table, f);
     f.close();
   }
-  for (const int n : o.svg_wavefunctions) {
+  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
+    const int n = picture.level;
     const lanczos::Level& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
     basis.unpack(block_of(level.block), level.vector, full);
-    OutputFile f(wavefunction_file_name(n));
+    OutputFile f(picture.file);
     write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
     f.close();
   }
+  if (!o.save_states.empty()) save_states(o.save_states, basis, table, spectrum.levels);
   switch (o.format) {
     case Options::Format::csv: write_csv(table, out); break;
     case Options::Format::json: write_json(table, out); break;

@@ -45,26 +45,27 @@
 #include <memory>
 #include <span>
 
+#include "lanczos/block_operator.h"
 #include "parallel/thread_team.h"
 #include "rovib/rotational_basis.h"
 
 namespace wexla::rovib {
 
-class RotationalHamiltonian {
+class RotationalHamiltonian final : public lanczos::BlockOperator {
 public:
   explicit RotationalHamiltonian(const RotationalBasis& basis);
-  ~RotationalHamiltonian();
+  ~RotationalHamiltonian() override;
   RotationalHamiltonian(const RotationalHamiltonian&) = delete;
   RotationalHamiltonian& operator=(const RotationalHamiltonian&) = delete;
 
-  int dim() const { return basis_.dim(); }
+  int dim() const override { return basis_.dim(); }
   // out = H in; in.size() == out.size() == dim(), in and out distinct.
-  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team);
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) override;
   // The same action by plain loops on one thread. Allocates nothing.
   void apply_plain(std::span<const double> in, std::span<double> out) const;
 
   // Multiplications and additions of one apply, padding excluded.
-  double flops() const;
+  double flops() const override;
   // Bytes the operator holds (not counting the basis).
   std::size_t storage_bytes() const;
   const RotationalBasis& basis() const { return basis_; }

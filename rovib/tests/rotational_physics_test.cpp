@@ -44,7 +44,7 @@ TEST(RotationalPhysics, JZeroIsTheUnionOfTheSymmetryBlocks) {
   const Basis basis(sine_radial_grid(kNr, 1.0, 3.2, bdata.amh1), kNx, radau_potential, kCeiling);
   std::vector<double> blocks;
   for (Block block : {Block::a1, Block::b2}) {
-    BlockHamiltonian h(basis, block, 1);
+    BlockHamiltonian h(basis, block);
     const std::vector<double> e = test::eigenvalues(test::dense_matrix(h), h.dim());
     blocks.insert(blocks.end(), e.begin(), e.end());
   }

@@ -1,19 +1,27 @@
 // The solver on a small real grid: the Lanczos levels and vectors of both
 // blocks equal the dense diagonalisation of the same block Hamiltonians, and
-// the thread count of the action changes no bit.
+// the thread count of the action changes no bit, for the J = 0 blocks and
+// for rotational blocks of several (J, parity) side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "dvr/tql.h"
 #include "lanczos/solver.h"
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
+#include "rovib/angular_blocks.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "rovib/masses.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
+#include "rovib/rotational_basis.h"
+#include "rovib/rotational_hamiltonian.h"
 
 namespace wexla {
 namespace {
@@ -208,6 +216,36 @@ TEST(SolverOnTheGrid, SlotsServingSeveralBlocksChangeNoBit) {
   for (const int threads : {2, 3, 6}) {
     s.threads = threads;
     expect_same_run(want, lanczos::solve_spectrum(blocks, s), threads == 2 ? "2 threads" : "3 or 6 threads");
+  }
+}
+
+// The rotational blocks of several (J, parity) side by side, J = 0 fixing the
+// limit: the same bits, levels, bounds, steps and vectors, whether one thread
+// runs them one after the other or teams run them at the same time (a team's
+// threads sharing each block's k blocks).
+TEST(SolverOnTheGrid, RotationalBlocksSideBySideChangeNoBit) {
+  complete_bdata();
+  const rovib::Masses water = rovib::Masses::water();
+  const rovib::RadialGrid r1 = rovib::sine_radial_grid(7, 1.0, 3.2, water.m1());
+  const rovib::RadialGrid r3 = rovib::sine_radial_grid(7, 1.0, 3.2, water.m3());
+  const struct { int J, p; } kinds[] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+  std::vector<std::unique_ptr<rovib::RotationalBasis>> bases;
+  std::vector<std::unique_ptr<rovib::RotationalHamiltonian>> ops;
+  std::vector<lanczos::Block> blocks;
+  for (const auto& kind : kinds) {
+    bases.push_back(std::make_unique<rovib::RotationalBasis>(r1, r3, water, rovib::angheg_blocks(kind.J, kind.p, 8),
+                                                             rovib::radau_surface(water), 0.3));
+    ops.push_back(std::make_unique<rovib::RotationalHamiltonian>(*bases.back()));
+    blocks.push_back({ops.back().get(), 1 + blocks.size(), false});
+  }
+  lanczos::Settings s;
+  s.limit_cm1 = 6000.0;
+  const lanczos::Spectrum want = lanczos::solve_spectrum(blocks, s);
+  ASSERT_TRUE(want.converged());
+  for (const lanczos::BlockRun& r : want.runs) EXPECT_GT(r.levels, 0) << r.block;
+  for (const int threads : {2, 4, 9}) {
+    s.threads = threads;
+    expect_same_run(want, lanczos::solve_spectrum(blocks, s), threads == 9 ? "9 threads" : "2 or 4 threads");
   }
 }
 

@@ -15,13 +15,17 @@
 namespace wexla::parallel {
 namespace {
 
-// An idle worker polls with a pause for kSpinTime: long enough to bridge the
-// serial work of a recursion step between two applications (some tens to some
-// hundreds of microseconds: a wake-up from sleep costs about as much, and a
-// late worker holds up the piece it takes), short against a check of the
-// solver or the end of the run; then it sleeps until the next run. The calling thread, which
-// waits for the last piece of its own run, polls kSpinPolls times, then yields.
+// An idle worker polls for kSpinTime: long enough to bridge the serial work of
+// a recursion step between two applications (some tens to some hundreds of
+// microseconds: a wake-up from sleep costs about as much, and a late worker
+// holds up the piece it takes), short against a check of the solver or the
+// end of the run; then it sleeps until the next run. For the first
+// kPauseTime it polls with a pause, then it yields its core between polls, so
+// that on a machine with more runnable threads than cores a polling worker
+// gives way to one with work. The calling thread, which waits for the last
+// piece of its own run, polls kSpinPolls times, then yields.
 constexpr auto kSpinTime = std::chrono::microseconds(1000);
+constexpr auto kPauseTime = std::chrono::microseconds(50);
 constexpr int kSpinPolls = 1 << 8;
 constexpr int kPollsPerClockRead = 32;
 
@@ -138,10 +142,17 @@ void ThreadTeam::work(int self) {
   std::uint64_t seen = 0;  // the last generation this worker took part in
   for (;;) {
     std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    const auto idle = std::chrono::steady_clock::now();
+    const auto yield_from = idle + kPauseTime, until = idle + kSpinTime;
+    bool yielding = false;
     for (int polls = 1; generation_of(ticket) == seen; ++polls) {
-      if (polls % kPollsPerClockRead == 0 && std::chrono::steady_clock::now() >= until) break;
-      WEXLA_PAUSE();
+      if (polls % kPollsPerClockRead == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) break;
+        yielding = now >= yield_from;
+      }
+      if (yielding) std::this_thread::yield();
+      else WEXLA_PAUSE();
       ticket = ticket_.load(std::memory_order_acquire);
     }
     while (generation_of(ticket) == seen) {

@@ -14,17 +14,19 @@
 // floors' thread-seconds shared over the threads (no run can be faster with
 // the same teams). --levels also prints every level (block, energy above the
 // lowest, bound, copies), to compare runs with different settings.
-// --table prints, for the default grid and for nr 40, nx 50 up to 20000
-// cm-1, the run (best of three) on one thread and on every core against its
-// floor, and the default (every core) against the best of a sweep of thread
-// counts. --scaling prints, instead of a run, one apply of each block and one step of
-// the recursion without the Hamiltonian (its sums and updates) on teams of
-// 1 .. N threads: what the thread choice weighs.
+// --table prints, for the default grid, for nr 40, nx 50 up to 20000 cm-1
+// and for the rotational blocks of J = 3 up to 2000 cm-1, the run (best of
+// three) on one thread and on every core against its floor, and the default
+// (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
+// block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
+// the thread choice weighs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "rovib/masses.h"
+#include "rovib/rotational_basis.h"
+#include "rovib/rotational_hamiltonian.h"
 
 // The passes' lambdas return SumLanes by value, inline in this file only
 // (fixed_sum.h).
@@ -98,25 +103,24 @@ const char* name_of(int solver_block) {
   return wexla::rovib::block_name(solver_block == 0 ? wexla::rovib::Block::a1 : wexla::rovib::Block::b2);
 }
 
-// One solve of the grid's two blocks with `s`: its seconds and floor, and a
-// line per block when `report`.
+// One solve of `blocks` with `s`: its seconds and floor, and a line per
+// block (named by `name`) when `report`.
 struct Measured {
   double seconds = 0.0;
   double floor = 0.0;
   wexla::lanczos::Spectrum spectrum;
 };
 
-Measured measure(wexla::rovib::BlockHamiltonian& a1, wexla::rovib::BlockHamiltonian& b2,
-                 const wexla::lanczos::Settings& s, bool report) {
-  const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
-  wexla::lanczos::BlockOperator* ops[] = {&a1, &b2};
+Measured measure(std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s, bool report,
+                 const std::function<std::string(int)>& name) {
   Measured m;
   const Clock::time_point t0 = Clock::now();
   m.spectrum = wexla::lanczos::solve_spectrum(blocks, s);
   m.seconds = since(t0);
   double longest = 0.0, thread_seconds = 0.0;
   for (const wexla::lanczos::BlockRun& r : m.spectrum.runs) {
-    const double apply = seconds_per_apply(*ops[r.block], r.team);
+    if (r.steps == 0) continue;
+    const double apply = seconds_per_apply(*blocks[static_cast<std::size_t>(r.block)].op, r.team);
     const int applies = r.matvecs + r.ahead;
     const double floor = r.steps * apply;
     longest = std::max(longest, floor);
@@ -125,58 +129,85 @@ Measured measure(wexla::rovib::BlockHamiltonian& a1, wexla::rovib::BlockHamilton
     std::printf(
         "%s: team %d, %d levels, %d steps, %d applies (%d kept%s) + %d ahead, converged %s; %.3f s: applies %.3f s "
         "(%.1f us each), checks %.3f s (%d), Ritz vectors %.3f s, rest %.3f s; floor %.3f s\n",
-        name_of(r.block), r.team, r.levels, r.steps, r.matvecs, r.kept, r.second_pass ? ", second pass" : "", r.ahead,
-        r.converged ? "yes" : "no", r.seconds, applies * apply, apply * 1e6, r.check_seconds, r.checks,
+        name(r.block).c_str(), r.team, r.levels, r.steps, r.matvecs, r.kept, r.second_pass ? ", second pass" : "",
+        r.ahead, r.converged ? "yes" : "no", r.seconds, applies * apply, apply * 1e6, r.check_seconds, r.checks,
         r.vector_seconds, r.seconds - applies * apply - r.check_seconds - r.vector_seconds, floor);
   }
   m.floor = std::max(longest, thread_seconds / s.threads);
   return m;
 }
 
-// For the default grid and for nr 40, nx 50 up to 20000 cm-1: the run on one
-// thread and on every core (the program's default) against its floor, and
-// the best of a sweep of thread counts against the default.
+// The best of three runs.
+Measured best_of(std::span<const wexla::lanczos::Block> blocks, wexla::lanczos::Settings s, int threads) {
+  s.threads = threads;
+  s.page_ahead = threads >= 2;
+  Measured best;
+  for (int round = 0; round < 3; ++round) {
+    Measured m = measure(blocks, s, false, {});
+    if (round == 0 || m.seconds < best.seconds) best = std::move(m);
+  }
+  return best;
+}
+
+// One line of the table per thread count, and the default (every core)
+// against the best of a sweep of thread counts.
+void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s,
+                int cores) {
+  const Measured one = best_of(blocks, s, 1), all = best_of(blocks, s, cores);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, 1, one.seconds, one.floor, one.seconds / one.floor);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor);
+  double best = all.seconds;
+  int best_threads = cores;
+  for (int t = 2; t < cores; t += t < 4 ? 1 : 2) {
+    const double seconds = best_of(blocks, s, t).seconds;
+    if (seconds < best) {
+      best = seconds;
+      best_threads = t;
+    }
+  }
+  std::printf("%-30s one thread / all %.2f; default (%d) / best (%d threads) %.2f\n", name, one.seconds / all.seconds,
+              cores, best_threads, all.seconds / best);
+}
+
+// For the default grid and for nr 40, nx 50 up to 20000 cm-1 (the A1 and B2
+// blocks), and for the rotational blocks of J = 3 up to 2000 cm-1 above the
+// J = 0 ground (both parities on the default grid, J = 0 fixing the limit):
+// the run on one thread and on every core (the program's default) against its
+// floor, and the best of a sweep of thread counts against the default.
 void floor_table(int cores) {
+  std::printf("%-30s %8s %9s %9s %7s\n", "problem", "threads", "run s", "floor s", "ratio");
   struct Grid {
     const char* name;
     int nr, nx;
     double limit_cm1;
   };
   const Grid grids[] = {{"default grid", 26, 30, 12000.0}, {"nr 40, nx 50, limit 20000", 40, 50, 20000.0}};
-  std::printf("%-28s %8s %9s %9s %7s\n", "grid", "threads", "run s", "floor s", "ratio");
   for (const Grid& g : grids) {
     wexla::rovib::BasisParameters p;
     p.nr = g.nr;
     p.nx = g.nx;
     const wexla::rovib::Basis basis(p);
     wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
-    auto best_of = [&](int threads) {
-      wexla::lanczos::Settings s;
-      s.limit_cm1 = g.limit_cm1;
-      s.threads = threads;
-      s.page_ahead = threads >= 2;
-      Measured best;
-      for (int round = 0; round < 3; ++round) {
-        Measured m = measure(a1, b2, s, false);
-        if (round == 0 || m.seconds < best.seconds) best = std::move(m);
-      }
-      return best;
-    };
-    const Measured one = best_of(1), all = best_of(cores);
-    std::printf("%-28s %8d %9.3f %9.3f %7.2f\n", g.name, 1, one.seconds, one.floor, one.seconds / one.floor);
-    std::printf("%-28s %8d %9.3f %9.3f %7.2f\n", g.name, cores, all.seconds, all.floor, all.seconds / all.floor);
-    double best = all.seconds;
-    int best_threads = cores;
-    for (int t = 2; t < cores; t += t < 4 ? 1 : 2) {
-      const double seconds = best_of(t).seconds;
-      if (seconds < best) {
-        best = seconds;
-        best_threads = t;
-      }
-    }
-    std::printf("%-28s one thread / all %.2f; default (%d) / best (%d threads) %.2f\n", g.name,
-                one.seconds / all.seconds, cores, best_threads, all.seconds / best);
+    const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
+    wexla::lanczos::Settings s;
+    s.limit_cm1 = g.limit_cm1;
+    table_rows(g.name, blocks, s, cores);
   }
+  const wexla::rovib::Masses water = wexla::rovib::Masses::water();
+  const wexla::rovib::RotationalParameters rp;
+  std::vector<std::unique_ptr<wexla::rovib::RotationalBasis>> bases;
+  std::vector<std::unique_ptr<wexla::rovib::RotationalHamiltonian>> ops;
+  std::vector<wexla::lanczos::Block> blocks;
+  const int kinds[][2] = {{0, 0}, {3, 1}, {3, 0}};  // J, parity flag (J = 0 first: it fixes the limit)
+  for (const auto& kind : kinds) {
+    bases.push_back(
+        std::make_unique<wexla::rovib::RotationalBasis>(wexla::rovib::rotational_basis(water, rp, kind[0], kind[1])));
+    ops.push_back(std::make_unique<wexla::rovib::RotationalHamiltonian>(*bases.back()));
+    blocks.push_back({ops.back().get(), 1 + blocks.size(), kind[0] != 3});
+  }
+  wexla::lanczos::Settings s;
+  s.limit_cm1 = 2000.0;
+  table_rows("J = 3 to 2000 cm-1", blocks, s, cores);
 }
 
 }  // namespace
@@ -225,7 +256,8 @@ int main(int argc, char** argv) {
   }
   std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), limit %.1f cm-1, check every %d\n", p.nr, p.nx, a1.dim(),
               b2.dim(), s.threads, s.limit_cm1, s.check_every);
-  const Measured m = measure(a1, b2, s, true);
+  const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
+  const Measured m = measure(blocks, s, true, [](int b) { return std::string(name_of(b)); });
   std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(), m.floor,
               m.seconds / m.floor);
   if (levels) {

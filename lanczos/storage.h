@@ -39,7 +39,10 @@
 
 namespace wexla::lanczos {
 
-// One block as the estimate sees it.
+// One block as the estimate sees it. Before a run its levels and steps are
+// not known: levels <= dim and steps <= max_steps bound them; the system's
+// grids take some 30 to 40 steps per level below the limit (plus the steps a
+// block takes ahead while others wait, a check interval at most).
 struct BlockShape {
   int dim = 0;
   int levels = 0;  // levels it will report (an upper bound before a run)

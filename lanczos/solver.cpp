@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -136,6 +137,25 @@ struct RunContext {
   Clock::time_point t0;
 };
 
+// The work of one check: the Ritz values of T_k below a top, their
+// eigenvectors by inverse iteration (those of the first members of an
+// unsplit cluster kept for orthogonalisation) and their bounds.
+struct CheckWork {
+  explicit CheckWork(int capacity) : tv(capacity), s(at(capacity)), cluster(at(kClusterVectors) * at(capacity)) {
+    values.reserve(at(capacity));
+    ritz.reserve(at(capacity));
+  }
+  TridiagonalVectors tv;
+  std::vector<double> s;        // eigenvector of T_k of the value in hand
+  std::vector<double> cluster;  // those of the first members of an unsplit cluster
+  std::vector<double> values;
+  std::vector<RitzValue> ritz;
+};
+
+// Checks waiting for a limit that are made side by side once it is known
+// (more than this many wait: each thread of the checks' team takes some).
+constexpr std::size_t kChecksSideBySide = 2;
+
 // One block: the first pass with its checks, then the Ritz vectors. All
 // storage is allocated by the constructor but for the check's own work
 // (level_rules), the coefficients and the levels' vectors.
@@ -145,12 +165,10 @@ public:
   BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, bool checker,
               RunContext& run)
       : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), checker_(checker),
-        q1_(at(op_.dim())), rec_(op_, settings_.max_steps), tv_(settings_.max_steps), s_(at(settings_.max_steps)),
-        cluster_(at(kClusterVectors) * at(settings_.max_steps)), kept_capacity_(kept), kept_(storage) {
+        q1_(at(op_.dim())), rec_(op_, settings_.max_steps), work_(settings_.max_steps), kept_capacity_(kept),
+        kept_(storage) {
     assert(kept == 0 || (storage != nullptr && storage->size() >= at(kept) * at(op_.dim())));
     start_vector(block.seed, q1_);
-    values_.reserve(at(settings_.max_steps));
-    ritz_.reserve(at(settings_.max_steps));
     pending_.reserve(at(settings_.max_steps / settings_.check_every + 2));
     run_.block = index;
     run_.team = team.size();
@@ -209,10 +227,12 @@ public:
     // coef[k * count + l] = s_l(k): the eigenvector of T_K of level l's
     // representative, recomputed exactly as at the last check.
     std::vector<double> coef(at(big_k) * at(count));
-    std::vector<int> level_of(ritz_.size(), -1);
+    std::size_t values = 0;
+    for (const FoundLevel& f : found) values = std::max(values, at(f.representative) + 1);
+    std::vector<int> level_of(values, -1);
     for (int l = 0; l < count; ++l) level_of[at(found[at(l)].representative)] = l;
-    ritz_pairs([&](std::size_t i, std::span<const double> s) {
-      const int l = level_of[i];
+    ritz_pairs(big_k, top_, work_, [&](std::size_t i, std::span<const double> s) {
+      const int l = i < level_of.size() ? level_of[i] : -1;
       if (l < 0) return;
       for (int k = 0; k < big_k; ++k) coef[at(k) * at(count) + at(l)] = s[at(k)];
     });
@@ -333,18 +353,44 @@ private:
       pending_.push_back(k);
       const std::optional<double> limit = limit_for(k, last);
       if (!limit) continue;
-      for (const int at_k : pending_) {
-        const bool complete = check(at_k, *limit);
+      if (checker_ && pending_.size() > kChecksSideBySide) outcomes_side_by_side(*limit);
+      for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const int at_k = pending_[i];
+        const bool complete =
+            i < outcomes_.size() ? decide(at_k, *limit, std::move(outcomes_[i])) : check(at_k, *limit);
         const bool ends = complete || (last && at_k == k);
         checked(ends);
         if (ends) {
           run_.converged = complete;
           steps_used_ = at_k;
+          outcomes_.clear();
           return true;
         }
       }
       pending_.clear();
+      outcomes_.clear();
     }
+  }
+
+  // The outcomes of the pending checks with `limit` into outcomes_, on the
+  // checks' team: each of its threads takes a run of them with a work of its
+  // own. The checks are independent (T_k of each is fixed); the decisions
+  // that follow are made in order.
+  void outcomes_side_by_side(double limit) {
+    const Clock::time_point c0 = Clock::now();
+    if (!check_team_) {
+      check_team_ = std::make_unique<parallel::ThreadTeam>(std::max(team_.size(), 2));
+      for (int t = 0; t < check_team_->size(); ++t)
+        side_works_.push_back(std::make_unique<CheckWork>(settings_.max_steps));
+    }
+    outcomes_.assign(pending_.size(), LevelCheck{});
+    const std::size_t parts = std::min(side_works_.size(), pending_.size());
+    auto part = [&](int t) {
+      for (std::size_t i = at(t); i < pending_.size(); i += parts)
+        outcomes_[i] = outcome(pending_[i], limit, *side_works_[at(t)]);
+    };
+    check_team_->run(part, static_cast<int>(parts));
+    run_.check_seconds += since(c0);
   }
 
   // The recursion on this thread, the checks on another (see first_pass).
@@ -439,36 +485,40 @@ private:
   // The check of T_k with levels up to `limit`; whether it is complete.
   bool check(int k, double limit) {
     const Clock::time_point c0 = Clock::now();
+    LevelCheck found = outcome(k, limit, work_);
+    run_.check_seconds += since(c0);
+    return decide(k, limit, std::move(found));
+  }
+  // The check of T_k with levels up to `limit`, its outcome `found`: made the
+  // check in hand; whether it is complete.
+  bool decide(int k, double limit, LevelCheck found) {
     steps_used_ = k;
     limit_ = limit;
     top_ = limit + settings_.margin_cm1 / kCm1;
-    ritz_pairs(nullptr);
-    // Up to the limit within merge_tol: the lowest level's copies lie a few
-    // units of rounding above the lowest Ritz value, and a limit of 0 above
-    // the lowest reports the lowest level.
-    const LevelRules rules = rules_at(k);
-    check_ = find_levels(ritz_, limit_ + rules.merge_tol, rules);
+    check_ = std::move(found);
     const bool exhausted = k == exhausted_at_;
     const bool complete = exhausted ? check_.unexplained == 0 : check_complete(check_, previous_);
     previous_ = static_cast<int>(check_.levels.size());
-    run_.check_seconds += since(c0);
     ++run_.checks;
     run_ctx_.progress({index_, k, previous_, since(run_ctx_.t0)});
     return complete;
+  }
+  // The levels of T_k up to `limit` and rule (a), with `work`: the Ritz values
+  // up to margin_cm1 above the limit. Up to the limit within merge_tol: the
+  // lowest level's copies lie a few units of rounding above the lowest Ritz
+  // value, and a limit of 0 above the lowest reports the lowest level.
+  LevelCheck outcome(int k, double limit, CheckWork& work) const {
+    ritz_pairs(k, limit + settings_.margin_cm1 / kCm1, work, nullptr);
+    const LevelRules rules = rules_at(k);
+    return find_levels(work.ritz, limit + rules.merge_tol, rules);
   }
   // Whether the check at k with the provisional `limit` would be complete,
   // leaving the state of the real checks alone.
   bool provisional_stop(int k, double limit) {
     const Clock::time_point c0 = Clock::now();
-    const int saved_steps = steps_used_;
-    steps_used_ = k;
-    top_ = limit + settings_.margin_cm1 / kCm1;
-    ritz_pairs(nullptr);
-    const LevelRules rules = rules_at(k);
-    const LevelCheck trial = find_levels(ritz_, limit + rules.merge_tol, rules);
+    const LevelCheck trial = outcome(k, limit, work_);
     const bool complete = trial.unexplained == 0 && static_cast<int>(trial.levels.size()) == provisional_previous_;
     provisional_previous_ = static_cast<int>(trial.levels.size());
-    steps_used_ = saved_steps;
     run_.check_seconds += since(c0);
     return complete;
   }
@@ -478,29 +528,29 @@ private:
     return rules_for(run_ctx_.rules, tridiagonal_norm(rec_.alpha(k), rec_.beta(k), k));
   }
 
-  // The Ritz values of T_k below top_ with their bounds into ritz_; `sink(i, s)`
-  // (when given) receives value i's eigenvector of T_k.
-  void ritz_pairs(const std::function<void(std::size_t, std::span<const double>)>& sink) {
-    const int k = steps_used_;
+  // The Ritz values of T_k below `top` with their bounds into work.ritz;
+  // `sink(i, s)` (when given) receives value i's eigenvector of T_k.
+  void ritz_pairs(int k, double top, CheckWork& work,
+                  const std::function<void(std::size_t, std::span<const double>)>& sink) const {
     const std::span<const double> alpha = rec_.alpha(k);
     const std::span<const double> beta = rec_.beta(k);
     const double beta_k = std::fabs(beta[at(k - 1)]);
-    ritz_values_below(alpha, beta, k, top_, values_);
-    ritz_.clear();
+    ritz_values_below(alpha, beta, k, top, work.values);
+    work.ritz.clear();
     int members = 0;  // earlier members of the current unsplit cluster
     std::span<const double> against[kClusterVectors];
-    const std::size_t stride = s_.size();
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      const double theta = values_[i];
-      if (i == 0 || theta != values_[i - 1]) members = 0;
+    const std::size_t stride = work.s.size();
+    for (std::size_t i = 0; i < work.values.size(); ++i) {
+      const double theta = work.values[i];
+      if (i == 0 || theta != work.values[i - 1]) members = 0;
       const int kept = std::min(members, kClusterVectors);
-      for (int j = 0; j < kept; ++j) against[j] = {cluster_.data() + at(j) * stride, at(k)};
-      const std::span<double> s(s_.data(), at(k));
-      tv_.eigenvector(alpha, beta, k, theta, s, std::span<const std::span<const double>>(against, at(kept)));
+      for (int j = 0; j < kept; ++j) against[j] = {work.cluster.data() + at(j) * stride, at(k)};
+      const std::span<double> s(work.s.data(), at(k));
+      work.tv.eigenvector(alpha, beta, k, theta, s, std::span<const std::span<const double>>(against, at(kept)));
       if (members < kClusterVectors)
-        std::copy(s.begin(), s.end(), cluster_.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
+        std::copy(s.begin(), s.end(), work.cluster.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
       ++members;
-      ritz_.push_back({theta, beta_k * std::fabs(s[at(k - 1)])});
+      work.ritz.push_back({theta, beta_k * std::fabs(s[at(k - 1)])});
       if (sink) sink(i, s);
     }
   }
@@ -513,14 +563,13 @@ private:
   bool checker_;  // the checks on a thread of their own
   std::vector<double> q1_;
   Recursion rec_;
-  TridiagonalVectors tv_;
-  std::vector<double> s_;        // eigenvector of T_k of the value in hand
-  std::vector<double> cluster_;  // those of the first members of an unsplit cluster
-  int kept_capacity_ = 0;        // Lanczos vectors kept, at most
-  PageAhead* kept_;              // their storage
-  std::vector<double> values_;
-  std::vector<RitzValue> ritz_;
-  std::vector<int> pending_;  // check steps waiting for their limit
+  CheckWork work_;                                      // of the checks made one at a time and of the Ritz vectors
+  int kept_capacity_ = 0;                               // Lanczos vectors kept, at most
+  PageAhead* kept_;                                     // their storage
+  std::vector<int> pending_;                            // check steps waiting for their limit
+  std::vector<LevelCheck> outcomes_;                    // of the pending checks, made side by side
+  std::unique_ptr<parallel::ThreadTeam> check_team_;    // for them, made when first needed
+  std::vector<std::unique_ptr<CheckWork>> side_works_;  // one per thread of that team
   LevelCheck check_;
   BlockRun run_;
   double lowest_ = 0;
@@ -532,6 +581,18 @@ private:
   int previous_ = -1;                  // levels at the previous check
   int provisional_previous_ = -1;      // the same for the provisional checks
 };
+
+// Returns a kept-vector storage to the system on a thread of its own:
+// unmapping a GB of touched pages takes some tens of milliseconds, which the
+// run need not wait for. Where no thread can be started it is returned here.
+void release_aside(std::unique_ptr<PageAhead> storage) {
+  if (!storage) return;
+  try {
+    std::thread([held = std::move(storage)]() mutable { held.reset(); }).detach();
+  } catch (const std::system_error&) {
+    // The thread's callable, and the storage with it, is destroyed here.
+  }
+}
 
 }  // namespace
 
@@ -601,7 +662,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     const std::size_t n = at(block.op->dim());
     const std::size_t need = at(kept[at(b)]) * n;
     if (need > 0 && (!slot.kept || slot.kept->size() < need)) {
-      slot.kept.reset();
+      release_aside(std::move(slot.kept));
       slot.kept = std::make_unique<PageAhead>(need, kVectorsAhead * n, settings.page_ahead);
     }
     BlockSolver solver(block, b, kept[at(b)], slot.kept.get(), *slot.team, slot.checker, context);
@@ -621,7 +682,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     } else {
       sp.runs[at(b)].levels = 0;
     }
-    if (!one_slot) slot.kept.reset();
+    if (!one_slot) release_aside(std::move(slot.kept));
   };
   for (std::size_t s = 0; s < slots.size(); ++s) {
     slots[s].team = std::make_unique<parallel::ThreadTeam>(plan.teams[s]);
@@ -647,6 +708,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   }
   if (!control.failure()) slot(0);
   for (std::thread& t : threads) t.join();
+  for (Slot& slot_left : slots) release_aside(std::move(slot_left.kept));
   if (const std::exception_ptr failure = control.failure()) std::rethrow_exception(failure);
 
   for (std::vector<Level>& block_levels : levels)

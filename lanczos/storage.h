@@ -12,6 +12,9 @@
 //                                    the value in hand (M), the Ritz values
 //                                    and their bounds (3 M), the bisection
 //                                    of a check (2 M)
+//              + 18 K c              a block whose checks waited for block
+//                                    0's limit and are made side by side on
+//                                    c threads (check_threads)
 //   kept       min(K, m) n           the Lanczos vectors of the first pass
 //   ritz       K L                   the coefficients s_l(k)
 //              + 64 (n + L)          the second pass's panel (when K > m)
@@ -48,6 +51,7 @@ struct BlockShape {
   int levels = 0;  // levels it will report (an upper bound before a run)
   int steps = 0;   // Lanczos steps of its first pass (max_steps for the bound)
   bool limit_only = false;
+  int check_threads = 0;  // threads of the checks made side by side (0: none; at most its team, 2 at least)
 };
 
 // Bytes of one block.

@@ -378,12 +378,12 @@ private:
   // that follow are made in order.
   void outcomes_side_by_side(double limit) {
     const Clock::time_point c0 = Clock::now();
-    if (!check_team_) check_team_ = std::make_unique<parallel::ThreadTeam>(std::max(team_.size(), 2));
-    // Works for matrices up to the last pending step (checks allocate their own work).
-    if (side_capacity_ < pending_.back()) {
-      side_capacity_ = pending_.back();
-      side_works_.clear();
-      for (int t = 0; t < check_team_->size(); ++t) side_works_.push_back(std::make_unique<CheckWork>(side_capacity_));
+    // The works' capacity is max_steps, as work_'s: the start of inverse
+    // iteration depends on it, and with it the bits of every bound.
+    if (!check_team_) {
+      check_team_ = std::make_unique<parallel::ThreadTeam>(std::max(team_.size(), 2));
+      for (int t = 0; t < check_team_->size(); ++t)
+        side_works_.push_back(std::make_unique<CheckWork>(settings_.max_steps));
     }
     outcomes_.assign(pending_.size(), LevelCheck{});
     const std::size_t parts = std::min(side_works_.size(), pending_.size());
@@ -572,7 +572,6 @@ private:
   std::vector<LevelCheck> outcomes_;                    // of the pending checks, made side by side
   std::unique_ptr<parallel::ThreadTeam> check_team_;    // for them, made when first needed
   std::vector<std::unique_ptr<CheckWork>> side_works_;  // one per thread of that team
-  int side_capacity_ = 0;                               // their matrices' order, at most
   LevelCheck check_;
   BlockRun run_;
   double lowest_ = 0;

@@ -12,7 +12,7 @@
 //                                    the value in hand (M), the Ritz values
 //                                    and their bounds (3 M), the bisection
 //                                    of a check (2 M)
-//              + 18 K c              a block whose checks waited for block
+//              + 18 M c              a block whose checks waited for block
 //                                    0's limit and are made side by side on
 //                                    c threads (check_threads)
 //   kept       min(K, m) n           the Lanczos vectors of the first pass

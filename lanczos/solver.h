@@ -22,10 +22,14 @@
 // levels, bounds, step counts and vectors are those of the order above, bit
 // for bit. Meanwhile it steps on (those applications, wasted when it turns out
 // to have been done, are counted in BlockRun::ahead) until a check with the
-// provisional limit is complete: there it waits for the final limit. Every sum
-// of the recursion and of the Ritz vectors has an order that depends on the
-// block's dimension alone, so which slot, team or thread runs a block changes
-// no bit.
+// provisional limit is complete: there it waits for the final limit; the checks
+// that waited are then made side by side on a team of their own and decided in
+// order. A slot with a thread for its checks (plan_slots) makes them on it while
+// the recursion steps on, at most to the next check step (a check reads T_k
+// only, which later steps leave alone); the block still stops at the same
+// check. Every sum of the recursion and of the Ritz vectors has an order that
+// depends on the block's dimension alone, so which slot, team or thread runs a
+// block changes no bit.
 //
 // Each block runs the three-term recursion (recursion.h) from its own start
 // vector (start_vector.h, the block's seed) and checks its tridiagonal matrix
@@ -92,7 +96,7 @@ struct Settings {
   bool vectors = true;                            // compute the eigenvectors
   std::size_t kept_bytes = std::size_t{2} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
                                                   // second pass)
-  int threads = 1;                                // every thread of the solve: the teams of its slots
+  int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (plan_slots)
   // A helper thread per running block brings the pages of its kept vectors
   // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
   bool page_ahead = false;

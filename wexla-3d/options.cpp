@@ -90,7 +90,7 @@ Options parse_options(std::span<const std::string_view> args) {
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
-      const int n = int_in(r, r.value(), 1, 1000000, "a level number");
+      const int n = int_in(r, r.value(OptionReader::Times::repeatable), 1, 1000000, "a level number");
       bool seen = false;
       for (const int m : o.svg_wavefunctions) seen = seen || m == n;
       if (!seen) o.svg_wavefunctions.push_back(n);

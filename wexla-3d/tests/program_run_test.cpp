@@ -3,6 +3,7 @@
 // XML, the labels of the lowest levels, its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +40,14 @@ protected:
     setup.args = args;
     return testing::run_child(WEXLA3D_PROGRAM, setup);
   }
+  // The small grid with `extra`; an option of `extra` replaces the grid's own
+  // (each option is given once).
   Result run_small(std::vector<std::string> extra) const {
-    std::vector<std::string> args = kSmallGrid;
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i + 1 < kSmallGrid.size(); i += 2) {
+      if (std::find(extra.begin(), extra.end(), kSmallGrid[i]) != extra.end()) continue;
+      args.insert(args.end(), {kSmallGrid[i], kSmallGrid[i + 1]});
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     return run(args);
   }

@@ -96,6 +96,9 @@ struct BlockRun {
   double vector_seconds = 0;  // of which in the Ritz vectors (a second pass included)
   int checks = 0;
   int levels = 0;  // levels reported for this block
+  // At the last check: unconverged values below the limit that no level
+  // explains (rule (a) of level_rules.h), each a level that may be missing.
+  int unexplained = 0;
 };
 
 struct Spectrum {

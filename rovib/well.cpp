@@ -1,6 +1,7 @@
 #include "rovib/well.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "rovib/potential.h"
 
@@ -23,6 +24,21 @@ double crossing(double lo, double hi, double energy, bool rising) {
 }
 
 }  // namespace
+
+LevelCount expected_levels(double limit_cm1) {
+  const double w1 = 0.9 * 3657.0, w2 = 0.9 * 1595.0, w3 = 0.9 * 3756.0;
+  LevelCount n;
+  for (double e1 = 0; e1 <= limit_cm1; e1 += w1) {
+    for (double e2 = e1; e2 <= limit_cm1; e2 += w2) {
+      // v3 = 0 .. n3 - 1 fit: the even ones are A1, the odd ones B2.
+      const double n3 = std::floor((limit_cm1 - e2) / w3) + 1;
+      n.a1 += std::ceil(n3 / 2);
+      n.b2 += std::floor(n3 / 2);
+      if (n.a1 + n.b2 >= kMaxLevelCount) return {std::min(n.a1, kMaxLevelCount), std::min(n.b2, kMaxLevelCount)};
+    }
+  }
+  return n;
+}
 
 double stretch_cut(double R) {
   const RadauCoords& e = kRadauEquilibrium;

@@ -26,6 +26,19 @@ inline constexpr double kZeroPointEnergyCm1 = 4634.7667;
 // bohr: the largest Radau distance the surface is meant for.
 inline constexpr double kMaxMeantDistance = 6.0;
 
+// The number of J = 0 levels of water up to `limit_cm1` above the lowest, by
+// symmetry: the harmonic states v1 v2 v3 (A1 for even v3, B2 for odd) with
+// water's fundamentals 3657, 1595 and 3756 cm-1 lowered by a tenth for the
+// anharmonicity. It overestimates the levels of the surface below 20000 cm-1
+// by up to a fifth (43 for 36 at 12000, 143 for 135 at 20000). Counts are
+// capped at kMaxLevelCount.
+inline constexpr double kMaxLevelCount = 1e7;
+struct LevelCount {
+  double a1 = 0;
+  double b2 = 0;
+};
+LevelCount expected_levels(double limit_cm1);
+
 // The stretch cut at R (bohr), hartree above the minimum.
 double stretch_cut(double R);
 

@@ -76,5 +76,25 @@ TEST(Well, ReachEnergyIsTheLowerEndOfTheRangeMarginInside) {
   EXPECT_GT(reach_energy(1.0, 3.8, 0.2) * kAutocm, 30000.0);
 }
 
+// The count of levels the memory estimate and the messages quote: above the
+// surface's own (24 A1 and 12 B2 at 12000, 47 and 28 at 16000, 82 and 53 at 20000) by
+// at most a fifth, never below it.
+TEST(Well, ExpectedLevelsOverestimateTheSurfacesCountALittle) {
+  const struct {
+    double limit;
+    int a1, b2;
+  } cases[] = {{0, 1, 0}, {12000, 24, 12}, {16000, 47, 28}, {20000, 82, 53}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const LevelCount n = expected_levels(c.limit);
+    EXPECT_GE(n.a1, c.a1);
+    EXPECT_GE(n.b2, c.b2);
+    EXPECT_LE(n.a1 + n.b2, 1.2 * (c.a1 + c.b2) + 1);
+  }
+  const LevelCount huge = expected_levels(1e12);
+  EXPECT_LE(huge.a1, kMaxLevelCount);
+  EXPECT_GE(huge.a1 + huge.b2, kMaxLevelCount);
+}
+
 }  // namespace
 }  // namespace wexla::rovib

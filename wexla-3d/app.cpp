@@ -7,15 +7,18 @@
 
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
-#include "common/output_file.h"
+#include "common/format.h"
+#include "common/machine_memory.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "wexla-3d/diagnosis.h"
 #include "wexla-3d/export.h"
+#include "wexla-3d/grid_checks.h"
+#include "wexla-3d/memory_estimate.h"
+#include "wexla-3d/outputs.h"
 #include "wexla-3d/progress.h"
-#include "wexla-3d/stick_svg.h"
-#include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
@@ -31,29 +34,36 @@ constexpr rovib::Block kBlocks[2] = {rovib::Block::a1, rovib::Block::b2};
 
 rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
+int cores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
 // --threads N, else the count the grid's work per apply supports, at most
 // one per core.
 int thread_count(const Options& o, const rovib::Basis& basis) {
-  if (o.threads > 0) return o.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return rovib::default_threads(basis, cores > 0 ? static_cast<int>(cores) : 1);
+  return o.threads > 0 ? o.threads : rovib::default_threads(basis, cores());
 }
 
-}  // namespace
+// The run's memory at most; refused before the work when it exceeds what the
+// machine or the process may take.
+double check_memory(const Options& o) {
+  const MemoryEstimate m = run_memory_estimate(o, o.threads > 0 ? o.threads : cores());
+  const std::optional<MemoryCeiling> ceiling = memory_ceiling();
+  if (ceiling && m.total() > static_cast<double>(ceiling->bytes)) {
+    command_line_error("the run may need " + byte_text(m.total()) + " (" + byte_text(m.kept_bytes) +
+                       " of kept Lanczos vectors, " + byte_text(m.level_bytes) + " of level vectors), more than " +
+                       ceiling->what + ", " + byte_text(static_cast<double>(ceiling->bytes)) +
+                       ": lower --limit, --max-steps or the grid (--nr, --nx)");
+  }
+  return m.total();
+}
 
-int run(const Options& o, LineSink& out) {
-  if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
-  const Clock::time_point start = Clock::now();
-  Progress progress(output::stderr_is_terminal());
-  // The masses in electron masses; converted once per process.
-  if (bdata.autocm == 0.0) complete_bdata();
-
-  progress.stage("building the grid", seconds_since(start));
-  const rovib::Basis basis(o.basis);
-  // Two or more threads: the blocks run at the same time, each with its own
-  // team (A1, which takes more steps, gets the odd thread), and helpers bring
-  // in the pages of the kept vectors; one thread: one team of one, the blocks
-  // one after the other.
+// Both blocks by the Lanczos solver. Two or more threads: the blocks run at
+// the same time, each with its own team (A1, which takes more steps, gets the
+// odd thread), and helpers bring in the pages of the kept vectors; one
+// thread: one team of one, the blocks one after the other.
+lanczos::Spectrum solve(const Options& o, const rovib::Basis& basis, Progress& progress, Clock::time_point start) {
   const int threads = thread_count(o, basis);
   const bool together = threads >= 2;
   parallel::ThreadTeam a1_team(together ? threads - threads / 2 : 1);
@@ -68,18 +78,24 @@ int run(const Options& o, LineSink& out) {
   settings.blocks_together = together;
   settings.page_ahead = together;
   settings.teams = {&a1_team, &b2_team};
-  const lanczos::Spectrum spectrum = lanczos::solve_spectrum(a1, b2, settings, [&](const lanczos::Progress& p) {
+  return lanczos::solve_spectrum(a1, b2, settings, [&](const lanczos::Progress& p) {
     progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
   });
-  progress.stage("labelling the levels", seconds_since(start));
+}
 
-  // Labels from the spreads of each level's |psi|^2 on the full grid.
+// The table of the levels: each with its label (from the spreads of its
+// |psi|^2 on the full grid) and the weights of |psi|^2 on the grid's edges.
+Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spectrum& spectrum) {
   std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
   std::vector<assignment::LabelInput> inputs;
+  std::vector<EdgeWeights> edges;
   inputs.reserve(spectrum.levels.size());
+  edges.reserve(spectrum.levels.size());
   for (const lanczos::Level& level : spectrum.levels) {
     const rovib::Block block = block_of(level.block);
     inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
+    basis.unpack(block, level.vector, full);
+    edges.push_back(edge_weights(basis, full));
   }
   const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
 
@@ -97,40 +113,55 @@ int run(const Options& o, LineSink& out) {
     row.label = labels[i];
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
+    row.edge = edges[i];
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {
     const lanczos::BlockRun& run = spectrum.runs[b];
-    table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged};
+    table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged, run.unexplained};
   }
+  return table;
+}
 
-  for (const int n : o.svg_wavefunctions) {
-    if (n > static_cast<int>(table.rows.size())) {
-      io_error("command line", "--svg-wavefunction " + std::to_string(n) + ": the run found " +
-                                   std::to_string(table.rows.size()) + " levels up to " +
-                                   std::to_string(static_cast<int>(o.limit_cm1)) +
-                                   " cm-1 above the lowest (raise --limit for higher ones)");
-    }
-  }
-  progress.finish();
-  if (!o.svg_spectrum.empty()) {
-    OutputFile f(o.svg_spectrum);
-    write_spectrum_svg(table, f);
-    f.close();
-  }
-  for (const int n : o.svg_wavefunctions) {
-    const lanczos::Level& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
-    basis.unpack(block_of(level.block), level.vector, full);
-    OutputFile f(wavefunction_file_name(n));
-    write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
-    f.close();
-  }
-  switch (o.format) {
+void write_listing(const Table& table, Options::Format format, LineSink& out) {
+  switch (format) {
     case Options::Format::csv: write_csv(table, out); break;
     case Options::Format::json: write_json(table, out); break;
     case Options::Format::table: write_table(table, out); break;
   }
-  return 0;
+}
+
+}  // namespace
+
+int run(const Options& o, LineSink& out, LineSink& messages) {
+  if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
+  const Clock::time_point start = Clock::now();
+  // The masses in electron masses; converted once per process.
+  if (bdata.autocm == 0.0) complete_bdata();
+  check_grid_before_work(o);
+  const double memory = check_memory(o);
+  Outputs outputs(o);
+
+  Progress progress(output::stderr_is_terminal());
+  progress.stage("building the grid", seconds_since(start));
+  const rovib::Basis basis(o.basis);
+  const lanczos::Spectrum spectrum = solve(o, basis, progress, start);
+  progress.stage("labelling the levels", seconds_since(start));
+  Table table = tabulate(o, basis, spectrum);
+  table.memory_estimate_bytes = memory;
+
+  Diagnosis diagnosis;
+  check_blocks(table, o.max_steps, diagnosis);
+  check_levels_on_grid(table, diagnosis);
+  table.warnings = diagnosis.warnings;
+  table.complete = !diagnosis.incomplete;
+  progress.finish();
+
+  outputs.write_pictures(basis, spectrum, table);
+  write_listing(table, o.format, out);
+  for (const std::string& w : diagnosis.warnings) messages.line("wexla-3d: " + w);
+  outputs.refuse_missing_levels(table);
+  return diagnosis.incomplete ? kIncompleteStatus : 0;
 }
 
 }  // namespace wexla::app3d

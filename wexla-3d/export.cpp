@@ -1,5 +1,6 @@
 #include "wexla-3d/export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,8 +45,9 @@ void write_json(const Table& t, LineSink& out) {
              ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) + ", \"symmetry\": " + json_name(r.block) +
              ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
              ", \"v3\": " + std::to_string(r.label.v3) + ", \"bound_cm1\": " + json_number(r.bound_cm1) +
-             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain) + "}" +
-             (i + 1 < t.rows.size() ? "," : ""));
+             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain) +
+             ", \"edge_weight_radial\": " + json_number(r.edge.radial) +
+             ", \"edge_weight_angular\": " + json_number(r.edge.angular) + "}" + (i + 1 < t.rows.size() ? "," : ""));
   }
   out.line("  ],");
   out.line("  \"runs\": [");
@@ -55,7 +57,13 @@ void write_json(const Table& t, LineSink& out) {
              ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) + "}" +
              (i + 1 < t.runs.size() ? "," : ""));
   }
-  out.line("  ]");
+  out.line("  ],");
+  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
+           ",");
+  out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");
+  std::string warnings;
+  for (const std::string& w : t.warnings) warnings += (warnings.empty() ? "" : ", ") + json_string(w);
+  out.line("  \"warnings\": [" + warnings + "]");
   out.line("}");
 }
 

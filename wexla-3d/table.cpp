@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "common/format.h"
 #include "output/format_string.h"
+#include "output/text_columns.h"
 
 namespace wexla::app3d {
 
@@ -14,20 +16,31 @@ std::string label_text(const assignment::Label& l) {
 
 void write_table(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
-  out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
+  out.line(" J = 0 levels of water up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
   out.line(
-      format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
+      format(" grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
              "potential capped at %g hartree",
-             b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
+             b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
   out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) from the spreads of |psi|^2;");
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
-  out.line("     #       energy/cm-1   above lowest/cm-1  sym   v1 v2 v3      bound/cm-1  copies");
+  output::TextColumns columns({{"     #", 1, 5},
+                               {"       energy/cm-1", 1, 17},
+                               {"   above lowest/cm-1", 1, 19},
+                               {"  sym", 2, 3, true},
+                               {"   v1", 2, 3},
+                               {" v2", 0, 3},
+                               {" v3", 0, 3},
+                               {"", 1, 2, true},
+                               {"      bound/cm-1", 1, 13},
+                               {"  copies", 1, 7}});
   for (const LevelRow& r : t.rows) {
-    out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1, r.above_lowest_cm1,
-                    rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3, r.label.uncertain ? "?" : "",
-                    r.bound_cm1, r.copies));
+    columns.add({std::to_string(r.number), format("%.6f", r.energy_cm1), format("%.6f", r.above_lowest_cm1),
+                 rovib::block_name(r.block), std::to_string(r.label.v1), std::to_string(r.label.v2),
+                 std::to_string(r.label.v3), r.label.uncertain ? "?" : "", format("%.1e", r.bound_cm1),
+                 std::to_string(r.copies)});
   }
+  columns.write(out);
   out.line("");
   int a1 = 0, uncertain = 0;
   for (const LevelRow& r : t.rows) {

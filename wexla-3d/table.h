@@ -8,6 +8,11 @@
 //   closing lines: how many levels of each block and how many uncertain
 //     labels; the steps and matrix-vector products of each block, marked
 //     where a block reached the step cap before its check was complete
+// The columns widen for a field longer than their width (a quantum number of
+// 100, an energy of 1e9 cm-1: output/text_columns.h), so that no two fields
+// run together; at their widths the lines are
+//   " %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d"
+// The warnings of the run go to the error stream, not into the table.
 #include <array>
 #include <string>
 #include <vector>
@@ -19,6 +24,14 @@
 
 namespace wexla::app3d {
 
+// The weight of a level's |psi|^2 on the grid's edges: the points with R1
+// or R2 at the first or last radial point, and those at the first or last
+// angular point.
+struct EdgeWeights {
+  double radial = 0;
+  double angular = 0;
+};
+
 struct LevelRow {
   int number = 0;  // 1, 2, ... in ascending energy, both blocks
   double energy_cm1 = 0;
@@ -27,6 +40,7 @@ struct LevelRow {
   assignment::Label label;
   double bound_cm1 = 0;  // residual bound
   int copies = 0;        // Lanczos copies merged into the level
+  EdgeWeights edge;
 };
 
 struct BlockSummary {
@@ -34,6 +48,7 @@ struct BlockSummary {
   int steps = 0;
   int matvecs = 0;
   bool converged = false;
+  int unexplained = 0;  // at the last check: values below the limit that no level explains
 };
 
 struct Table {
@@ -41,6 +56,11 @@ struct Table {
   double limit_cm1 = 0;  // levels up to this above the lowest
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
+  double memory_estimate_bytes = 0;  // what the run may take at most (memory_estimate.h)
+  // What the run says about itself (diagnosis.h): the warnings of the error
+  // stream, and whether it did all it was asked.
+  std::vector<std::string> warnings;
+  bool complete = true;
   // No wall time: the same input gives the same bytes (the terminal progress
   // shows the elapsed time).
 };

@@ -1,0 +1,36 @@
+#include "wexla-3d/memory_estimate.h"
+
+#include <algorithm>
+
+#include "lanczos/solver.h"
+#include "rovib/well.h"
+
+namespace wexla::app3d {
+
+MemoryEstimate run_memory_estimate(const Options& o, int threads) {
+  const lanczos::Settings solver;
+  const double steps = o.max_steps ? *o.max_steps : solver.max_steps;
+  const double nr = o.basis.nr, nx = o.basis.nx;
+  const double full = nr * nr * nx;
+  const double dim[2] = {nx * nr * (nr + 1) / 2, nx * nr * (nr - 1) / 2};
+  const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
+  const double levels[2] = {std::clamp(expected.a1, 1.0, dim[0]), std::min(expected.b2, dim[1])};
+  const double store = static_cast<double>(solver.store_mb) * 1048576.0 / sizeof(double);
+  const bool together = threads >= 2;
+
+  double kept = 0, level = 0, grid = 6 * full;
+  for (int b = 0; b < 2; ++b) {
+    if (together) kept += std::min(store, steps * dim[b]);
+    level += (2 * levels[b] + 16) * dim[b] + levels[b] * steps;
+    grid += 6 * dim[b] + 20 * steps;
+  }
+  if (!together) kept = std::min(store, steps * dim[0]);
+  constexpr double kStackBytes = 8.0 * 1048576, kProgramBytes = 64.0 * 1048576;
+  MemoryEstimate m;
+  m.kept_bytes = kept * sizeof(double);
+  m.level_bytes = level * sizeof(double);
+  m.grid_bytes = grid * sizeof(double) + threads * kStackBytes + kProgramBytes;
+  return m;
+}
+
+}  // namespace wexla::app3d

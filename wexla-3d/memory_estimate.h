@@ -1,0 +1,38 @@
+#pragma once
+// The memory a run of wexla-3d may take, estimated from its sizes before the
+// work, for the refusal of a run that cannot fit, for --help and the JSON.
+//
+// In doubles of 8 bytes, with L_b levels of block b (rovib::expected_levels
+// up to the limit, at most the block's size, at least one A1 level) and K the
+// step cap (--max-steps, else the solver's):
+//   kept Lanczos vectors  min(store, K dim_b) for each block when the blocks
+//                         run at the same time (2 threads or more), else one
+//                         storage of min(store, K max_b dim_b); store = the
+//                         solver's store_mb megabytes (lanczos/solver.h);
+//   level vectors         (2 L_b + 16) dim_b + L_b K per block: the Ritz
+//                         vectors being summed and the levels' eigenvectors;
+//   grid and recursion    6 full grids (nr^2 nx: the potential, two work
+//                         grids per block Hamiltonian, the program's own)
+//                         + 6 dim_b + 20 K per block;
+// plus 8 MB of stack per thread and 64 MB for the program itself. The kept
+// vectors are reserved at their whole size, so the estimate is what the run
+// may take at most; the pages it touches depend on the steps it makes.
+// run_memory_estimate is the one place that knows these sizes: a better
+// estimate (from the solver's own accounting) replaces it here.
+#include <cstdint>
+
+#include "wexla-3d/options.h"
+
+namespace wexla::app3d {
+
+struct MemoryEstimate {
+  double kept_bytes = 0;
+  double level_bytes = 0;
+  double grid_bytes = 0;  // grid, recursion, stacks and program
+  double total() const { return kept_bytes + level_bytes + grid_bytes; }
+};
+
+// `threads`: the run's thread count (the blocks run at the same time from 2).
+MemoryEstimate run_memory_estimate(const Options& options, int threads);
+
+}  // namespace wexla::app3d

@@ -7,7 +7,6 @@
 
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
-#include "common/format.h"
 #include "common/machine_memory.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
@@ -49,13 +48,7 @@ int thread_count(const Options& o, const rovib::Basis& basis) {
 // machine or the process may take.
 double check_memory(const Options& o) {
   const MemoryEstimate m = run_memory_estimate(o, o.threads > 0 ? o.threads : cores());
-  const std::optional<MemoryCeiling> ceiling = memory_ceiling();
-  if (ceiling && m.total() > static_cast<double>(ceiling->bytes)) {
-    command_line_error("the run may need " + byte_text(m.total()) + " (" + byte_text(m.kept_bytes) +
-                       " of kept Lanczos vectors, " + byte_text(m.level_bytes) + " of level vectors), more than " +
-                       ceiling->what + ", " + byte_text(static_cast<double>(ceiling->bytes)) +
-                       ": lower --limit, --max-steps or the grid (--nr, --nx)");
-  }
+  refuse_beyond(m, memory_ceiling());
   return m.total();
 }
 

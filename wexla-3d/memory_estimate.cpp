@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/option_reader.h"
 #include "lanczos/solver.h"
 #include "rovib/well.h"
 
@@ -31,6 +32,14 @@ MemoryEstimate run_memory_estimate(const Options& o, int threads) {
   m.level_bytes = level * sizeof(double);
   m.grid_bytes = grid * sizeof(double) + threads * kStackBytes + kProgramBytes;
   return m;
+}
+
+void refuse_beyond(const MemoryEstimate& m, const std::optional<MemoryCeiling>& ceiling) {
+  if (!ceiling || m.total() <= static_cast<double>(ceiling->bytes)) return;
+  command_line_error("the run may need " + byte_text(m.total()) + " (" + byte_text(m.kept_bytes) +
+                     " of kept Lanczos vectors, " + byte_text(m.level_bytes) + " of level vectors), more than " +
+                     ceiling->what + ", " + byte_text(static_cast<double>(ceiling->bytes)) +
+                     ": lower --limit, --max-steps or the grid (--nr, --nx)");
 }
 
 }  // namespace wexla::app3d

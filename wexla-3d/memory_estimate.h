@@ -19,8 +19,9 @@
 // may take at most; the pages it touches depend on the steps it makes.
 // run_memory_estimate is the one place that knows these sizes: a better
 // estimate (from the solver's own accounting) replaces it here.
-#include <cstdint>
+#include <optional>
 
+#include "common/machine_memory.h"
 #include "wexla-3d/options.h"
 
 namespace wexla::app3d {
@@ -34,5 +35,13 @@ struct MemoryEstimate {
 
 // `threads`: the run's thread count (the blocks run at the same time from 2).
 MemoryEstimate run_memory_estimate(const Options& options, int threads);
+
+// Ends the run before the work (io_error("command line", ...), status 2) when
+// the estimate exceeds the memory the run may take (common/machine_memory.h):
+//   the run may need 1.29 GB (1.07 GB of kept Lanczos vectors, 16.5 MB of
+//   level vectors), more than the address-space limit (ulimit -v), 307 MB:
+//   lower --limit, --max-steps or the grid (--nr, --nx)
+// Nothing when no ceiling is known.
+void refuse_beyond(const MemoryEstimate& estimate, const std::optional<MemoryCeiling>& ceiling);
 
 }  // namespace wexla::app3d

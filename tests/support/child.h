@@ -29,6 +29,10 @@ struct ChildSetup {
   // (end the process) in the child, as under a user's shell; a program must
   // ignore it itself so that the write fails with EFBIG and is reported.
   long file_size_limit = -1;
+  // RLIMIT_AS in bytes (`ulimit -v`), or -1 for none. Builds with
+  // AddressSanitizer cannot start under such a limit (their shadow memory
+  // alone exceeds it): tests that set one skip there.
+  long address_space_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;
 };

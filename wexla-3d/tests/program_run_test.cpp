@@ -441,6 +441,49 @@ TEST_F(Program, AGridThatCannotHoldTheMoleculeIsNeverAPlainTable) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The memory estimate of the JSON bounds what the run takes: under an
+// address-space limit just above it the run completes; under a smaller one it
+// is refused before the work, with the estimate.
+TEST_F(Program, TheMemoryEstimateBoundsTheRunAndARunBeyondALimitIsRefused) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+  const Result json = run({"--json", "--threads", "2"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::string key = "\"memory_estimate_bytes\": ";
+  const std::size_t at = json.out.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const double estimate = std::stod(json.out.substr(at + key.size()));
+  EXPECT_GT(estimate, 1e9);  // two blocks of 512 MB of kept vectors
+
+  testing::ChildSetup fits;
+  fits.dir = path("");
+  fits.args = {"--csv", "--threads", "2"};
+  fits.address_space_limit = static_cast<long>(estimate * 1.02);
+  const Result within = testing::run_child(WEXLA3D_PROGRAM, fits);
+  EXPECT_EQ(within.status, 0) << within.err;
+  EXPECT_EQ(csv_rows(within.out).size(), 36u);
+
+  testing::ChildSetup small = fits;
+  small.address_space_limit = 300000000;
+  const Result refused = testing::run_child(WEXLA3D_PROGRAM, small);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("wexla-3d: command line: the run may need ", 0), 0u) << refused.err;
+  EXPECT_NE(refused.err.find("more than the address-space limit (ulimit -v), 300 MB: lower --limit"), std::string::npos)
+      << refused.err;
+}
+
 TEST_F(Program, HelpAndVersionEndAtOnce) {
   const Result help = run({"--help", "--nr", "5"});
   EXPECT_EQ(help.status, 0);

@@ -118,11 +118,32 @@ TEST(Options, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
 
 TEST(Options, HelpExplainsEveryOptionAndRule) {
   const std::string help = help_text();
-  for (const char* word :
-       {"--nr ",       "--nr-primitive", "--r-min",     "--r-max", "--nx",     "--ceiling",      "--limit",
-        "--max-steps", "--bound-max",    "--threads",   "--csv",   "--json",   "--svg-spectrum", "--svg-wavefunction",
-        "--help",      "--version",      "convergence", "copies",  "symmetry", "labels",         "uncertain",
-        "polyad",      "exit status 2"}) {
+  for (const char* word : {"--nr ",
+                           "--nr-primitive",
+                           "--r-min",
+                           "--r-max",
+                           "--nx",
+                           "--ceiling",
+                           "--limit",
+                           "--max-steps",
+                           "--bound-max",
+                           "--threads",
+                           "--csv",
+                           "--json",
+                           "--svg-spectrum",
+                           "--svg-wavefunction",
+                           "--help",
+                           "--version",
+                           "convergence",
+                           "copies",
+                           "symmetry",
+                           "labels",
+                           "uncertain",
+                           "polyad",
+                           "exit status 2",
+                           "r-max <= 6",
+                           "memory_estimate_bytes",
+                           "; 3 a run that did not do all"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   // The defaults quoted are the basis defaults.

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
+#include "rovib/block_hamiltonian.h"
 #include "rovib/well.h"
 #include "wexla-3d/diagnosis.h"
 #include "wexla-3d/grid_checks.h"
@@ -24,6 +26,20 @@ void complete_constants_once() {
     return true;
   }();
   (void)done;
+}
+
+// The zero-point energy the checks compare with is the default grid's lowest
+// level, which every enlargement of the grid leaves within 0.01 cm-1.
+TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
+  complete_constants_once();
+  const rovib::Basis basis{rovib::BasisParameters{}};
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
+  lanczos::Settings s;
+  s.limit_cm1 = 0;
+  s.vectors = false;
+  const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
+  ASSERT_FALSE(sp.levels.empty());
+  EXPECT_NEAR(sp.levels.front().energy * kAutocm, rovib::kZeroPointEnergyCm1, 1e-4);
 }
 
 TEST(RunChecks, LevelListsJoinRunsAndStayShort) {

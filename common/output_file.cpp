@@ -22,6 +22,7 @@ OutputFile::OutputFile(std::string name, Mode mode, Start start) : name_(std::mo
     if (fd < 0 && errno == EEXIST) fd = ::open(name_.c_str(), flags | O_CREAT, 0666);
   }
   if (fd < 0) fail("cannot open for writing", errno);
+  kept_ = start == Start::keep;
   file_ = ::fdopen(fd, mode == Mode::binary ? "wb" : "w");
   if (file_ == nullptr) {
     const int err = errno;
@@ -36,6 +37,7 @@ void OutputFile::replace() {
   const int fd = ::fileno(file_);
   if (::fstat(fd, &st) != 0) fail("cannot examine", errno);
   if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) fail("cannot empty", errno);
+  kept_ = false;
 }
 
 void OutputFile::abandon() {
@@ -50,6 +52,7 @@ void OutputFile::abandon() {
 }
 
 OutputFile::~OutputFile() {
+  if (kept_) abandon();
   if (file_ != nullptr) std::fclose(file_);
 }
 

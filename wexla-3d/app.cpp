@@ -47,8 +47,8 @@ int thread_count(const Options& o, const rovib::Basis& basis) {
 // The run's memory at most; refused before the work when it exceeds what the
 // machine or the process may take.
 double check_memory(const Options& o) {
-  const MemoryEstimate m = run_memory_estimate(o, o.threads > 0 ? o.threads : cores());
-  refuse_beyond(m, memory_ceiling());
+  const MemoryEstimate m = run_memory_estimate(o);
+  refuse_beyond(m, o.threads > 0 ? o.threads : cores(), memory_ceiling());
   return m.total();
 }
 

@@ -236,14 +236,14 @@ How the table is made:
            and last angular points.
 
 Memory: before the work the run estimates what it may take at most (in the
-JSON as memory_estimate_bytes): the kept Lanczos vectors, up to 512 MB per
-block (for each block when the blocks run at the same time, one storage
-otherwise); twice the eigenvectors of the levels expected below the limit
-(a harmonic count of water's levels, a little above the true one) and their
-coefficients; six copies of the grid (nr^2 nx values of 8 bytes); 8 MB of
-stack per thread and 64 MB for the program. A run whose estimate exceeds the
-machine's memory (MemTotal), or the address-space limit (ulimit -v) when one
-is set and smaller, is refused before the work.
+JSON as memory_estimate_bytes, the same for any thread count): the kept
+Lanczos vectors, up to 512 MB per block; twice the eigenvectors of the levels
+expected below the limit (a harmonic count of water's levels, a little above
+the true one) and their coefficients; six copies of the grid (nr^2 nx values
+of 8 bytes) and 64 MB for the program. A run whose estimate, with 8 MB of
+stack per thread, exceeds the machine's memory (MemTotal), or the
+address-space limit (ulimit -v) when one is set and smaller, is refused
+before the work.
 
 Exit status: 0 a complete run; 2 a bad option or output, refused before any
 work with one line naming the option (an unknown option, a malformed number,

@@ -65,6 +65,13 @@ TEST(OutputFile, AnAbandonedFileIsAsItWasBefore) {
   }
   EXPECT_EQ(testing::read_file(folder.path("old.svg")), "earlier picture");
   EXPECT_NE(::access(folder.path("new.svg").c_str(), F_OK), 0);
+  // A run that ends before it replaces its outputs leaves none it created.
+  {
+    OutputFile created(folder.path("new.svg"), OutputFile::Mode::text, OutputFile::Start::keep);
+    OutputFile earlier(folder.path("old.svg"), OutputFile::Mode::text, OutputFile::Start::keep);
+  }
+  EXPECT_NE(::access(folder.path("new.svg").c_str(), F_OK), 0);
+  EXPECT_EQ(testing::read_file(folder.path("old.svg")), "earlier picture");
   // A file replaced and written is the new text only.
   OutputFile f(folder.path("old.svg"), OutputFile::Mode::text, OutputFile::Start::keep);
   f.replace();

@@ -248,28 +248,28 @@ TEST(RunChecks, GridsThatCannotGiveWatersLevelsAreRefusedBeforeTheWork) {
 
 TEST(RunChecks, ARunBeyondTheMachinesMemoryIsRefusedWithTheEstimate) {
   Options o;
-  const MemoryEstimate together = run_memory_estimate(o, 2);
-  const MemoryEstimate alone = run_memory_estimate(o, 1);
-  // The default grid keeps 512 MB of Lanczos vectors per block, one storage
-  // when the blocks run one after the other.
-  EXPECT_EQ(together.kept_bytes, 2 * 512.0 * 1048576);
-  EXPECT_EQ(alone.kept_bytes, 512.0 * 1048576);
-  // More levels, more vectors.
+  const MemoryEstimate m = run_memory_estimate(o);
+  // The default grid keeps 512 MB of Lanczos vectors per block.
+  EXPECT_EQ(m.kept_bytes, 2 * 512.0 * 1048576);
+  // More levels, more vectors; a lower step cap, fewer kept ones.
   o.limit_cm1 = 20000;
-  EXPECT_GT(run_memory_estimate(o, 2).level_bytes, 2 * together.level_bytes);
+  EXPECT_GT(run_memory_estimate(o).level_bytes, 2 * m.level_bytes);
+  o.max_steps = 100;
+  EXPECT_EQ(run_memory_estimate(o).kept_bytes, 2 * 100.0 * (26 * 27 / 2 + 26 * 25 / 2) * 30 / 2 * 8);
 
-  EXPECT_EQ(refusal([&] {
-              refuse_beyond(together, MemoryCeiling{2000000000, "the machine's memory (MemTotal)"});
-            }),
-            "");
-  EXPECT_EQ(refusal([&] { refuse_beyond(together, std::nullopt); }), "");
+  const MemoryCeiling machine{2000000000, "the machine's memory (MemTotal)"};
+  EXPECT_EQ(refusal([&] { refuse_beyond(m, 2, machine); }), "");
+  EXPECT_EQ(refusal([&] { refuse_beyond(m, 2, std::nullopt); }), "");
+  // The stacks of many threads count too.
+  EXPECT_NE(refusal([&] { refuse_beyond(m, 120, machine); }).find("1.01 GB of stacks for 120 threads"),
+            std::string::npos);
   EXPECT_EQ(
       refusal([&] {
-        refuse_beyond(together, MemoryCeiling{300000000, "the address-space limit (ulimit -v)"});
+        refuse_beyond(m, 2, MemoryCeiling{300000000, "the address-space limit (ulimit -v)"});
       }),
-      "command line: the run may need 1.18 GB (1.07 GB of kept Lanczos vectors, 16.5 MB of level vectors), more "
-      "than the address-space limit (ulimit -v), 300 MB: lower --limit, --max-steps or the grid (--nr, --nx) (see "
-      "--help)");
+      "command line: the run may need 1.18 GB (1.07 GB of kept Lanczos vectors, 16.5 MB of level vectors, 16.8 MB "
+      "of stacks for 2 threads), more than the address-space limit (ulimit -v), 300 MB: lower --limit, "
+      "--max-steps, --threads or the grid (--nr, --nx) (see --help)");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dvr/podvr.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kLd = kPrimitiveCapacity;               // leading dimension of the primitive work matrices
 constexpr int kNoMax = kOptimizedPoints;              // capacity of the optimized work matrices
 constexpr double kEvPerHartree = 27.211999893188477;  // 27.212 rounded to single precision
+constexpr double kWeightFloor = 1e-3;                 // of a normalised reference function at a point
 
 // The work storage of one builder, at full capacity; reused by every call, and
 // every element a call reads is written earlier in the same call.
@@ -44,7 +46,7 @@ Workspace workspace_any;  // build_optimized_grid
 
 template <class ReferencePotential>
 void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential potential, std::string_view label,
-           OptimizedGrid& grid, double xmass, LineSink& log) {
+           OptimizedGrid& grid, double xmass, LineSink& log, double* weights = nullptr) {
   if (n > kPrimitiveCapacity) stop(" error: nwexla must greater than npd");
   if (n < nopt) stop(" erro: nr1 must less than npd");
   const int kNo = nopt;  // optimized points of this call
@@ -132,6 +134,7 @@ void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential
   // than once per eigenfunction.
   for (int q = 1; q <= kNo; ++q)
     for (int l = 1; l <= n; ++l) tt(l, q) = portable::sin(((l * pi) * (xdvr(q) - a)) / len);
+  std::array<double, kNoMax> row_norm;  // of each row before it is normalised (the quadrature weights)
   for (int p = 1; p <= kNo; ++p) {
     double sum = 0.0;
     for (int q = 1; q <= kNo; ++q) {
@@ -141,6 +144,7 @@ void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential
       sum = sum + f * f;
     }
     const double norm = std::sqrt(sum);
+    row_norm[p - 1] = norm;
     for (int q = 1; q <= kNo; ++q) wvib(p, q) = wvib(p, q) / norm;
   }
 
@@ -149,6 +153,23 @@ void build(Workspace& w, int n, double a, double b, int nopt, ReferencePotential
   for (int r = 1; r <= kNo; ++r) {
     if (ht1(1, r) / wvib(1, r) < 0.0) {
       for (int m = 1; m <= kNo; ++m) ht1(m, r) = -ht1(m, r);
+    }
+  }
+
+  // Quadrature weights: reference function p has the coefficient W(p, q) on
+  // point function q, which is 1/sqrt(w_q) at its own point, so
+  // psi_p(x_q) = W(p, q)/sqrt(w_q) and w_q = (W(p, q)/psi_p(x_q))^2, with
+  // psi_p(x_q) = sqrt(2/L) f(p, q) (the sine functions normalised on (a, b)).
+  // The relation is most accurate for the lowest functions; each point takes
+  // the lowest p whose normalised value there, wvib(p, q), is at least
+  // kWeightFloor, so that the quotient is not one of two vanishing numbers.
+  if (weights != nullptr) {
+    const double scale = std::sqrt(2.0 / len);
+    for (int q = 1; q <= kNo; ++q) {
+      int p = 1;
+      while (p < kNo && std::fabs(wvib(p, q)) < kWeightFloor) ++p;
+      const double ratio = ht1(p, q) / (scale * (row_norm[p - 1] * wvib(p, q)));
+      weights[q - 1] = ratio * ratio;
     }
   }
 
@@ -196,8 +217,9 @@ public:
 }  // namespace
 
 void build_optimized_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
-                          OptimizedGrid& grid, double xmass, LineSink* log) {
+                          OptimizedGrid& grid, double xmass, LineSink* log, std::span<double> weights) {
   if (nopt < 2 || nopt > kOptimizedPoints) stop(" error: nopt out of range");
+  assert(weights.empty() || static_cast<int>(weights.size()) == nopt);
   grid.wvib.fill(0.0);
   grid.evib.fill(0.0);
   grid.tdvr.fill(0.0);
@@ -205,7 +227,7 @@ void build_optimized_grid(int n, double a, double b, int nopt, const std::functi
   NullSink none;
   build(
       workspace_any, n, a, b, nopt, [&reference](double q) { return reference(q); }, " xrad", grid, xmass,
-      log != nullptr ? *log : none);
+      log != nullptr ? *log : none, weights.empty() ? nullptr : weights.data());
 }
 
 }  // namespace wexla

@@ -48,6 +48,7 @@
 // then about n^2 * 70 for the sine coefficients and 2 n * 70^2 for K and X;
 // n^2 + 70 n sine evaluations.
 #include <functional>
+#include <span>
 
 #include "common/line_sink.h"
 #include "dvr/optimized_grid.h"
@@ -68,7 +69,18 @@ void wexla3(int n, double a, double b, double unused1, double unused2, Optimized
 // otherwise the lines of the builders above, label " xrad", with the " dd" line
 // listing at most n levels. Has its own static workspace; not reentrant.
 // With nopt = 70 and V = v(x, qfix) it gives the bits of wexla1.
+// `weights`, when not empty (nopt values), receives the quadrature weight of
+// each optimized point: in the discrete variable representation a function's
+// value at a point is its coefficient over sqrt(w_q), and sums of w_q g(x_q)
+// integrate smooth g where the retained functions live. w_q =
+// (W(p, q)/psi_p(x_q))^2, psi_p the reference eigenfunction p (normalised on
+// (a, b)) and W(p, q) its coefficient on point function q, with p the lowest
+// function whose normalised value wvib(p, q) is at least 1e-3 in size: the
+// ground function (p = 1) wherever it is not vanishingly small, so that
+// psi_1(x_q) = W(1, q)/sqrt(w_q) there exactly; further out the lowest
+// function that reaches the point. For the sine grid itself (nopt = n) w_q
+// = (b - a)/(n + 1). Nothing else depends on them.
 void build_optimized_grid(int n, double a, double b, int nopt, const std::function<double(double)>& reference,
-                          OptimizedGrid& grid, double xmass, LineSink* log = nullptr);
+                          OptimizedGrid& grid, double xmass, LineSink* log = nullptr, std::span<double> weights = {});
 
 }  // namespace wexla

@@ -36,7 +36,9 @@ Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, 
     : nr_(radial.size()), nx_(nx), mass_(bdata.amh1), ceiling_(ceiling) {
   assert(nr_ >= 2 && nr_ <= kMaxRadialPrimitive && nx_ >= 2 && nx_ <= kMaxAngular);
   assert(radial.kinetic.size() == static_cast<std::size_t>(nr_) * nr_);
+  assert(radial.weights.size() == radial.points.size());
   r_ = radial.points;
+  r_weights_ = radial.weights;
   t_r_ = radial.kinetic;
 
   // Angular points and kinetic matrix, order m = 0.
@@ -46,6 +48,10 @@ Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, 
   int count = nx_;
   gsleg(nx_, count, x_, t_x_, 0, u);
   if (count != nx_) stop(" gsleg accepted fewer angular points than asked");
+  // Gauss-Legendre weights from the first row of u: w_k = 2 u(1, k)^2.
+  x_weights_.resize(nx_);
+  for (int k = 0; k < nx_; ++k)
+    x_weights_[k] = 2.0 * (u[static_cast<std::size_t>(k) * nx_] * u[static_cast<std::size_t>(k) * nx_]);
 
   g_.resize(nr_);
   for (int i = 0; i < nr_; ++i) g_[i] = 1.0 / (2.0 * mass_ * (r_[i] * r_[i]));

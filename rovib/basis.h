@@ -65,7 +65,12 @@ public:
   int nx() const { return nx_; }
   double mass() const { return mass_; }  // m_H, electron masses
   double ceiling() const { return ceiling_; }
-  std::span<const double> r() const { return r_; }      // nr points, bohr, ascending
+  std::span<const double> r() const { return r_; }  // nr points, bohr, ascending
+  // Quadrature weights of the radial points (RadialGrid::weights, bohr) and of
+  // the angular points (Gauss-Legendre, summing to 2): a function's value at
+  // (r_i, r_j, x_k) is its full-grid coefficient over sqrt(w_i w_j w_k).
+  std::span<const double> r_weights() const { return r_weights_; }
+  std::span<const double> x_weights() const { return x_weights_; }
   std::span<const double> x() const { return x_; }      // nx points, ascending
   std::span<const double> t_r() const { return t_r_; }  // nr x nr, column-major, hartree
   std::span<const double> t_x() const { return t_x_; }  // nx x nx, column-major, eigenvalue l(l+1)
@@ -87,7 +92,7 @@ private:
   int nx_ = 0;
   double mass_ = 0.0;
   double ceiling_ = 0.0;
-  std::vector<double> r_, x_, t_r_, t_x_, g_, v_;
+  std::vector<double> r_, r_weights_, x_, x_weights_, t_r_, t_x_, g_, v_;
 };
 
 }  // namespace wexla::rovib

@@ -13,9 +13,10 @@ RadialGrid optimized_radial_grid(int n, double a, double b, int nopt, const std:
                                  double mass) {
   // About 160 kB: on the heap, once per basis.
   const auto built = std::make_unique<OptimizedGrid>();
-  build_optimized_grid(n, a, b, nopt, reference, *built, mass);
-  const ColMajorView<const double> tdvr(std::span<const double>(built->tdvr), OptimizedGrid::n);
   RadialGrid grid;
+  grid.weights.resize(nopt);
+  build_optimized_grid(n, a, b, nopt, reference, *built, mass, nullptr, grid.weights);
+  const ColMajorView<const double> tdvr(std::span<const double>(built->tdvr), OptimizedGrid::n);
   grid.points.assign(built->xdvr.begin(), built->xdvr.begin() + nopt);
   grid.kinetic.resize(static_cast<std::size_t>(nopt) * nopt);
   const ColMajorView kinetic(std::span<double>(grid.kinetic), nopt);
@@ -29,6 +30,7 @@ RadialGrid sine_radial_grid(int n, double a, double b, double mass) {
   grid.points.resize(n);
   grid.kinetic.resize(static_cast<std::size_t>(n) * n);
   kinet(n, a, b, n, grid.kinetic, grid.points, mass);
+  grid.weights.assign(n, (b - a) / (n + 1));
   return grid;
 }
 

@@ -17,6 +17,10 @@ namespace wexla::rovib {
 struct RadialGrid {
   std::vector<double> points;   // ascending, bohr
   std::vector<double> kinetic;  // points.size()^2 values, column-major, exactly symmetric, hartree
+  // Quadrature weight of each point, bohr: a function's value at a point is
+  // its coefficient over sqrt(weight) (dvr/podvr.h; the spacing for a sine
+  // grid).
+  std::vector<double> weights;
   int size() const { return static_cast<int>(points.size()); }
 };
 

@@ -5,19 +5,22 @@
 #include <thread>
 #include <vector>
 
+#include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
 #include "common/machine_memory.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
-#include "rovib/block_hamiltonian.h"
+#include "wexla-3d/check_convergence.h"
 #include "wexla-3d/diagnosis.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/grid_checks.h"
+#include "wexla-3d/grid_rule.h"
 #include "wexla-3d/memory_estimate.h"
 #include "wexla-3d/outputs.h"
 #include "wexla-3d/progress.h"
+#include "wexla-3d/solve.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
@@ -38,12 +41,6 @@ int cores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// --threads N, else the count the grid's work per apply supports, at most
-// one per core.
-int thread_count(const Options& o, const rovib::Basis& basis) {
-  return o.threads > 0 ? o.threads : rovib::default_threads(basis, cores());
-}
-
 // The run's memory at most; refused before the work when it exceeds what the
 // machine or the process may take.
 double check_memory(const Options& o) {
@@ -52,45 +49,27 @@ double check_memory(const Options& o) {
   return m.total();
 }
 
-// Both blocks by the Lanczos solver. Two or more threads: the blocks run at
-// the same time, each with its own team (A1, which takes more steps, gets the
-// odd thread), and helpers bring in the pages of the kept vectors; one
-// thread: one team of one, the blocks one after the other.
-lanczos::Spectrum solve(const Options& o, const rovib::Basis& basis, Progress& progress, Clock::time_point start) {
-  const int threads = thread_count(o, basis);
-  const bool together = threads >= 2;
-  parallel::ThreadTeam a1_team(together ? threads - threads / 2 : 1);
-  parallel::ThreadTeam b2_team(together ? threads / 2 : 1);
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1, a1_team);
-  rovib::BlockHamiltonian b2(basis, rovib::Block::b2, b2_team);
-
+// The solver's settings of the options; the ways of sharing the work are
+// solve_grid's.
+lanczos::Settings solver_settings(const Options& o) {
   lanczos::Settings settings;
   settings.limit_cm1 = o.limit_cm1;
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
-  settings.blocks_together = together;
-  settings.page_ahead = together;
-  settings.teams = {&a1_team, &b2_team};
-  return lanczos::solve_spectrum(a1, b2, settings, [&](const lanczos::Progress& p) {
-    progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
-  });
+  return settings;
 }
 
-// The table of the levels: each with its label (from the spreads of its
-// |psi|^2 on the full grid) and the weights of |psi|^2 on the grid's edges.
+// The table of the levels: each with its label (by projection of its vector
+// on zero-order products), its geometry and the weights of its |psi|^2 on the
+// grid's edges.
 Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spectrum& spectrum) {
-  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
-  std::vector<assignment::LabelInput> inputs;
-  std::vector<EdgeWeights> edges;
+  std::vector<assignment::LevelVector> inputs;
   inputs.reserve(spectrum.levels.size());
-  edges.reserve(spectrum.levels.size());
-  for (const lanczos::Level& level : spectrum.levels) {
-    const rovib::Block block = block_of(level.block);
-    inputs.push_back({block, level.energy, assignment::mode_spreads(basis, block, level.vector, full)});
-    basis.unpack(block, level.vector, full);
-    edges.push_back(edge_weights(basis, full));
-  }
-  const std::vector<assignment::Label> labels = assignment::assign_labels(inputs);
+  for (const lanczos::Level& level : spectrum.levels)
+    inputs.push_back({block_of(level.block), level.energy, level.vector});
+  const std::vector<assignment::Label> labels = assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm);
+  const assignment::GeometryGrid geometry(basis);
+  std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
 
   Table table;
   table.basis = o.basis;
@@ -106,7 +85,9 @@ Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spect
     row.label = labels[i];
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
-    row.edge = edges[i];
+    basis.unpack(row.block, level.vector, full);
+    row.geometry = geometry.expectation(full);
+    row.edge = edge_weights(basis, full);
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {
@@ -136,12 +117,28 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   Outputs outputs(o);
 
   Progress progress(output::stderr_is_terminal());
+  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
   progress.stage("building the grid", seconds_since(start));
   const rovib::Basis basis(o.basis);
-  const lanczos::Spectrum spectrum = solve(o, basis, progress, start);
+  const lanczos::Settings settings = solver_settings(o);
+  const lanczos::Spectrum spectrum =
+      solve_grid(basis, settings, thread_count(o.threads, basis), [&](const lanczos::Progress& p) {
+        progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
+      });
   progress.stage("labelling the levels", seconds_since(start));
   Table table = tabulate(o, basis, spectrum);
+  table.grid_notes = grid_notes;
+  table.provenance = provenance_of(settings);
   table.memory_estimate_bytes = memory;
+
+  if (o.check_convergence) {
+    table.convergence =
+        check_convergence(o.basis, settings, o.threads, table.rows, progress, [&] { return seconds_since(start); });
+    progress.note(convergence_enlargements(table));
+    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
+    progress.note(convergence_summary(table));
+  }
 
   Diagnosis diagnosis;
   check_blocks(table, o.max_steps, diagnosis);
@@ -150,7 +147,7 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   table.complete = !diagnosis.incomplete;
   progress.finish();
 
-  outputs.write_pictures(basis, spectrum, table);
+  outputs.write(basis, spectrum, table);
   write_listing(table, o.format, out);
   for (const std::string& w : diagnosis.warnings) messages.line("wexla-3d: " + w);
   outputs.refuse_missing_levels(table);

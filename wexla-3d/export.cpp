@@ -6,6 +6,8 @@
 
 #include "common/format.h"
 #include "output/json.h"
+#include "wexla-3d/check_convergence.h"
+#include "wexla-3d/grid_rule.h"
 
 namespace wexla::app3d {
 
@@ -19,25 +21,118 @@ namespace {
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
 std::string json_name(rovib::Block b) { return json_string(rovib::block_name(b)); }
 
+// The second label's quanta, empty (CSV) or null (JSON) when there is none.
+std::string second_csv(const assignment::Label& l) {
+  if (!l.second) return ",,";
+  return std::to_string(l.second->v1) + "," + std::to_string(l.second->v2) + "," + std::to_string(l.second->v3);
+}
+std::string second_json(const assignment::Label& l) {
+  const auto q = [&](int v) { return l.second ? std::to_string(v) : std::string("null"); };
+  const assignment::Quanta s = l.second.value_or(assignment::Quanta{});
+  return "\"v1_2\": " + q(s.v1) + ", \"v2_2\": " + q(s.v2) + ", \"v3_2\": " + q(s.v3);
+}
+
+// ", "change_nr_cm1": ..." of row i, or nothing without a convergence check.
+std::string json_changes(const Table& t, std::size_t i) {
+  if (!t.convergence) return "";
+  std::string text;
+  for (std::size_t d = 0; d < kDirections.size(); ++d) {
+    const std::optional<double>& c = t.convergence->changes[i][d];
+    text += std::string(", \"change_") + direction_key(kDirections[d]) + "_cm1\": " + (c ? json_number(*c) : "null");
+  }
+  return text;
+}
+
+void write_json_convergence(const Table& t, LineSink& out) {
+  const ConvergenceCheck& c = *t.convergence;
+  out.line("  \"convergence\": {");
+  out.line("    \"threshold_cm1\": " + json_number(kConvergedCm1) +
+           ", \"limit_margin_cm1\": " + json_number(kLimitMarginCm1) + ",");
+  out.line("    \"enlargements\": [");
+  for (std::size_t d = 0; d < c.enlargements.size(); ++d) {
+    const Enlargement& e = c.enlargements[d];
+    const rovib::BasisParameters& g = e.grid;
+    out.line(std::string("      {\"key\": ") + json_string(direction_key(e.direction)) + ", \"direction\": " +
+             json_string(direction_name(e.direction)) + ", \"enlarged\": " + json_bool(e.possible) +
+             ", \"what\": " + json_string(e.what) + ", \"grid\": {\"nr_primitive\": " + std::to_string(g.nr_primitive) +
+             ", \"r_min_bohr\": " + json_number(g.r_min) + ", \"r_max_bohr\": " + json_number(g.r_max) +
+             ", \"nr\": " + std::to_string(g.nr) + ", \"nx\": " + std::to_string(g.nx) +
+             ", \"ceiling_hartree\": " + json_number(g.ceiling) + "}, \"steps\": [" + std::to_string(c.steps[d][0]) +
+             ", " + std::to_string(c.steps[d][1]) + "], \"converged\": " + json_bool(c.converged[d]) + "}" +
+             (d + 1 < c.enlargements.size() ? "," : ""));
+  }
+  out.line("    ],");
+  const ConvergenceCheck::Largest l = c.largest();
+  std::string moving;
+  for (std::size_t i = 0; i < c.changes.size(); ++i) {
+    bool moves = false;
+    for (const auto& change : c.changes[i]) moves = moves || (change && std::fabs(*change) > kConvergedCm1);
+    if (moves) moving += (moving.empty() ? "" : ", ") + std::to_string(t.rows[i].number);
+  }
+  out.line("    \"largest_change_cm1\": " + (l.row < 0 ? std::string("null") : json_number(l.cm1)) +
+           ", \"largest_level\": " + (l.row < 0 ? std::string("null") : std::to_string(t.rows[l.row].number)) +
+           ", \"largest_direction\": " + (l.row < 0 ? std::string("null") : json_string(direction_key(l.direction))) +
+           ",");
+  out.line("    \"levels_moving\": [" + moving + "],");
+  out.line("    \"summary\": " + json_string(convergence_summary(t)));
+  out.line("  },");
+}
+
 }  // namespace
 
 void write_csv(const Table& t, LineSink& out) {
-  out.line("number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain");
-  for (const LevelRow& r : t.rows) {
+  const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
+  std::string change_columns;
+  if (check) {
+    for (const Direction d : kDirections) change_columns += std::string(",change_") + direction_key(d) + "_cm1";
+  }
+  out.line(
+      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,weight2,"
+      "uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
+      change_columns);
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const LevelRow& r = t.rows[i];
+    const assignment::Geometry& g = r.geometry;
+    std::string changes;
+    if (check) {
+      for (const std::optional<double>& c : check->changes[i]) {
+        changes += ',';
+        if (c) changes += csv_number(*c);
+      }
+    }
     out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
              rovib::block_name(r.block) + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
              std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
-             (r.label.uncertain ? "yes" : "no"));
+             (r.label.uncertain() ? "yes" : "no") + "," + csv_number(r.label.weight) + "," + second_csv(r.label) + "," +
+             csv_number(r.label.weight2) + "," + assignment::reason_text(r.label.reasons, " ") + "," +
+             csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," + csv_number(g.theta_deg) + "," +
+             csv_number(g.r_hh_bohr) + changes);
   }
 }
 
 void write_json(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
+  const Provenance& p = t.provenance;
   out.line("{");
+  out.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(p.version) + "},");
+  out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
+  out.line("  \"masses_amu\": {\"H1\": " + json_number(p.masses_amu[0]) + ", \"O\": " + json_number(p.masses_amu[1]) +
+           ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
+  out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
+  out.line(
+      "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +
+      ", \"bound_max_cm1\": " + json_number(p.bound_max_cm1) + ", \"check_every\": " + std::to_string(p.check_every) +
+      ", \"check_growth\": " + json_number(p.check_growth) + ", \"merge_tol_cm1\": " + json_number(p.merge_tol_cm1) +
+      ", \"margin_cm1\": " + json_number(p.margin_cm1) + ", \"seeds\": [" + std::to_string(p.seeds[0]) + ", " +
+      std::to_string(p.seeds[1]) + "], \"store_mb\": " + std::to_string(p.store_mb) + "},");
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
            ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) + "},");
   out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  std::string notes;
+  for (const std::string& note : t.grid_notes) notes += (notes.empty() ? "" : ", ") + json_string(note);
+  out.line(std::string("  \"grid_checked\": ") + json_bool(t.grid_notes.empty()) + ",");
+  out.line("  \"grid_notes\": [" + notes + "],");
   out.line("  \"levels\": [");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
@@ -45,9 +140,15 @@ void write_json(const Table& t, LineSink& out) {
              ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) + ", \"symmetry\": " + json_name(r.block) +
              ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
              ", \"v3\": " + std::to_string(r.label.v3) + ", \"bound_cm1\": " + json_number(r.bound_cm1) +
-             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain) +
-             ", \"edge_weight_radial\": " + json_number(r.edge.radial) +
-             ", \"edge_weight_angular\": " + json_number(r.edge.angular) + "}" + (i + 1 < t.rows.size() ? "," : ""));
+             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain()) +
+             ", \"weight\": " + json_number(r.label.weight) + ", " + second_json(r.label) +
+             ", \"weight2\": " + json_number(r.label.weight2) +
+             ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
+             ", \"mean_r1_bohr\": " + json_number(r.geometry.r1_bohr) + ", \"mean_r_oh_bohr\": " +
+             json_number(r.geometry.r_oh_bohr) + ", \"mean_theta_deg\": " + json_number(r.geometry.theta_deg) +
+             ", \"mean_r_hh_bohr\": " + json_number(r.geometry.r_hh_bohr) + ", \"edge_weight_radial\": " +
+             json_number(r.edge.radial) + ", \"edge_weight_angular\": " + json_number(r.edge.angular) +
+             json_changes(t, i) + "}" + (i + 1 < t.rows.size() ? "," : ""));
   }
   out.line("  ],");
   out.line("  \"runs\": [");
@@ -58,6 +159,7 @@ void write_json(const Table& t, LineSink& out) {
              (i + 1 < t.runs.size() ? "," : ""));
   }
   out.line("  ],");
+  if (t.convergence) write_json_convergence(t, out);
   out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
            ",");
   out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");

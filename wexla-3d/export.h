@@ -3,18 +3,42 @@
 // shortest form that reads back to the same double, so both formats round-trip.
 //
 // CSV (one header line, one row per level):
-//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain
-// symmetry "A1" or "B2", uncertain "yes" or "no"; a value that is not finite
-// is left empty.
+//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,
+//   weight,v1_2,v2_2,v3_2,weight2,uncertain_reason,
+//   mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr
+// symmetry "A1" or "B2", uncertain "yes" or "no"; weight the level's weight on
+// its label's product, v1_2 v2_2 v3_2 the second label (empty when there is
+// none) and weight2 its weight; uncertain_reason the reasons of an uncertain
+// label separated by blanks ("weight", "mixed", "resolved", "stretch",
+// "leftover"; assignment/projection.h), empty for a certain one; the last four
+// the level's geometry (assignment/expectation.h). With a convergence check
+// the columns change_nr_cm1,change_range_cm1,change_nx_cm1 follow (empty
+// where there is no change). A value that is not finite is left empty.
 //
 // JSON, one object:
-//   {"grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
+//   {"program": {"name": "wexla-3d", "version"},
+//    "cm1_per_hartree", "masses_amu": {"H1", "O", "H2"}, "electron_masses_per_amu",
+//    "solver": {"max_steps", "bound_max_cm1", "check_every", "check_growth",
+//               "merge_tol_cm1", "margin_cm1", "seeds": [A1, B2], "store_mb"},
+//    "grid": {"nr_primitive", "r_min_bohr", "r_max_bohr", "nr", "nx",
 //             "ceiling_hartree"},
 //    "limit_cm1": ...,
+//    "grid_checked": true when the grid is at least the default for the limit
+//                    and the limit within the checked bands (grid_rule.h),
+//    "grid_notes": [what the grid was not checked for, one string each],
 //    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
 //                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false),
-//                "edge_weight_radial", "edge_weight_angular"}, ...],
+//                "weight", "v1_2", "v2_2", "v3_2" (null without a second
+//                label), "weight2", "uncertain_reason" (as in the CSV),
+//                "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr",
+//                "edge_weight_radial", "edge_weight_angular" (grid_checks.h),
+//                with a convergence check "change_nr_cm1", "change_range_cm1",
+//                "change_nx_cm1" (null where there is none)}, ...],
 //    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...],
+//    with a convergence check "convergence": {"threshold_cm1", "limit_margin_cm1",
+//      "enlargements": [{"key", "direction", "enlarged", "what", "grid", "steps",
+//      "converged"}, ...], "largest_change_cm1", "largest_level",
+//      "largest_direction", "levels_moving": [numbers], "summary"},
 //    "memory_estimate_bytes": what the run may take at most (memory_estimate.h),
 //    "complete": false when the run did not do all it was asked (exit status 3),
 //    "warnings": [the lines of the error stream about the run, without the

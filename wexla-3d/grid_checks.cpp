@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assignment/projection.h"
 #include "common/format.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
@@ -40,7 +41,7 @@ std::vector<int> numbers_where(const Table& t, const auto& pick) {
 }
 
 void mark_uncertain(Table& t, std::span<const int> numbers) {
-  for (const int n : numbers) t.rows[static_cast<std::size_t>(n - 1)].label.uncertain = true;
+  for (const int n : numbers) t.rows[static_cast<std::size_t>(n - 1)].label.reasons |= assignment::kReasonGrid;
 }
 
 // "levels 3-5 lie", "level 7 lies": the levels as the subject of `verb`
@@ -118,7 +119,7 @@ void check_levels_on_grid(Table& t, Diagnosis& d) {
   const double lowest = t.rows.front().energy_cm1;
   const double zero_point = rovib::kZeroPointEnergyCm1;
   if (std::fabs(lowest - zero_point) > kZeroPointTolerance * zero_point) {
-    for (LevelRow& r : t.rows) r.label.uncertain = true;
+    for (LevelRow& r : t.rows) r.label.reasons |= assignment::kReasonGrid;
     d.fail(
         format("the lowest level lies at %s cm-1, %s cm-1 from water's zero-point energy on this surface (%.1f "
                "cm-1): this grid does not hold the molecule and its levels are not water's; widen the radial range "

@@ -6,6 +6,7 @@
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "wexla-3d/grid_rule.h"
 
 namespace wexla::app3d {
 
@@ -52,6 +53,8 @@ std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to
 
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
+  // Radial and angular points not given follow the limit (grid_rule.h).
+  bool nr_given = false, nx_given = false;
   OptionReader r(args);
   StandardOptionReader standard(o);
   while (r.next()) {
@@ -59,6 +62,7 @@ Options parse_options(std::span<const std::string_view> args) {
     const std::string_view arg = r.name();
     if (arg == "--nr") {
       o.basis.nr = int_in(r, r.value(), 2, rovib::kMaxRadial, "a radial grid size");
+      nr_given = true;
     } else if (arg == "--nr-primitive") {
       o.basis.nr_primitive = int_in(r, r.value(), 2, rovib::kMaxRadialPrimitive, "a primitive grid size");
     } else if (arg == "--r-min") {
@@ -67,6 +71,7 @@ Options parse_options(std::span<const std::string_view> args) {
       o.basis.r_max = r.real(r.value());
     } else if (arg == "--nx") {
       o.basis.nx = int_in(r, r.value(), 2, rovib::kMaxAngular, "an angular grid size");
+      nx_given = true;
     } else if (arg == "--ceiling") {
       const std::string_view text = r.value();
       o.basis.ceiling = r.real(text);
@@ -87,24 +92,50 @@ Options parse_options(std::span<const std::string_view> args) {
       }
     } else if (arg == "--threads") {
       o.threads = int_in(r, r.value(), 1, kMaxThreads, "a thread count");
+    } else if (arg == "--check-convergence") {
+      r.flag();
+      o.check_convergence = true;
+    } else if (arg == "--save-states") {
+      o.save_states = r.path();
     } else if (arg == "--svg-spectrum") {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
-      const int n = int_in(r, r.value(OptionReader::Times::repeatable), 1, 1000000, "a level number");
+      // N, or N=FILE: the level before the first '=', the file after it.
+      const std::string_view text = r.value(OptionReader::Times::repeatable);
+      const std::size_t eq = text.find('=');
+      WavefunctionPicture p;
+      p.level = int_in(r, text.substr(0, eq), 1, 1000000, "a level number");
+      if (eq == std::string_view::npos) {
+        p.file = wavefunction_file_name(p.level);
+      } else {
+        p.file = std::string(text.substr(eq + 1));
+        if (p.file.empty()) {
+          command_line_error("--svg-wavefunction " + excerpt(text) + ": expected a file name after '=' (N=FILE)");
+        }
+      }
       bool seen = false;
-      for (const int m : o.svg_wavefunctions) seen = seen || m == n;
-      if (!seen) o.svg_wavefunctions.push_back(n);
+      for (const WavefunctionPicture& q : o.svg_wavefunctions) {
+        if (q.file == p.file && q.level != p.level) {
+          command_line_error("--svg-wavefunction " + std::to_string(q.level) + " and " + std::to_string(p.level) +
+                             " both write " + excerpt(p.file) + ": expected one file per level");
+        }
+        seen = seen || q == p;
+      }
+      if (!seen) o.svg_wavefunctions.push_back(p);
     } else {
       r.reject();
     }
   }
   standard.finish();
+  const rovib::BasisParameters rule = default_grid(o.limit_cm1);
+  if (!nr_given) o.basis.nr = rule.nr;
+  if (!nx_given) o.basis.nx = rule.nx;
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
-    for (const int n : o.svg_wavefunctions) {
-      if (o.svg_spectrum == wavefunction_file_name(n)) {
+    for (const WavefunctionPicture& p : o.svg_wavefunctions) {
+      if (o.svg_spectrum == p.file) {
         command_line_error("--svg-spectrum " + excerpt(o.svg_spectrum) + " is also the file of --svg-wavefunction " +
-                           std::to_string(n));
+                           std::to_string(p.level));
       }
     }
   }
@@ -113,11 +144,21 @@ Options parse_options(std::span<const std::string_view> args) {
 
 std::string help_text() {
   const rovib::BasisParameters d;
+  std::string bands;
+  double below = 0;
+  for (const GridBand& b : grid_bands()) {
+    bands += format("    %5.0f to %5.0f cm-1   --nr %d --nx %d\n", below, b.limit_top_cm1, b.nr, b.nx);
+    below = b.limit_top_cm1;
+  }
   const std::string grid = format(
-      "Grid (the defaults converge every level up to 12000 cm-1 above the lowest\n"
-      "to 0.01 cm-1; see the README's convergence table):\n"
+      "Grid. The defaults of --nr and --nx follow --limit; each converges every\n"
+      "level up to its limit to %g cm-1 (the convergence table of docs/wexla-3d.md):\n"
+      "%s"
+      "  Above %g cm-1 the last is used, unchecked. A grid smaller than the default\n"
+      "  for its limit in any direction, or a limit above %g, is stated in the\n"
+      "  table heading, the JSON and on the error stream.\n"
       "  --nr N               optimized radial points, the same for R1 and R2,\n"
-      "                       2..%d (default %d)\n"
+      "                       2..%d (default %d up to 16000 cm-1)\n"
       "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
       "                       (default %d)\n"
       "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
@@ -130,12 +171,12 @@ std::string help_text() {
       "                       points along one O-H stretch (1.539 and 2.100\n"
       "                       bohr), so r-min <= 1.33 and r-max >= 2.30\n"
       "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
-      "                       Radau angle), 2..%d (default %d)\n"
+      "                       Radau angle), 2..%d (default %d up to 16000 cm-1)\n"
       "  --ceiling E          cap of the potential, hartree (default %g); the\n"
       "                       lowest level (4634.8 cm-1 above the minimum) plus\n"
       "                       --limit must lie below it\n",
-      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx,
-      d.ceiling);
+      kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
+      rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the
@@ -170,22 +211,43 @@ Run:
                        least 2 (the blocks at the same time, one thread
                        each), at most one per core; below that size threads
                        inside one action cost more than they save
+  --check-convergence  repeat the run on the grid enlarged in each direction in
+                       turn: radial points (--nr + 6, --nr-primitive in
+                       proportion), radial range (--r-min 0.2 lower, --r-max
+                       0.5 higher, the points in proportion: the same
+                       spacing), angular points (--nx + 8); each level's
+                       change in its own column, levels matched in order
+                       within their block (see "convergence check" below).
+                       Levels moving by more than 0.01 cm-1 are named on the
+                       error stream, the largest change closes the table
+                       and is written there too. Costs three runs on larger
+                       grids
+  --save-states DIR     the grid and the eigenvectors of the reported levels
+                       as NumPy .npy files in DIR (created if missing), with
+                       index.json: the levels, their files and rows, and the
+                       layout in words (docs/wexla-3d.md has an example)
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header
                        number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
-                       bound_cm1,copies,uncertain
-  --json               the same fields as JSON, with the grid, the runs, the
-                       weights on the grid's edges, the memory estimate and
-                       the warnings
+                       bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,
+                       weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,
+                       mean_theta_deg,mean_r_hh_bohr (the last four: the
+                       geometry below)
+  --json               the same fields as JSON, with the grid, the runs, what
+                       the numbers depend on (version, masses, cm-1 per
+                       hartree, the solver's settings), the weights on the
+                       grid's edges, the memory estimate and the warnings
   --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
                        v1 v2 v3
-  --svg-wavefunction N |psi|^2 of level N on (R1, R2) at the grid angle nearest
-                       equilibrium and on the symmetric stretch R1 = R2 against
-                       the angle (beside it for B2 levels, which vanish there),
-                       written to "wavefunction-N.svg"; may repeat. A level
-                       beyond those found is refused (exit status 2) after
-                       the table and the other pictures
+  --svg-wavefunction N[=FILE]
+                       |psi|^2 of level N on (R1, R2) summed over the angle,
+                       and on the symmetric stretch R1 = R2 against the angle
+                       (beside it for B2 levels, which vanish there), with the
+                       nodes of psi and the axes zoomed to where |psi|^2 is;
+                       written to FILE, by default "wavefunction-N.svg"; may
+                       repeat. A level beyond those found is refused, with
+                       exit status 2, after the table and the other pictures
   --help               this text
   --version            the program's version
 
@@ -201,39 +263,51 @@ How the table is made:
            how many there were.
   symmetry Exact: A1 levels come from the symmetric block, B2 levels from the
            antisymmetric one.
-  labels   From the spread <(q - <q>)^2> of |psi|^2 over the grid along the
-           symmetric stretch s = (R1 + R2)/sqrt(2), the antisymmetric stretch
-           a = (R1 - R2)/sqrt(2) and the Radau angle theta = acos(x). For a
-           near-harmonic mode the spread grows as (v + 1/2): its excess over
-           the ground level's counts quanta.
-           1. The stretch quanta N = v1 + v3 from the sum of the s and a
-              spreads (which the mixing of the two O-H bonds leaves alone),
-              calibrated as c1 N + c2 N^2 on the fundamentals 100, 001 and the
-              two-quantum stretch levels. A B2 level has N >= 1.
-           2. Where a block and N admit one stretch state (0v0, 1v0 in A1;
-              0v1, 1v1 in B2) the levels in ascending energy are a bend
-              progression: v2 = 0, 1, 2, ... (uncertain where the angle's
-              spread does not grow along it)
-           3. Otherwise v2 is the bend estimate (the angle's spread read on
-              the pure bend progression 0v0) rounded; the levels of one block
-              with the same N and v2 form a stretch polyad, and in ascending
-              energy they take v3 = 0, 2, 4, ... (A1) or 1, 3, ... (B2),
-              v1 = N - v3: the order of water's stretch levels
-              (200 < 101 < 002). So v3 is odd exactly for B2 levels.
-  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON) when the
-           estimate of N (or of v2 in step 3) lies more than 0.35 from its
-           integer, and for every level of a stretch polyad that holds more
-           levels than labels (two levels would share one), and for every
-           level the grid does not hold (below). The label is then the rule's
-           best guess; v1 v2 v3 are never changed to mark it.
+  labels   By projection: each level's vector is split over zero-order
+           products phi_s(R1, R2) chi_b(x) of its block, stretch states at
+           the equilibrium angle (their polyad N = v1 + v3 from their
+           local-mode content, v3 = 0, 2, ... (A1) or 1, 3, ... (B2) in
+           ascending energy within a polyad) times bend states in each stretch
+           state's mean field (v2 = b). The weight of a product is the square
+           of its overlap with the level; within each block every product
+           goes to at most one level, the assignment of largest total weight.
+           So v3 is odd exactly for B2 levels, and no label is used twice.
+           The CSV and JSON give the weight, the second label (the product of
+           largest weight besides the label) and its weight.
+  uncertain  Marked "?" in the table ("yes" in CSV, true in JSON), for one
+           or more reasons (uncertain_reason): weight, the label's weight
+           below 0.5; mixed, the second weight at least 0.4 of the first (and
+           the level that carries that second label, so both members of a
+           mixed pair); resolved, the level's largest weight went to another
+           level that holds more of it; stretch, the label's stretch state
+           lies less than half in its polyad; leftover, no product was left;
+           grid, the grid does not hold the level (below). The label is then
+           the rule's best guess.
   grid     After the run, on the error stream, naming the levels and what to
-           enlarge, their labels uncertain: a lowest level more than 1 % from
-           water's zero-point energy on this surface, 4634.8 cm-1 (every
-           level); levels above the ceiling; levels above the energy at which
-           a stretch along one distance reaches within 0.2 bohr of the range's
-           ends; levels with more than 10 % of |psi|^2 on the first and last
-           radial points of either distance, or more than 20 % on the first
-           and last angular points.
+           enlarge, their labels uncertain ("grid"): a lowest level more than
+           1 % from water's zero-point energy on this surface, 4634.8 cm-1
+           (every level); levels above the ceiling; levels above the energy
+           at which a stretch along one distance reaches within 0.2 bohr of
+           the range's ends; levels with more than 10 % of |psi|^2 on the
+           first and last radial points of either distance, or more than 20 %
+           on the first and last angular points.
+
+  convergence check  The change of a level is the larger in size of the
+           change of its energy and of its energy above the lowest, enlarged
+           grid minus this one ("+" the enlarged grid higher). The enlarged
+           grids are solved 10 cm-1 beyond the limit so that a level just
+           below it keeps its partner; a level without one (its block has
+           fewer levels there) has no change ("-", empty in CSV, null in
+           JSON) and is named. A level that appears or disappears lower down
+           shifts the match of every level above it in its block: their
+           changes become level spacings, and the grid is far from
+           converged in that direction. CSV columns change_nr_cm1,
+           change_range_cm1, change_nx_cm1 follow the others.
+  geometry The expectation values over |psi|^2 on the grid of the Radau
+           distance R1 (bohr), the mean of the two O-H bond lengths r_OH
+           (bohr), the H-O-H bond angle theta (degrees) and the H-H distance
+           r_HH (bohr), each point's bond geometry from the Radau-to-bond
+           transform.
 
 Memory: before the work the run estimates what it may take at most (in the
 JSON as memory_estimate_bytes, the same for any thread count): the kept

@@ -2,8 +2,8 @@
 // The command line of wexla-3d.
 //
 // Options take their value as the next argument or after '=' (--nx 40,
-// --nx=40); --svg-wavefunction may repeat (a level named twice is drawn once),
-// any other option with a value is given once.
+// --nx=40); --svg-wavefunction N[=FILE] may repeat (a level named twice to
+// one file is drawn once), any other option with a value is given once.
 // Refused before any work, by io_error("command line", ...) (status 2) naming
 // the option, the value and what was expected:
 //   an unknown option or argument, a missing or malformed value, a value
@@ -13,10 +13,12 @@
 //   a ceiling or a bound of 0 or below, a limit below 0;
 //   a step cap or a level number below 1 or above 1000000, a thread count
 //     below 1 or above 1024;
-//   --svg-spectrum naming the file of a --svg-wavefunction.
+//   --svg-spectrum naming the file of a --svg-wavefunction, two
+//     --svg-wavefunction of different levels naming one file, N= without a
+//     file name.
 // What needs the surface or the machine (the grid holding the molecule, the
-// memory, the output files) is checked next, before the work: grid_checks.h,
-// memory_estimate.h, outputs.h.
+// memory, the output files by their identity) is checked next, before the
+// work: grid_checks.h, memory_estimate.h, outputs.h.
 #include <optional>
 #include <span>
 #include <string>
@@ -28,21 +30,31 @@
 
 namespace wexla::app3d {
 
+// --svg-wavefunction N or N=FILE: level N drawn to FILE (by default
+// wavefunction_file_name(N)).
+struct WavefunctionPicture {
+  int level = 0;
+  std::string file;
+  bool operator==(const WavefunctionPicture&) const = default;
+};
+
 // --help, --version, --csv and --json (StandardOptions), and the run's own.
 struct Options : StandardOptions {
-  rovib::BasisParameters basis;         // grid; hartree and bohr
-  double limit_cm1 = 12000.0;           // report levels up to this above the lowest
-  std::optional<int> max_steps;         // unset: the solver's cap
-  std::optional<double> bound_max_cm1;  // unset: the solver's default
-  int threads = 0;                      // 0: chosen from the grid (rovib::default_threads)
-  std::string svg_spectrum;             // empty: not written
-  std::vector<int> svg_wavefunctions;   // level numbers; "wavefunction-N.svg" each
+  rovib::BasisParameters basis;                        // grid; hartree and bohr
+  double limit_cm1 = 12000.0;                          // report levels up to this above the lowest
+  std::optional<int> max_steps;                        // unset: the solver's cap
+  std::optional<double> bound_max_cm1;                 // unset: the solver's default
+  int threads = 0;                                     // 0: chosen from the grid (rovib::default_threads)
+  bool check_convergence = false;                      // the run repeated on enlarged grids (convergence.h)
+  std::string save_states;                             // folder of the grid and vectors (save_states.h); empty: none
+  std::string svg_spectrum;                            // empty: not written
+  std::vector<WavefunctionPicture> svg_wavefunctions;  // in the order given, each (level, file) once
 };
 
 // `args` are the arguments after the program name.
 Options parse_options(std::span<const std::string_view> args);
 
-// The file --svg-wavefunction N writes: "wavefunction-N.svg".
+// The file --svg-wavefunction N writes when it names none: "wavefunction-N.svg".
 std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.

@@ -5,6 +5,7 @@
 #include "common/fatal.h"
 #include "common/file_identity.h"
 #include "common/format.h"
+#include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
 
@@ -17,17 +18,20 @@ std::unique_ptr<OutputFile> open_kept(const std::string& path) {
 
 }  // namespace
 
-Outputs::Outputs(const Options& o) {
+Outputs::Outputs(const Options& o) : states_(o.save_states) {
   std::vector<NamedOutput> named;
   if (!o.svg_spectrum.empty()) named.push_back({"--svg-spectrum", o.svg_spectrum});
-  for (const int n : o.svg_wavefunctions)
-    named.push_back({"--svg-wavefunction " + std::to_string(n), wavefunction_file_name(n)});
+  for (const WavefunctionPicture& p : o.svg_wavefunctions) {
+    named.push_back({"--svg-wavefunction " + std::to_string(p.level), p.file});
+  }
+  if (!states_.empty()) named.push_back({"--save-states", states_ + "/index.json"});
   refuse_shared_outputs(named);
   if (!o.svg_spectrum.empty()) spectrum_ = open_kept(o.svg_spectrum);
-  for (const int n : o.svg_wavefunctions) wavefunctions_.emplace_back(n, open_kept(wavefunction_file_name(n)));
+  for (const WavefunctionPicture& p : o.svg_wavefunctions) wavefunctions_.emplace_back(p.level, open_kept(p.file));
+  if (!states_.empty()) prepare_states_folder(states_);
 }
 
-void Outputs::write_pictures(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table) {
+void Outputs::write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table) {
   if (spectrum_) {
     spectrum_->replace();
     write_spectrum_svg(table, *spectrum_);
@@ -47,6 +51,7 @@ void Outputs::write_pictures(const rovib::Basis& basis, const lanczos::Spectrum&
     write_wavefunction_svg(basis, table.rows[at], full, *file);
     file->close();
   }
+  if (!states_.empty()) save_states(states_, basis, table, spectrum.levels);
 }
 
 void Outputs::refuse_missing_levels(const Table& table) const {

@@ -17,4 +17,16 @@ void Progress::stage(const char* what, double seconds) {
   line_.show(format(" wexla-3d: %s, %.1f s", what, seconds));
 }
 
+void Progress::warn(std::string_view text) {
+  line_.clear();
+  std::fprintf(stream_, "wexla-3d: warning: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stream_);
+}
+
+void Progress::note(std::string_view text) {
+  line_.clear();
+  std::fprintf(stream_, "wexla-3d: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stream_);
+}
+
 }  // namespace wexla::app3d

@@ -2,8 +2,10 @@
 // Progress of a run on the error stream, only when that is a terminal: one
 // status line (output/status_line.h) rewritten in place (block, Lanczos step,
 // levels converged, elapsed seconds), cleared at the end. Nothing is written
-// otherwise, so logs and pipes get the table alone.
+// otherwise, so logs and pipes get the table alone. Warnings go to the same
+// stream, terminal or not, each on a line of its own.
 #include <cstdio>
+#include <string_view>
 
 #include "output/status_line.h"
 #include "rovib/block.h"
@@ -13,7 +15,7 @@ namespace wexla::app3d {
 class Progress {
 public:
   // enabled: normally output::stderr_is_terminal().
-  explicit Progress(bool enabled, std::FILE* stream = stderr) : line_(stream, enabled) {}
+  explicit Progress(bool enabled, std::FILE* stream = stderr) : stream_(stream), line_(stream, enabled) {}
   ~Progress() { finish(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -23,8 +25,14 @@ public:
   void stage(const char* what, double seconds);
   // Clears the line.
   void finish() { line_.clear(); }
+  // "wexla-3d: warning: <text>" on a line of its own, below a cleared status
+  // line; written whether the stream is a terminal or not.
+  void warn(std::string_view text);
+  // "wexla-3d: <text>" likewise.
+  void note(std::string_view text);
 
 private:
+  std::FILE* stream_;
   output::StatusLine line_;
 };
 

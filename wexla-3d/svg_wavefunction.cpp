@@ -8,8 +8,8 @@
 
 #include "common/portable_math.h"
 #include "output/format_string.h"
+#include "output/plot_geometry.h"
 #include "output/svg.h"
-#include "potential/radau.h"
 
 namespace wexla::app3d {
 
@@ -19,11 +19,19 @@ namespace svg = output::svg;
 namespace {
 
 constexpr int kWidth = 1040;
-constexpr int kHeight = 600;
+constexpr int kHeight = 650;
 constexpr double kMapSize = 400;  // pixels of each map
-constexpr double kTop = 90;
+constexpr double kTop = 120;
 constexpr double kLeftMap = 80, kRightMap = 600;
 constexpr double kDegreesPerRadian = 57.295779513082320876;
+// Each axis drops at most this share of the map's density at each end, so
+// the box holds at least 99.9 % of it; then a margin of this share of the
+// box's span at each side.
+constexpr double kTail = 0.00025;
+constexpr double kMargin = 0.05;
+// Samples smaller than this share of the largest |psi| carry no sign worth a node.
+constexpr double kNodeFloor = 0.01;
+constexpr const char* kNodeColour = "#e8590c";
 
 // A point's cell: half-way to each neighbour, the ends mirrored.
 struct Edges {
@@ -31,8 +39,8 @@ struct Edges {
 };
 Edges cell_edges(std::span<const double> v) {
   const std::size_t n = v.size();
-  Edges e{std::vector<double>(n), std::vector<double>(n)};
   if (n == 1) return {{v[0] - 0.5}, {v[0] + 0.5}};
+  Edges e{std::vector<double>(n), std::vector<double>(n)};
   for (std::size_t i = 0; i < n; ++i) {
     const double left = i > 0 ? v[i - 1] : v[i] - (v[i + 1] - v[i]);
     const double right = i + 1 < n ? v[i + 1] : v[i] + (v[i] - v[i - 1]);
@@ -52,35 +60,35 @@ std::string colour(double t) {
   return format("#%02x%02x%02x", r, g, b);
 }
 
-// One map: cells (a, b) with values value(a, b) >= 0, axes labelled.
-template <class Value>
-void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey, const char* xlabel, const char* ylabel,
-              const std::string& caption, Value value) {
-  const std::size_t nx = ex.lo.size(), ny = ey.lo.size();
-  double largest = 0;
-  for (std::size_t a = 0; a < nx; ++a)
-    for (std::size_t b = 0; b < ny; ++b) largest = std::max(largest, value(a, b));
-  const double x0 = ex.lo.front(), x1 = ex.hi.back(), y0 = ey.lo.front(), y1 = ey.hi.back();
-  const svg::Scale sx{x0, x1, left, left + kMapSize};
-  const svg::Scale sy{y0, y1, kTop + kMapSize, kTop};
-  doc.add("<text x=\"" + svg::px(left) + "\" y=\"" + svg::px(kTop - 12) + "\">" + svg::escape(caption) + "</text>");
-  doc.add("<g class=\"map\">");
-  for (std::size_t a = 0; a < nx; ++a) {
-    for (std::size_t b = 0; b < ny; ++b) {
-      const double v = value(a, b);
-      const double t = largest > 0 ? v / largest : 0.0;
-      if (t < 1e-4) continue;  // white on white
-      const double px0 = sx(ex.lo[a]), px1 = sx(ex.hi[a]);
-      const double py0 = sy(ey.hi[b]), py1 = sy(ey.lo[b]);
-      doc.add("<rect x=\"" + svg::px(px0) + "\" y=\"" + svg::px(py0) + "\" width=\"" + svg::px(px1 - px0) +
-              "\" height=\"" + svg::px(py1 - py0) + "\" fill=\"" + colour(t) + "\"/>");
-    }
-  }
-  doc.add("</g>");
-  doc.add("<rect x=\"" + svg::px(left) + "\" y=\"" + svg::px(kTop) + "\" width=\"" + svg::px(kMapSize) +
-          "\" height=\"" + svg::px(kMapSize) + "\" fill=\"none\" stroke=\"black\"/>");
-  const auto xt = svg::linear_ticks(x0, x1, 6);
-  const double xs = xt.size() > 1 ? xt[1] - xt[0] : x1 - x0;
+// One map: na x nb grid points at (xs[a], ys[b]), the density drawn as
+// cells, the zero contour of psi as nodes, both at [a * nb + b].
+struct Map {
+  std::vector<double> xs, ys;
+  std::vector<double> density, psi;
+  std::string caption, note;  // two lines above the map
+  const char* xlabel = "";
+  const char* ylabel = "";
+  bool shared_range = false;  // both axes over one range (R1 and R2)
+};
+
+struct Range {
+  double lo, hi;
+};
+
+// The cells' extent where the density is: the central range of its marginal
+// along one axis, widened by the margin, within the grid's cells.
+Range zoom(const Edges& cells, std::span<const double> marginal) {
+  const output::IndexRange r = output::central_range(marginal, kTail);
+  double lo = cells.lo[r.first], hi = cells.hi[r.last];
+  const double margin = kMargin * (hi - lo);
+  lo = std::max(cells.lo.front(), lo - margin);
+  hi = std::min(cells.hi.back(), hi + margin);
+  return {lo, hi};
+}
+
+void draw_axis_ticks(svg::Document& doc, double left, const svg::Scale& sx, const svg::Scale& sy, Range x, Range y) {
+  const auto xt = svg::linear_ticks(x.lo, x.hi, 6);
+  const double xs = xt.size() > 1 ? xt[1] - xt[0] : x.hi - x.lo;
   for (const double v : xt) {
     const double p = sx(v);
     doc.add("<line x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(kTop + kMapSize) + "\" x2=\"" + svg::px(p) + "\" y2=\"" +
@@ -88,8 +96,8 @@ void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey,
     doc.add("<text x=\"" + svg::px(p) + "\" y=\"" + svg::px(kTop + kMapSize + 20) + "\" text-anchor=\"middle\">" +
             svg::tick_label(v, xs) + "</text>");
   }
-  const auto yt = svg::linear_ticks(y0, y1, 6);
-  const double ys = yt.size() > 1 ? yt[1] - yt[0] : y1 - y0;
+  const auto yt = svg::linear_ticks(y.lo, y.hi, 6);
+  const double ys = yt.size() > 1 ? yt[1] - yt[0] : y.hi - y.lo;
   for (const double v : yt) {
     const double p = sy(v);
     doc.add("<line x1=\"" + svg::px(left - 5) + "\" y1=\"" + svg::px(p) + "\" x2=\"" + svg::px(left) + "\" y2=\"" +
@@ -97,32 +105,140 @@ void draw_map(svg::Document& doc, double left, const Edges& ex, const Edges& ey,
     doc.add("<text x=\"" + svg::px(left - 8) + "\" y=\"" + svg::px(p + 4) + "\" text-anchor=\"end\">" +
             svg::tick_label(v, ys) + "</text>");
   }
+}
+
+void draw_map(svg::Document& doc, double left, const Map& m) {
+  const std::size_t na = m.xs.size(), nb = m.ys.size();
+  const Edges ex = cell_edges(m.xs), ey = cell_edges(m.ys);
+  std::vector<double> along_x(na, 0.0), along_y(nb, 0.0);
+  double largest = 0, largest_psi = 0;
+  for (std::size_t a = 0; a < na; ++a) {
+    for (std::size_t b = 0; b < nb; ++b) {
+      const double d = m.density[a * nb + b];
+      along_x[a] += d;
+      along_y[b] += d;
+      largest = std::max(largest, d);
+      largest_psi = std::max(largest_psi, std::fabs(m.psi[a * nb + b]));
+    }
+  }
+  Range x = zoom(ex, along_x), y = zoom(ey, along_y);
+  if (m.shared_range) {
+    x = y = {std::min(x.lo, y.lo), std::max(x.hi, y.hi)};
+  }
+  const svg::Scale sx{x.lo, x.hi, left, left + kMapSize};
+  const svg::Scale sy{y.lo, y.hi, kTop + kMapSize, kTop};
+  doc.add("<text x=\"" + svg::px(left) + "\" y=\"" + svg::px(kTop - 26) + "\">" + svg::escape(m.caption) + "</text>");
+  doc.add("<text x=\"" + svg::px(left) + "\" y=\"" + svg::px(kTop - 9) + "\" font-size=\"12\" fill=\"#444\">" +
+          svg::escape(m.note) + "</text>");
+  doc.add("<g class=\"map\">");
+  for (std::size_t a = 0; a < na; ++a) {
+    const double x0 = std::max(ex.lo[a], x.lo), x1 = std::min(ex.hi[a], x.hi);
+    if (!(x1 > x0)) continue;
+    for (std::size_t b = 0; b < nb; ++b) {
+      const double y0 = std::max(ey.lo[b], y.lo), y1 = std::min(ey.hi[b], y.hi);
+      if (!(y1 > y0)) continue;
+      const double t = largest > 0 ? m.density[a * nb + b] / largest : 0.0;
+      if (t < 1e-4) continue;  // white on white
+      const double px0 = sx(x0), px1 = sx(x1), py0 = sy(y1), py1 = sy(y0);
+      doc.add("<rect x=\"" + svg::px(px0) + "\" y=\"" + svg::px(py0) + "\" width=\"" + svg::px(px1 - px0) +
+              "\" height=\"" + svg::px(py1 - py0) + "\" fill=\"" + colour(t) + "\"/>");
+    }
+  }
+  doc.add("</g>");
+  // Nodes: the zero contour of psi inside the box.
+  std::string path;
+  const auto inside = [&](double px, double py) { return px >= x.lo && px <= x.hi && py >= y.lo && py <= y.hi; };
+  for (const output::Segment& s : output::zero_contour(m.xs, m.ys, m.psi, kNodeFloor * largest_psi)) {
+    if (!inside(s.x0, s.y0) || !inside(s.x1, s.y1)) continue;
+    path += "M" + svg::px(sx(s.x0)) + " " + svg::px(sy(s.y0)) + "L" + svg::px(sx(s.x1)) + " " + svg::px(sy(s.y1));
+  }
+  if (!path.empty()) {
+    doc.add(std::string("<path class=\"node\" d=\"") + path + "\" fill=\"none\" stroke=\"" + kNodeColour +
+            "\" stroke-width=\"1.5\" stroke-linecap=\"round\"/>");
+  }
+  doc.add("<rect x=\"" + svg::px(left) + "\" y=\"" + svg::px(kTop) + "\" width=\"" + svg::px(kMapSize) +
+          "\" height=\"" + svg::px(kMapSize) + "\" fill=\"none\" stroke=\"black\"/>");
+  draw_axis_ticks(doc, left, sx, sy, x, y);
   doc.add("<text x=\"" + svg::px(left + 0.5 * kMapSize) + "\" y=\"" + svg::px(kTop + kMapSize + 42) +
-          "\" text-anchor=\"middle\">" + svg::escape(xlabel) + "</text>");
+          "\" text-anchor=\"middle\">" + svg::escape(m.xlabel) + "</text>");
   const double ly = kTop + 0.5 * kMapSize;
   doc.add("<text x=\"" + svg::px(left - 50) + "\" y=\"" + svg::px(ly) +
           "\" text-anchor=\"middle\" transform=\"rotate(-90 " + svg::px(left - 50) + " " + svg::px(ly) + ")\">" +
-          svg::escape(ylabel) + "</text>");
+          svg::escape(m.ylabel) + "</text>");
 }
+
+std::string percent(double share) { return format("%.3g %%", 100.0 * share); }
 
 }  // namespace
 
 void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
                             LineSink& out) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
-  const int nr = basis.nr(), nx = basis.nx();
+  const std::size_t nr = static_cast<std::size_t>(basis.nr()), nx = static_cast<std::size_t>(basis.nx());
   const auto r = basis.r();
   const auto x = basis.x();
-  int k0 = 0;
-  for (int k = 1; k < nx; ++k) {
-    if (std::fabs(x[k] - kRadauEquilibrium.cR) < std::fabs(x[k0] - kRadauEquilibrium.cR)) k0 = k;
+  const auto at = [&](std::size_t i, std::size_t j, std::size_t k) { return full[(i * nr + j) * nx + k]; };
+  // The angle in degrees, ascending (x descends as the angle grows): point b is x index nx - 1 - b.
+  std::vector<double> angle(nx);
+  for (std::size_t b = 0; b < nx; ++b) angle[b] = portable::acos(x[nx - 1 - b]) * kDegreesPerRadian;
+
+  // The whole probability, and the grid angle that holds most of it.
+  double total = 0;
+  std::vector<double> per_angle(nx, 0.0);
+  for (std::size_t i = 0; i < nr; ++i)
+    for (std::size_t j = 0; j < nr; ++j)
+      for (std::size_t k = 0; k < nx; ++k) per_angle[k] += at(i, j, k) * at(i, j, k);
+  std::size_t k0 = 0;
+  for (std::size_t k = 0; k < nx; ++k) {
+    total += per_angle[k];
+    if (per_angle[k] > per_angle[k0]) k0 = k;
   }
-  // The angle in degrees, ascending (x descends as the angle grows).
-  std::vector<double> angle(static_cast<std::size_t>(nx));
-  for (int k = 0; k < nx; ++k) angle[k] = portable::acos(x[nx - 1 - k]) * kDegreesPerRadian;
-  const auto at = [&](int i, int j, int k) { return full[(static_cast<std::size_t>(i) * nr + j) * nx + k]; };
-  const Edges er = cell_edges(r);
-  const Edges ea = cell_edges(angle);
+  const double whole = total > 0 ? total : 1.0;
+
+  Map left;
+  left.xs.assign(r.begin(), r.end());
+  left.ys = left.xs;
+  left.density.assign(nr * nr, 0.0);
+  left.psi.assign(nr * nr, 0.0);
+  for (std::size_t i = 0; i < nr; ++i) {
+    for (std::size_t j = 0; j < nr; ++j) {
+      double sum = 0;
+      for (std::size_t k = 0; k < nx; ++k) sum += at(i, j, k) * at(i, j, k);
+      left.density[i * nr + j] = sum;
+      left.psi[i * nr + j] = at(i, j, k0);
+    }
+  }
+  left.caption = "R1, R2: |psi|^2 summed over the angle";
+  left.note = format("nodes of psi at %.1f deg, the grid angle holding most of |psi|^2 (%s)",
+                     portable::acos(x[k0]) * kDegreesPerRadian, percent(per_angle[k0] / whole).c_str());
+  left.xlabel = "R1 / bohr";
+  left.ylabel = "R2 / bohr";
+  left.shared_range = true;
+
+  // B2 states vanish on R1 = R2: their cut runs beside it, R2 the grid point below R1.
+  const bool b2 = row.block == rovib::Block::b2;
+  const std::size_t first = b2 ? 1 : 0;
+  Map right;
+  right.xs.assign(r.begin() + static_cast<std::ptrdiff_t>(first), r.end());
+  right.ys = angle;
+  const std::size_t na = right.xs.size();
+  right.density.assign(na * nx, 0.0);
+  right.psi.assign(na * nx, 0.0);
+  double cut = 0;
+  for (std::size_t a = 0; a < na; ++a) {
+    const std::size_t i = a + first, j = b2 ? i - 1 : i;
+    for (std::size_t b = 0; b < nx; ++b) {
+      const double v = at(i, j, nx - 1 - b);
+      right.psi[a * nx + b] = v;
+      right.density[a * nx + b] = v * v;
+      cut += v * v;
+    }
+  }
+  right.caption = b2 ? "beside R1 = R2 (R2 the grid point below R1), against the angle"
+                     : "symmetric stretch R1 = R2 against the angle";
+  right.note = "the cut holds " + percent(cut / whole) + " of |psi|^2" + (b2 ? " (its mirror as much)" : "");
+  right.xlabel = b2 ? "R1 / bohr (R2 the grid point below R1)" : "R1 = R2 / bohr";
+  right.ylabel = "Radau angle / degrees";
 
   const std::string label = label_text(row.label);
   const std::string title = format("Level %d: %.6f cm-1 (%.6f above the lowest), %s, v1 v2 v3 = %s", row.number,
@@ -131,27 +247,13 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"50\" fill=\"#444\">" +
-          svg::escape("|psi|^2 on the grid points, white 0 to dark blue at the largest value of each map "
-                      "(square-root scale); a node is a white line between two lobes") +
+          svg::escape("colour: |psi|^2 relative to each map's largest (square-root scale), white 0; orange lines: "
+                      "nodes, where psi changes sign between the grid points;") +
           "</text>");
-  const std::string left_caption =
-      format("R1, R2 at the grid angle nearest equilibrium (%.1f deg)", portable::acos(x[k0]) * kDegreesPerRadian);
-  draw_map(doc, kLeftMap, er, er, "R1 / bohr", "R2 / bohr", left_caption, [&](std::size_t a, std::size_t b) {
-    const double v = at(static_cast<int>(a), static_cast<int>(b), k0);
-    return v * v;
-  });
-  // B2 states vanish on R1 = R2: their cut runs beside it, R2 the grid point below R1.
-  const bool b2 = row.block == rovib::Block::b2;
-  const std::vector<double> r_cut(r.begin() + (b2 ? 1 : 0), r.end());
-  const Edges ec = cell_edges(r_cut);
-  draw_map(doc, kRightMap, ec, ea, b2 ? "R1 / bohr (R2 the grid point below R1)" : "R1 = R2 / bohr",
-           "Radau angle / degrees",
-           b2 ? "beside the symmetric stretch (psi is 0 on R1 = R2)" : "symmetric stretch R1 = R2 against the angle",
-           [&](std::size_t a, std::size_t b) {
-             const int i = static_cast<int>(a) + (b2 ? 1 : 0);
-             const double v = at(i, b2 ? i - 1 : i, nx - 1 - static_cast<int>(b));
-             return v * v;
-           });
+  doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"68\" fill=\"#444\">" +
+          svg::escape("each map's axes span the box holding 99.9 % of its |psi|^2, with a margin") + "</text>");
+  draw_map(doc, kLeftMap, left);
+  draw_map(doc, kRightMap, right);
   // Colour key under the maps: the relative value of |psi|^2.
   const double key_y = kTop + kMapSize + 62, key_w = 240;
   for (int step = 0; step < 24; ++step) {
@@ -162,6 +264,11 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"" + svg::px(key_y + 24) + "\" font-size=\"11\">0</text>");
   doc.add("<text x=\"" + svg::px(kLeftMap + key_w) + "\" y=\"" + svg::px(key_y + 24) +
           "\" font-size=\"11\" text-anchor=\"end\">largest |psi|^2 of the map</text>");
+  doc.add("<line x1=\"" + svg::px(kLeftMap + key_w + 30) + "\" y1=\"" + svg::px(key_y + 5) + "\" x2=\"" +
+          svg::px(kLeftMap + key_w + 60) + "\" y2=\"" + svg::px(key_y + 5) + "\" stroke=\"" + kNodeColour +
+          "\" stroke-width=\"1.5\"/>");
+  doc.add("<text x=\"" + svg::px(kLeftMap + key_w + 66) + "\" y=\"" + svg::px(key_y + 9) +
+          "\" font-size=\"11\">node of psi</text>");
   doc.finish();
 }
 

@@ -1,26 +1,36 @@
 #pragma once
 // The table of levels of a wexla-3d run as a spectroscopist reads it.
 //
-//   header: the grid, the ceiling and the limit of the run, the label rule
+//   header: the grid, the ceiling and the limit of the run, a line "note:"
+//     for each thing the grid was not checked for (grid_rule.h), the label
+//     rule
 //   one line per level: number, energy (cm-1), above the lowest (cm-1),
 //     symmetry A1/B2, v1 v2 v3 (a "?" mark when the label is uncertain),
 //     residual bound (cm-1), Lanczos copies merged
 //   closing lines: how many levels of each block and how many uncertain
 //     labels; the steps and matrix-vector products of each block, marked
 //     where a block reached the step cap before its check was complete
+// With a convergence check the heading states the enlargements, each row
+// ends with its changes on the enlarged grids (d(nr), d(range), d(nx), cm-1;
+// "-" where the level has no partner or the direction was not enlarged) and
+// a last line gives the largest change (convergence_summary).
 // The columns widen for a field longer than their width (a quantum number of
 // 100, an energy of 1e9 cm-1: output/text_columns.h), so that no two fields
 // run together; at their widths the lines are
-//   " %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d"
+//   " %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d" (+ " %10s" per change)
 // The warnings of the run go to the error stream, not into the table.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/line_sink.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
+#include "wexla-3d/convergence.h"
+#include "wexla-3d/provenance.h"
 
 namespace wexla::app3d {
 
@@ -38,9 +48,10 @@ struct LevelRow {
   double above_lowest_cm1 = 0;  // energy - energy of level 1
   rovib::Block block = rovib::Block::a1;
   assignment::Label label;
-  double bound_cm1 = 0;  // residual bound
-  int copies = 0;        // Lanczos copies merged into the level
-  EdgeWeights edge;
+  double bound_cm1 = 0;           // residual bound
+  int copies = 0;                 // Lanczos copies merged into the level
+  assignment::Geometry geometry;  // <R1>, <r_OH>, <theta>, <r_HH> (CSV and JSON only)
+  EdgeWeights edge;               // (JSON only)
 };
 
 struct BlockSummary {
@@ -54,11 +65,17 @@ struct BlockSummary {
 struct Table {
   rovib::BasisParameters basis;
   double limit_cm1 = 0;  // levels up to this above the lowest
+  // What the grid was not checked for (grid_notes of grid_rule.h); empty
+  // for a default grid within the checked limits.
+  std::vector<std::string> grid_notes;
   std::vector<LevelRow> rows;
   std::array<BlockSummary, 2> runs;  // A1, B2
-  double memory_estimate_bytes = 0;  // what the run may take at most (memory_estimate.h)
+  Provenance provenance;             // version, constants, solver settings (JSON only)
+  // --check-convergence: each level's change on the enlarged grids.
+  std::optional<ConvergenceCheck> convergence;
+  double memory_estimate_bytes = 0;  // what the run may take at most (memory_estimate.h; JSON only)
   // What the run says about itself (diagnosis.h): the warnings of the error
-  // stream, and whether it did all it was asked.
+  // stream, and whether it did all it was asked (JSON only).
   std::vector<std::string> warnings;
   bool complete = true;
   // No wall time: the same input gives the same bytes (the terminal progress

@@ -1,199 +1,263 @@
-// The label rule: the spreads it reads on the grid, and the labels it gives.
+// The labels of the program's default grid to 20000 cm-1: the independent
+// calculation's labels and marks reproduced, and the physics every set of
+// labels must obey (parity, each label once, no skipped quantum, smooth
+// progressions, each level near its label's zero-order energy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "assignment/normal_modes.h"
+#include "assignment/tests/label_checks.h"
+#include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
-#include "rovib/radial_grid.h"
+#include "rovib/block_hamiltonian.h"
+#include "tests/support/csv.h"
+#include "tests/support/files.h"
 
 namespace wexla::assignment {
 namespace {
 
-// A small basis with a zero potential: the spreads depend on the grid only.
-rovib::Basis small_basis() {
-  static const bool done = [] {
+using testing::split_fields;
+
+// The run's limit; sanitizer builds, ten times slower, stop at the top of the
+// local-mode polyad 4 0 0 .. 0 0 4.
+#ifdef ASSIGNMENT_TESTS_SHORT
+constexpr double kLimitCm1 = 14600.0;
+#else
+constexpr double kLimitCm1 = 20000.0;
+#endif
+
+std::string text(const Quanta& q) {
+  return std::to_string(q.v1) + " " + std::to_string(q.v2) + " " + std::to_string(q.v3);
+}
+
+// One run of the default grid to kLimitCm1 with its labels, shared by the tests.
+struct DefaultRun {
+  rovib::Basis basis;
+  lanczos::Spectrum spectrum;
+  std::vector<LevelVector> levels;
+  std::vector<Label> labels;
+  std::vector<double> above_cm1;
+
+  DefaultRun() : basis(parameters()) {
+    rovib::BlockHamiltonian a1(basis, rovib::Block::a1, 1), b2(basis, rovib::Block::b2, 1);
+    lanczos::Settings s;
+    s.limit_cm1 = kLimitCm1;
+    spectrum = lanczos::solve_spectrum(a1, b2, s);
+    for (const lanczos::Level& l : spectrum.levels) {
+      levels.push_back({l.block == 0 ? rovib::Block::a1 : rovib::Block::b2, l.energy, l.vector});
+      above_cm1.push_back((l.energy - spectrum.lowest) * kAutocm);
+    }
+    labels = assign_labels(basis, levels, kLimitCm1 / kAutocm);
+  }
+  static rovib::BasisParameters parameters() {
     if (bdata.autocm == 0.0) complete_bdata();
-    return true;
-  }();
-  (void)done;
-  return rovib::Basis(
-      rovib::sine_radial_grid(6, 1.0, 3.0, bdata.amh1), 5, [](double, double, double) { return 0.0; }, 1.0);
-}
-
-// The block vector whose full-grid probability sits at the given points with
-// equal weights (the mirror images of each point included by the symmetry).
-std::vector<double> vector_at(const rovib::Basis& b, rovib::Block block,
-                              const std::vector<std::array<int, 3>>& points) {
-  std::vector<double> full(static_cast<std::size_t>(b.full_dim()), 0.0);
-  for (const auto& [i, j, k] : points) {
-    const int nr = b.nr(), nx = b.nx();
-    full[(static_cast<std::size_t>(i) * nr + j) * nx + k] = 1.0;
-    full[(static_cast<std::size_t>(j) * nr + i) * nx + k] = block == rovib::Block::a1 ? 1.0 : -1.0;
+    return {};
   }
-  std::vector<double> v(static_cast<std::size_t>(b.dim(block)));
-  b.pack(block, full, v);
-  double norm = 0;
-  for (const double c : v) norm += c * c;
-  for (double& c : v) c /= std::sqrt(norm);
-  return v;
-}
-
-TEST(ModeSpreads, ReadTheThreeCoordinatesOnTheGrid) {
-  const rovib::Basis b = small_basis();
-  const auto r = b.r();
-  const auto x = b.x();
-  std::vector<double> full(static_cast<std::size_t>(b.full_dim()));
-  // (R1, R2) = (r4, r1) and its mirror at one angle: s is the same at both, a
-  // changes sign, the angle is fixed.
-  {
-    const ModeSpreads m = mode_spreads(b, rovib::Block::b2, vector_at(b, rovib::Block::b2, {{4, 1, 2}}), full);
-    EXPECT_NEAR(m.s, 0.0, 1e-14);
-    EXPECT_NEAR(m.a, (r[4] - r[1]) * (r[4] - r[1]) / 2.0, 1e-13);
-    EXPECT_NEAR(m.bend, 0.0, 1e-14);
-  }
-  // Two points on the diagonal at two angles: s differs, a is 0.
-  {
-    const ModeSpreads m =
-        mode_spreads(b, rovib::Block::a1, vector_at(b, rovib::Block::a1, {{1, 1, 0}, {3, 3, 4}}), full);
-    const double ds = (r[3] - r[1]) * std::sqrt(2.0);  // s = sqrt(2) R on the diagonal
-    EXPECT_NEAR(m.s, ds * ds / 4.0, 1e-13);
-    EXPECT_NEAR(m.a, 0.0, 1e-14);
-    const double dt = std::acos(x[4]) - std::acos(x[0]);
-    EXPECT_NEAR(m.bend, dt * dt / 4.0, 1e-13);
-  }
-}
-
-// Synthetic levels of a water-like model: harmonic spreads, bend spreads
-// slightly superlinear in v, the two-quantum and three-quantum stretch levels
-// mixed between s and a as the local modes of water mix them, energies from
-// band origins of water.
-struct Synthetic {
-  int v1, v2, v3;
-  double energy;
-  double mix = 0;            // fraction of an s quantum moved to a (or back when negative)
-  double bend_as = -1;       // when >= 0: the bend spread of this many quanta in place of v2's
-  double stretch_shift = 0;  // stretch quanta added to the s spread
 };
 
-constexpr double kGs = 0.0160, kGb = 0.0233, kGa = 0.0157;
-
-LabelInput input_of(const Synthetic& l) {
-  const rovib::Block block = l.v3 % 2 == 1 ? rovib::Block::b2 : rovib::Block::a1;
-  const double v2 = l.bend_as >= 0 ? l.bend_as : l.v2;
-  const double bend = kGb * (1 + 2 * v2) + 0.0004 * v2 * v2;
-  const int n = l.v1 + l.v3;
-  // A stretch quantum adds a little more spread the more quanta there are (anharmonic).
-  const double extra = 0.0006 * n * n;
-  double s = kGs * (1 + 2 * l.v1) + extra * (n > 0 ? double(l.v1) / n : 0);
-  double a = kGa * (1 + 2 * l.v3) + extra * (n > 0 ? double(l.v3) / n : 0);
-  s -= l.mix * 2 * kGs;
-  s += l.stretch_shift * 2 * kGs;
-  a += l.mix * 2 * kGa;
-  return {block, l.energy, {s, bend, a}};
+const DefaultRun& default_run() {
+  static const DefaultRun r;
+  return r;
 }
 
-const std::vector<Synthetic> kWater = {
-    {0, 0, 0, 0.0},          {0, 1, 0, 1594.7},        {0, 2, 0, 3151.6},        {1, 0, 0, 3657.1},
-    {0, 0, 1, 3755.9},       {0, 3, 0, 4666.8},        {1, 1, 0, 5235.0},        {0, 1, 1, 5331.3},
-    {0, 4, 0, 6134.0},       {1, 2, 0, 6775.1},        {0, 2, 1, 6871.5},        {2, 0, 0, 7201.5, 0.3},
-    {1, 0, 1, 7249.8},       {0, 0, 2, 7445.1, -0.25}, {0, 5, 0, 7542.4},        {1, 3, 0, 8273.9},
-    {2, 1, 0, 8761.6, 0.3},  {1, 1, 1, 8807.0},        {0, 1, 2, 9000.1, -0.25}, {3, 0, 0, 10599.7, 0.9},
-    {2, 0, 1, 10613.4, 0.6}, {1, 0, 2, 10868.9, -0.6}, {0, 0, 3, 11032.4, -0.5},
+// The independent calculation's labels of the same levels.
+struct Expected {
+  double above_cm1;
+  std::string symmetry;
+  Quanta label;
+  double weight;
+  Quanta second;
+  double weight2;
+  std::string reasons;
 };
 
-TEST(AssignLabels, GiveTheSpectroscopicLabelsOfAWaterLikeModel) {
-  std::vector<LabelInput> in;
-  for (const Synthetic& l : kWater) in.push_back(input_of(l));
-  const std::vector<Label> labels = assign_labels(in);
-  ASSERT_EQ(labels.size(), kWater.size());
-  for (std::size_t i = 0; i < kWater.size(); ++i) {
-    const Synthetic& l = kWater[i];
-    SCOPED_TRACE(std::to_string(l.v1) + std::to_string(l.v2) + std::to_string(l.v3));
-    EXPECT_EQ(labels[i].v1, l.v1);
-    EXPECT_EQ(labels[i].v2, l.v2);
-    EXPECT_EQ(labels[i].v3, l.v3);
-    EXPECT_FALSE(labels[i].uncertain) << labels[i].n_stretch << " " << labels[i].n2;
+std::vector<Expected> expected_labels() {
+  std::vector<Expected> rows;
+  for (const std::string& line : testing::read_lines(ASSIGNMENT_TEST_DATA "/default_grid_labels_20000.csv")) {
+    if (line.empty() || line[0] == '#' || line.rfind("number,", 0) == 0) continue;
+    const auto f = split_fields(line);
+    EXPECT_EQ(f.size(), 12u) << line;
+    if (f.size() != 12u) continue;
+    rows.push_back({std::stod(f[1]),
+                    f[2],
+                    {std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5])},
+                    std::stod(f[6]),
+                    {std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9])},
+                    std::stod(f[10]),
+                    f[11]});
+  }
+  return rows;
+}
+
+TEST(DefaultGridLabels, ReproduceTheIndependentCalculation) {
+  const DefaultRun& r = default_run();
+  const std::vector<Expected> want = expected_labels();
+  ASSERT_EQ(want.size(), 135u);
+  const auto below =
+      std::count_if(want.begin(), want.end(), [](const Expected& e) { return e.above_cm1 <= kLimitCm1; });
+  ASSERT_EQ(r.labels.size(), static_cast<std::size_t>(below));
+  for (std::size_t i = 0; i < r.labels.size(); ++i) {
+    const Expected& e = want[i];
+    const Label& l = r.labels[i];
+    SCOPED_TRACE("level " + std::to_string(i + 1) + " at " + std::to_string(e.above_cm1) + " " + text(e.label));
+    EXPECT_NEAR(r.above_cm1[i], e.above_cm1, 1e-3);
+    EXPECT_EQ(rovib::block_name(r.levels[i].block), e.symmetry);
+    EXPECT_EQ(text(l.quanta()), text(e.label));
+    EXPECT_EQ(reason_text(l.reasons, " "), e.reasons);
+    EXPECT_NEAR(l.weight, e.weight, 1e-3);
+    EXPECT_NEAR(l.weight2, e.weight2, 1e-3);
+    // The second label where its weight tells it from the third.
+    if (e.weight2 > 0.05) {
+      ASSERT_TRUE(l.second.has_value());
+      EXPECT_EQ(text(*l.second), text(e.second));
+    }
   }
 }
 
-TEST(AssignLabels, InputOrderDoesNotMatter) {
-  std::vector<LabelInput> in;
-  for (auto it = kWater.rbegin(); it != kWater.rend(); ++it) in.push_back(input_of(*it));
-  const std::vector<Label> labels = assign_labels(in);
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const Synthetic& l = kWater[kWater.size() - 1 - i];
-    EXPECT_EQ(labels[i].v1 * 100 + labels[i].v2 * 10 + labels[i].v3, l.v1 * 100 + l.v2 * 10 + l.v3);
-  }
+std::vector<Labelled> labelled(const DefaultRun& r) {
+  std::vector<Labelled> out;
+  for (std::size_t i = 0; i < r.labels.size(); ++i)
+    out.push_back({r.above_cm1[i], r.levels[i].block == rovib::Block::b2, r.labels[i].quanta(),
+                   (r.labels[i].e0 - r.spectrum.lowest) * kAutocm});
+  return out;
 }
 
-// Cases the rule must not decide, each a change of the water-like model.
-struct Undecided {
-  const char* name;
-  std::vector<Synthetic> levels;
-  std::vector<bool> uncertain;  // per level
-};
+TEST(DefaultGridLabels, ObeyThePhysicsToTheLimit) {
+  const DefaultRun& r = default_run();
+  const std::vector<std::string> faults = physics_faults(labelled(r), kExchangeBlocks);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+}
 
-TEST(AssignLabels, MarkWhatTheRuleDoesNotDecide) {
+// The checks catch what a rule that counts wrongly gives: a skipped quantum,
+// a label twice, a wrong parity, a jump in a progression, a label far from
+// its quanta's energy.
+TEST(DefaultGridLabels, TheChecksCatchBrokenLabels) {
+  const std::vector<Labelled> good = labelled(default_run());
+  ASSERT_TRUE(physics_faults(good, kExchangeBlocks).empty());
+  const auto find = [&](Quanta q) {
+    for (std::size_t i = 0; i < good.size(); ++i)
+      if (good[i].label == q) return i;
+    ADD_FAILURE() << text(q);
+    return std::size_t{0};
+  };
+  struct Break {
+    const char* name;
+    Quanta from, to;
+    const char* fault;
+  };
   // clang-format off
-  const std::vector<Undecided> cases = {
-      // A two-quantum stretch level half-way between one and two bend quanta.
-      {"bend estimate between integers",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {0, 2, 0, 3151.6}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9},
-        {2, 0, 0, 7201.5, 0.3}, {1, 0, 1, 7249.8}, {0, 0, 2, 7445.1, -0.25}, {2, 1, 0, 8761.6, 0.3, 1.5}},
-       {false, false, false, false, false, false, false, false, true}},
-      // A second A1 level with the spreads of 010 above it: not the next bend level.
-      {"bend progression that does not spread",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {0, 1, 0, 1700}},
-       {false, false, false, false, true}},
-      // Two A1 levels of the two-quantum bend, one-quantum stretch polyad,
-      // which holds 120 only (002-like spreads in its place would make it 102).
-      {"stretch polyad overfull",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {0, 2, 0, 3151.6}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9},
-        {2, 0, 0, 7201.5}, {1, 0, 1, 7249.8}, {0, 0, 2, 7445.1}, {2, 0, 0, 7500}},
-       {false, false, false, false, false, true, false, true, true}},
-      // A two-quantum stretch level between one and three quanta.
-      {"stretch estimate between integers",
-       {{0, 0, 0, 0}, {0, 1, 0, 1594.7}, {1, 0, 0, 3657.1}, {0, 0, 1, 3755.9}, {2, 0, 0, 7201.5, 0, -1, 0.5}},
-       {false, false, false, false, true}},
+  const Break breaks[] = {
+      {"the local-mode pair overcounted", {4, 0, 0}, {5, 0, 0}, "closure"},
+      {"a label twice",                   {0, 0, 4}, {2, 0, 2}, "twice"},
+      {"v3 even on a B2 level",           {0, 0, 1}, {0, 0, 2}, "parity"},
+      {"a bend count skipped",            {0, 9, 0}, {0, 10, 0}, "twice"},
   };
   // clang-format on
-  for (const Undecided& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<LabelInput> in;
-    for (const Synthetic& l : c.levels) in.push_back(input_of(l));
-    const std::vector<Label> labels = assign_labels(in);
-    for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i].uncertain, c.uncertain[i]) << i;
+  for (const Break& b : breaks) {
+    SCOPED_TRACE(b.name);
+    std::vector<Labelled> bad = good;
+    bad[find(b.from)].label = b.to;
+    const std::vector<std::string> faults = physics_faults(bad, kExchangeBlocks);
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
+      return f.rfind(b.fault, 0) == 0;
+    })) << (faults.empty() ? "no fault" : faults.front());
+  }
+  // Spacing jump: 0 5 0 moved up by 600 cm-1.
+  {
+    std::vector<Labelled> bad = good;
+    bad[find({0, 5, 0})].above_cm1 += 600.0;
+    const auto faults = physics_faults(bad, kExchangeBlocks);
+    EXPECT_TRUE(
+        std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("spacings", 0) == 0; }));
+  }
+  // Far from the zero-order energy, as a label with two quanta too many of v3 would be.
+  {
+    std::vector<Labelled> bad = good;
+    bad[find({1, 3, 0})].e0_above_cm1 += 7000.0;
+    const auto faults = physics_faults(bad, kExchangeBlocks);
+    EXPECT_TRUE(
+        std::any_of(faults.begin(), faults.end(), [](const std::string& f) { return f.rfind("zero-order", 0) == 0; }));
   }
 }
 
-TEST(AssignLabels, KeepV3OddExactlyForB2WhateverTheEstimates) {
-  // Spreads that point the wrong way: a B2 level that looks like no stretch
-  // quantum, an A1 level with one quantum in a.
-  std::vector<LabelInput> in;
-  for (const Synthetic& l : kWater) in.push_back(input_of(l));
-  in.push_back({rovib::Block::b2, 2000.0, in[0].spreads});
-  in.push_back({rovib::Block::a1, 3800.0, in[4].spreads});
-  const std::vector<Label> labels = assign_labels(in);
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    EXPECT_EQ(labels[i].v3 % 2 == 1, in[i].block == rovib::Block::b2) << i;
-  }
-  EXPECT_TRUE(labels[in.size() - 2].uncertain);
-  EXPECT_TRUE(labels[in.size() - 1].uncertain);
+const Label& label_at(const DefaultRun& r, double above_cm1) {
+  for (std::size_t i = 0; i < r.labels.size(); ++i)
+    if (std::fabs(r.above_cm1[i] - above_cm1) < 1.0) return r.labels[i];
+  ADD_FAILURE() << "no level at " << above_cm1;
+  return r.labels.front();
 }
 
-TEST(AssignLabels, WithoutAnA1LevelEveryLabelIsUncertain) {
-  const std::vector<LabelInput> in = {{rovib::Block::b2, 1.0, {0.01, 0.02, 0.03}},
-                                      {rovib::Block::b2, 2.0, {0.01, 0.02, 0.05}}};
-  const std::vector<Label> labels = assign_labels(in);
-  for (const Label& l : labels) {
-    EXPECT_TRUE(l.uncertain);
-    EXPECT_EQ(l.v3 % 2, 1);
+// The local-mode pair 2 cm-1 apart is 4 0 0 / 3 0 1, and its polyad is complete
+// above it, with 0 0 4 highest; the Fermi pair 1 5 0 / 0 8 0 is marked on both.
+TEST(DefaultGridLabels, TheLocalModePairAndTheMixedPair) {
+  const DefaultRun& r = default_run();
+  // clang-format off
+  const struct { double above_cm1; Quanta label; unsigned reasons; } cases[] = {
+      {13829.2, {4, 0, 0}, 0},
+      {13831.3, {3, 0, 1}, 0},
+      {14221.8, {2, 0, 2}, 0},
+      {14319.4, {1, 0, 3}, 0},
+      {14538.7, {0, 0, 4}, 0},
+      {11067.7, {1, 5, 0}, kReasonMixed},
+      {11215.3, {0, 8, 0}, kReasonMixed},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const Label& l = label_at(r, c.above_cm1);
+    EXPECT_EQ(text(l.quanta()), text(c.label)) << c.above_cm1;
+    EXPECT_EQ(l.reasons, c.reasons) << c.above_cm1;
   }
-  EXPECT_TRUE(assign_labels({}).empty());
+  const Label& bend = label_at(r, 11215.3);
+  ASSERT_TRUE(bend.second.has_value());
+  EXPECT_EQ(text(*bend.second), "1 5 0");
+}
+
+// The default run (limit 12000 cm-1): the labels of every level as they were
+// under the spreads rule, 0 8 0 and its partner 1 5 0 uncertain.
+TEST(DefaultGridLabels, TheDefaultRunKeepsItsLabels) {
+  const DefaultRun& r = default_run();
+  std::vector<LevelVector> below;
+  for (std::size_t i = 0; i < r.levels.size(); ++i)
+    if (r.above_cm1[i] <= 12000.0) below.push_back(r.levels[i]);
+  const std::vector<Label> labels = assign_labels(r.basis, below, 12000.0 / kAutocm);
+  // clang-format off
+  const char* const want[] = {
+      "0 0 0", "0 1 0", "0 2 0", "1 0 0", "0 0 1", "0 3 0", "1 1 0", "0 1 1", "0 4 0", "1 2 0",
+      "0 2 1", "2 0 0", "1 0 1", "0 0 2", "0 5 0", "1 3 0", "0 3 1", "2 1 0", "1 1 1", "0 6 0",
+      "0 1 2", "1 4 0", "0 4 1", "0 7 0", "2 2 0", "1 2 1", "0 2 2", "3 0 0", "2 0 1", "1 0 2",
+      "0 0 3", "1 5 0", "0 8 0", "0 5 1", "2 3 0", "1 3 1"};
+  // clang-format on
+  ASSERT_EQ(labels.size(), std::size(want));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(text(labels[i].quanta()), want[i]) << "level " << i + 1;
+    EXPECT_EQ(labels[i].uncertain(), i == 31 || i == 32) << "level " << i + 1;
+  }
+}
+
+// The labels belong to the levels, not to their order: the levels given in
+// reverse (the blocks interleaved the other way) get the same labels, to the bit.
+TEST(DefaultGridLabels, InputOrderDoesNotMatter) {
+  const DefaultRun& r = default_run();
+  std::vector<LevelVector> reversed(r.levels.rbegin(), r.levels.rend());
+  const std::vector<Label> labels = assign_labels(r.basis, reversed, kLimitCm1 / kAutocm);
+  ASSERT_EQ(labels.size(), r.labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const Label& a = labels[labels.size() - 1 - i];
+    const Label& b = r.labels[i];
+    EXPECT_EQ(a.quanta(), b.quanta()) << i;
+    EXPECT_EQ(a.weight, b.weight) << i;
+    EXPECT_EQ(a.weight2, b.weight2) << i;
+    EXPECT_EQ(a.reasons, b.reasons) << i;
+  }
+  EXPECT_TRUE(assign_labels(r.basis, {}, kLimitCm1 / kAutocm).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,48 @@ TEST(BuildOptimizedGrid, HarmonicReferenceLevelsOnAnyNumberOfPoints) {
       EXPECT_EQ(grid->evib[i], 0.0);
       for (int j = 0; j < kLd; ++j) EXPECT_EQ(grid->tdvr[i + kLd * j], 0.0);
     }
+  }
+}
+
+// The quadrature weights: the sine grid's spacing without contraction;
+// integrals of smooth functions where the reference levels live with it (the
+// norms of the two lowest oscillator densities); no other output changed by
+// asking for them.
+TEST(BuildOptimizedGrid, WeightsIntegrateWhereTheReferenceStatesLive) {
+  complete_constants_once();
+  const double mass = 1837.0, omega = 0.02, centre = 1.8;
+  const auto harmonic = [&](double x) { return 0.5 * mass * omega * omega * (x - centre) * (x - centre); };
+  const double a = 0.4, b = 3.2;  // wide: the ground function vanishes at the outer points
+  const auto plain = std::make_unique<OptimizedGrid>();
+  const auto grid = std::make_unique<OptimizedGrid>();
+  for (const Size& s : {Size{60, 60, 0, 1e-11}, Size{150, 30, 0, 1e-10}, Size{120, 12, 0, 1e-10}}) {
+    SCOPED_TRACE(::testing::Message() << s.n << " -> " << s.nopt);
+    std::vector<double> w(static_cast<std::size_t>(s.nopt));
+    build_optimized_grid(s.n, a, b, s.nopt, harmonic, *plain, mass);
+    build_optimized_grid(s.n, a, b, s.nopt, harmonic, *grid, mass, nullptr, w);
+    EXPECT_TRUE(same_bits(plain->wvib, grid->wvib));
+    EXPECT_TRUE(same_bits(plain->tdvr, grid->tdvr));
+    EXPECT_TRUE(same_bits(plain->xdvr, grid->xdvr));
+    if (s.n == s.nopt) {
+      for (const double wq : w) EXPECT_NEAR(wq, (b - a) / (s.n + 1), 1e-9 * (b - a) / (s.n + 1));
+    }
+    // A Gaussian of the ground state's width and one of the first excited
+    // state's density: sqrt(pi) width, pi^(-1/2) width * 1/2.
+    const double width = 1.0 / std::sqrt(mass * omega);
+    double gauss = 0, excited = 0;
+    for (int q = 0; q < s.nopt; ++q) {
+      const double y = (grid->xdvr[q] - centre) / width;
+      gauss += w[q] * std::exp(-y * y);
+      excited += w[q] * (2.0 * y * y) * std::exp(-y * y);
+    }
+    // Far out, where the ground function vanishes, each weight is still
+    // about the local spacing of the points.
+    for (int q = 1; q + 1 < s.nopt; ++q) {
+      const double spacing = 0.5 * (grid->xdvr[q + 1] - grid->xdvr[q - 1]);
+      EXPECT_NEAR(w[q] / spacing, 1.0, 0.25) << q;
+    }
+    EXPECT_NEAR(gauss, std::sqrt(std::numbers::pi) * width, s.tolerance * width);
+    EXPECT_NEAR(excited, std::sqrt(std::numbers::pi) * width, s.tolerance * width);
   }
 }
 

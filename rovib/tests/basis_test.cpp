@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "rovib/potential.h"
@@ -122,6 +123,38 @@ TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
   for (int k = 0; k < b.nx(); ++k)
     for (int l = 0; l < b.nx(); ++l) EXPECT_EQ(b.t_x()[k + b.nx() * l], b.t_x()[l + b.nx() * k]);
   EXPECT_EQ(*std::max_element(b.v().begin(), b.v().end()), p.ceiling);
+}
+
+// The weights that turn coefficients into values: Gauss-Legendre in x (exact
+// for polynomials of degree 2 nx - 1), and radial weights that integrate a
+// smooth function where the grid lives, each near the local spacing.
+TEST(Basis, WeightsIntegrateOnBothGrids) {
+  complete_constants_once();
+  const BasisParameters p;
+  const Basis b(p);
+  const auto x = b.x();
+  const auto wx = b.x_weights();
+  ASSERT_EQ(wx.size(), x.size());
+  for (const int power : {0, 2, 4, 2 * p.nx - 2}) {
+    double sum = 0;
+    for (int k = 0; k < b.nx(); ++k) sum += wx[k] * std::pow(x[k], power);
+    EXPECT_NEAR(sum, 2.0 / (power + 1), 1e-12) << power;
+  }
+  const auto r = b.r();
+  const auto wr = b.r_weights();
+  ASSERT_EQ(wr.size(), r.size());
+  double gauss = 0;
+  for (int i = 0; i < b.nr(); ++i) {
+    const double y = (r[i] - 1.8) / 0.2;
+    gauss += wr[i] * std::exp(-y * y);
+    if (i > 0 && i + 1 < b.nr()) {
+      EXPECT_NEAR(wr[i] / (0.5 * (r[i + 1] - r[i - 1])), 1.0, 0.1) << i;
+    }
+  }
+  EXPECT_NEAR(gauss, 0.2 * std::sqrt(std::numbers::pi), 1e-5);
+  // A sine grid's weights are its spacing.
+  const RadialGrid sine = sine_radial_grid(9, 1.0, 3.0, bdata.amh1);
+  for (const double w : sine.weights) EXPECT_DOUBLE_EQ(w, 0.2);
 }
 
 }  // namespace

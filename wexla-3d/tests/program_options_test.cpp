@@ -28,7 +28,9 @@ TEST(Options, ReadValuesAsTheNextArgumentOrAfterEquals) {
                                               "--limit=6000.5", "--max-steps", "900", "--bound-max", "1e-4",
                                               "--threads=3", "--json", "--svg-spectrum", "s.svg",
                                               "--svg-wavefunction", "2", "--svg-wavefunction=5",
-                                              "--svg-wavefunction", "2"};
+                                              "--svg-wavefunction", "2", "--svg-wavefunction", "2=bend.svg",
+                                              "--svg-wavefunction=7=out/b=2.svg", "--save-states", "st",
+                                              "--check-convergence"};
   // clang-format on
   const Options o = parse_options(args);
   EXPECT_EQ(o.basis.nr, 12);
@@ -43,7 +45,13 @@ TEST(Options, ReadValuesAsTheNextArgumentOrAfterEquals) {
   EXPECT_EQ(o.threads, 3);
   EXPECT_EQ(o.format, Options::Format::json);
   EXPECT_EQ(o.svg_spectrum, "s.svg");
-  EXPECT_EQ(o.svg_wavefunctions, (std::vector<int>{2, 5}));  // a repeated level is written once
+  // A repeated level and file is written once; a level may go to several
+  // files; the file is all after the first '='.
+  const std::vector<WavefunctionPicture> pictures = {
+      {2, "wavefunction-2.svg"}, {5, "wavefunction-5.svg"}, {2, "bend.svg"}, {7, "out/b=2.svg"}};
+  EXPECT_EQ(o.svg_wavefunctions, pictures);
+  EXPECT_EQ(o.save_states, "st");
+  EXPECT_TRUE(o.check_convergence);
   EXPECT_EQ(wavefunction_file_name(5), "wavefunction-5.svg");
 }
 
@@ -98,6 +106,14 @@ TEST(Options, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
       {{"--svg-spectrum", ""}, "--svg-spectrum needs a file name"},
       {{"--svg-wavefunction", "0"}, "--svg-wavefunction: \"0\", expected a level number from 1"},
       {{"--svg-spectrum", "wavefunction-3.svg", "--svg-wavefunction", "3"}, "is also the file of --svg-wavefunction 3"},
+      {{"--svg-spectrum", "p.svg", "--svg-wavefunction", "4=p.svg"}, "is also the file of --svg-wavefunction 4"},
+      {{"--svg-wavefunction", "3=p.svg", "--svg-wavefunction", "4=p.svg"},
+       "--svg-wavefunction 3 and 4 both write \"p.svg\": expected one file per level"},
+      {{"--svg-wavefunction", "3="}, "--svg-wavefunction \"3=\": expected a file name after '=' (N=FILE)"},
+      {{"--svg-wavefunction", "=p.svg"}, "--svg-wavefunction: \"\" is not a whole number"},
+      {{"--svg-wavefunction", "x=p.svg"}, "--svg-wavefunction: \"x\" is not a whole number"},
+      {{"--check-convergence=yes"}, "--check-convergence takes no value"},
+      {{"--save-states"}, "--save-states needs a value"},
       {{"--grid", "3"}, "unknown option \"--grid\""},
       {{"-x"}, "unknown option \"-x\""},
       {{"12"}, "unexpected argument \"12\""},
@@ -131,7 +147,9 @@ TEST(Options, HelpExplainsEveryOptionAndRule) {
                            "--csv",
                            "--json",
                            "--svg-spectrum",
-                           "--svg-wavefunction",
+                           "--svg-wavefunction N[=FILE]",
+                           "--check-convergence",
+                           "--save-states DIR",
                            "--help",
                            "--version",
                            "convergence",
@@ -146,10 +164,15 @@ TEST(Options, HelpExplainsEveryOptionAndRule) {
                            "; 3 a run that did not do all"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
-  // The defaults quoted are the basis defaults.
+  // The defaults quoted are the basis defaults, which the lowest band keeps;
+  // every band is listed, and the table it comes from is named where it is.
   const rovib::BasisParameters d;
-  EXPECT_NE(help.find("(default " + std::to_string(d.nr) + ")"), std::string::npos);
-  EXPECT_NE(help.find("(default " + std::to_string(d.nx) + ")"), std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(d.nr) + " up to 16000 cm-1)"), std::string::npos);
+  EXPECT_NE(help.find("(default " + std::to_string(d.nx) + " up to 16000 cm-1)"), std::string::npos);
+  EXPECT_NE(help.find("16000 to 19000 cm-1   --nr 27 --nx 34"), std::string::npos) << help;
+  EXPECT_NE(help.find("19000 to 20000 cm-1   --nr 29 --nx 34"), std::string::npos) << help;
+  EXPECT_NE(help.find("the convergence table of docs/wexla-3d.md"), std::string::npos);
+  EXPECT_EQ(help.find("README"), std::string::npos);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ Table table_of(std::vector<double> energies_cm1) {
     r.energy_cm1 = energies_cm1[i];
     r.above_lowest_cm1 = energies_cm1[i] - energies_cm1[0];
     r.block = i % 3 == 2 ? rovib::Block::b2 : rovib::Block::a1;
-    r.label.uncertain = false;
+    r.label.reasons = 0;
     t.rows.push_back(r);
   }
   t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true, 0}, BlockSummary{rovib::Block::b2, 450, 450, true, 0}};
@@ -134,8 +134,7 @@ TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
             "level 3 holds more than 20 % of the density on the first and last angular points: 30 "
             "angular points cannot hold it (raise --nx); its label is marked uncertain");
   const bool marked[] = {false, true, true, false};
-  for (std::size_t i = 0; i < 4; ++i)
-    EXPECT_EQ(t.rows[i].label.uncertain, marked[i]) << i + 1 << ": " << d.warnings.back();
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(t.rows[i].label.uncertain(), marked[i]) << i + 1;
 
   // A short range: the levels above the energy where a stretch reaches its
   // ends; a cap below the highest levels.
@@ -156,8 +155,8 @@ TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
                                 0),
             0u)
       << s.warnings[1];
-  EXPECT_FALSE(short_range.rows[1].label.uncertain);
-  EXPECT_TRUE(short_range.rows[2].label.uncertain);
+  EXPECT_FALSE(short_range.rows[1].label.uncertain());
+  EXPECT_TRUE(short_range.rows[2].label.reasons == assignment::kReasonGrid);
 
   // A lowest level far from the zero-point energy: every label.
   Table far = table_of({5046.4, 6600.0});
@@ -168,7 +167,7 @@ TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
                                 "this surface (4634.8 cm-1)",
                                 0),
             0u);
-  EXPECT_TRUE(far.rows[0].label.uncertain && far.rows[1].label.uncertain);
+  EXPECT_TRUE(far.rows[0].label.uncertain() && far.rows[1].label.uncertain());
   // Within the tolerance: nothing.
   Table near = table_of({rovib::kZeroPointEnergyCm1 * (1 + 0.9 * kZeroPointTolerance)});
   Diagnosis n;

@@ -1,0 +1,56 @@
+#pragma once
+// The default grid for a --limit, and what a run's grid was checked for.
+//
+// Every level up to --limit above the lowest moves by less than 0.01 cm-1
+// (with a factor 2 in hand: at most 0.005) when its default grid is enlarged
+// in any direction: radial points, primitive sine points, radial range,
+// angular points, ceiling, and all at once. The study held the highest
+// pure-stretch overtones (radial points) and the bend states near the barrier
+// to linearity (angular points) at the top of each band; a lower limit reports
+// a subset of the same levels on the same grid. Only nr and nx change between
+// bands; the rest is rovib::BasisParameters' default (120 sine points in
+// (1.0, 3.8) bohr, ceiling 1 hartree):
+//
+//   --limit (cm-1)       nr   nx
+//   up to 16000          26   30
+//   16000 to 19000       27   34
+//   19000 to 20000       29   34
+//   above 20000          29   34   (not checked)
+//
+// The bands are monotone: a higher limit never takes fewer points.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "rovib/basis.h"
+
+namespace wexla::app3d {
+
+// The convergence the default grids were checked to hold, cm-1.
+inline constexpr double kConvergedCm1 = 0.01;
+
+struct GridBand {
+  double limit_top_cm1;  // the band covers limits up to this
+  int nr;
+  int nx;
+};
+
+// The bands in ascending limit.
+std::span<const GridBand> grid_bands();
+
+// The highest limit any default grid was checked for, cm-1.
+double checked_limit_cm1();
+
+// The default grid for `limit_cm1`: rovib::BasisParameters' defaults with nr
+// and nx of the first band whose top is at or above the limit (the last band
+// beyond them all).
+rovib::BasisParameters default_grid(double limit_cm1);
+
+// What the run's grid was not checked for, one sentence each, empty when
+// `grid` is at least the default of `limit_cm1` in every direction and the
+// limit is within the checked bands. A grid is smaller in a direction when it
+// has fewer radial, primitive or angular points, a narrower radial range
+// (r-min above or r-max below the default's) or a lower ceiling.
+std::vector<std::string> grid_notes(const rovib::BasisParameters& grid, double limit_cm1);
+
+}  // namespace wexla::app3d

@@ -8,13 +8,22 @@
 // masses (only their ratios matter, so either unit serves).
 namespace wexla {
 
+// Atomic masses of the isotopes of water's atoms, unified atomic mass units.
+namespace atomic_mass {
+inline constexpr double kH = 1.00782503207;
+inline constexpr double kD = 2.01410177812;
+inline constexpr double kO16 = 15.99491461956;
+inline constexpr double kO17 = 16.99913175650;
+inline constexpr double kO18 = 17.99915961286;
+}  // namespace atomic_mass
+
 struct Bdata {
-  double amh1 = 1.00782503207;  // first hydrogen
-  double amo = 15.99491461956;  // oxygen
-  double amh2 = 1.00782503207;  // second hydrogen
-  double bohr = 0.5291772108;   // angstrom per bohr (not read by any routine)
-  double autocm = 0.0;          // cm-1 per hartree, 219474.64 once completed
-  double pi = 0.0;              // 3.141592653589793 once completed
+  double amh1 = atomic_mass::kH;   // first hydrogen
+  double amo = atomic_mass::kO16;  // oxygen
+  double amh2 = atomic_mass::kH;   // second hydrogen
+  double bohr = 0.5291772108;      // angstrom per bohr (not read by any routine)
+  double autocm = 0.0;             // cm-1 per hartree, 219474.64 once completed
+  double pi = 0.0;                 // 3.141592653589793 once completed
 };
 
 inline constexpr double kElectronMassesPerAmu = 1822.887427;

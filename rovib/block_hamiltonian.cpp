@@ -8,24 +8,18 @@
 #include <cstdint>
 #include <utility>
 
+#include "rovib/register_kernel.h"
 #include "rovib/simd.h"
 
 namespace wexla::rovib {
 
+using kernel::AlignedDoubles;
+using kernel::kRows;
+using kernel::rows_for;
 using simd::kLanes;
 using simd::Vec;
 
 namespace {
-
-// A register block: up to kRows outputs sharing each loaded row, up to kChunk
-// vectors of the angular index each, at most kAccumulators accumulators; they
-// and the row fit in the vector registers (32 with AVX-512, 16 otherwise).
-constexpr int kRows = simd::kLanes == 8 ? 8 : 4;
-constexpr int kChunk = simd::kLanes == 8 ? 4 : 3;
-constexpr int kAccumulators = simd::kLanes == 8 ? 24 : 12;
-
-// Outputs per register block for a chunk of `width` vectors.
-constexpr int rows_for(int width) { return std::min(kRows, kAccumulators / width); }
 
 constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the combine step
 
@@ -34,68 +28,6 @@ void piece_range(int count, int size, int piece, int& lo, int& hi) {
   lo = piece * size;
   hi = std::min(count, lo + size);
 }
-
-// The register block of both contractions: for r < R and v < C,
-//   out[r][v] = sum_{s = 0..n-1} coef[r][s * coef_stride] * rows[s * row_stride + v],
-// each sum started from 0.0 and taken in ascending s: R outputs share every
-// loaded row, and each lane of a vector is an independent output.
-// (rows, out in doubles: vector v of a row starts at v * kLanes.)
-template <int R, int C>
-void block_sum(int n, const double* const* coef, std::ptrdiff_t coef_stride, const double* rows,
-               std::ptrdiff_t row_stride, double* const* out) {
-  Vec acc[R][C];
-  for (int r = 0; r < R; ++r)
-    for (int v = 0; v < C; ++v) acc[r][v] = Vec{};
-  for (int s = 0; s < n; ++s) {
-    const double* row = rows + s * row_stride;
-    Vec x[C];
-    for (int v = 0; v < C; ++v) {
-      x[v] = simd::load(row + v * kLanes);
-#if defined(__x86_64__)
-      asm("" : "+v"(x[v]));  // one load per vector, kept in a register for all R outputs
-#endif
-    }
-    for (int r = 0; r < R; ++r) {
-      const double c = coef[r][s * coef_stride];
-      for (int v = 0; v < C; ++v) acc[r][v] = acc[r][v] + c * x[v];
-    }
-  }
-  for (int r = 0; r < R; ++r)
-    for (int v = 0; v < C; ++v) simd::store(out[r] + v * kLanes, acc[r][v]);
-}
-
-using BlockSum = void (*)(int, const double* const*, std::ptrdiff_t, const double*, std::ptrdiff_t, double* const*);
-
-// Zeroed storage of n doubles whose start is aligned to 64 bytes (a cache line).
-class AlignedDoubles {
-public:
-  void assign(std::size_t n) {
-    storage_.assign(n + 8, 0.0);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-    data_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(double);
-  }
-  double* data() { return data_; }
-  const double* data() const { return data_; }
-  double& operator[](std::size_t i) { return data_[i]; }
-  double operator[](std::size_t i) const { return data_[i]; }
-
-private:
-  std::vector<double> storage_;
-  double* data_ = nullptr;
-};
-
-template <int R, int... C>
-constexpr std::array<BlockSum, sizeof...(C)> row_of_kernels(std::integer_sequence<int, C...>) {
-  return {&block_sum<R, C + 1>...};
-}
-
-// kernels[R - 1][C - 1] = block_sum<R, C>.
-template <int... R>
-constexpr std::array<std::array<BlockSum, kChunk>, sizeof...(R)> kernel_table(std::integer_sequence<int, R...>) {
-  return {row_of_kernels<R + 1>(std::make_integer_sequence<int, kChunk>{})...};
-}
-
-constexpr auto kKernels = kernel_table(std::make_integer_sequence<int, kRows>{});
 
 }  // namespace
 
@@ -163,13 +95,7 @@ std::unique_ptr<BlockHamiltonian::Kernel> BlockHamiltonian::make_kernel(const Ba
   k.b.assign(static_cast<std::size_t>(k.nr) * k.nr * k.nxp);
   k.c.assign(static_cast<std::size_t>(k.npairs) * k.nxp);
 
-  // Balanced chunks of at most kChunk vectors (5 -> 3 + 2, not 4 + 1).
-  const int nchunks = (k.nv + kChunk - 1) / kChunk;
-  for (int q = 0, start = 0; q < nchunks; ++q) {
-    const int width = (k.nv - start) / (nchunks - q) + ((k.nv - start) % (nchunks - q) != 0 ? 1 : 0);
-    k.chunks.emplace_back(start, width);
-    start += width;
-  }
+  k.chunks = kernel::chunks(k.nv);
   return kernel;
 }
 
@@ -218,7 +144,8 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
           coef[r] = k.t_r.data() + (j0 + r);
           out_rows[r] = k.b.data() + k.cell(i, j0 + r) + v0 * kLanes;
         }
-        kKernels[count - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp, out_rows);
+        kernel::kernels(false)[count - 1][width - 1](nr, coef, nr, k.psi.data() + k.cell(i, 0) + v0 * kLanes, k.nxp,
+                                                     out_rows);
       }
     }
     // c: coefficients psi(i, j, k') of each pair, rows the columns of T_x.
@@ -232,7 +159,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out) 
           coef[r] = k.psi.data() + k.cell(i, q0 + r);
           out_rows[r] = k.c.data() + k.slot(first_pair + q0 + r) + v0 * kLanes;
         }
-        kKernels[count - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, out_rows);
+        kernel::kernels(false)[count - 1][width - 1](nx, coef, 1, k.t_x.data() + v0 * kLanes, k.nxp, out_rows);
       }
     }
   };

@@ -1,21 +1,29 @@
 #pragma once
-// The potential of the J = 0 problem in Radau coordinates.
+// The potential of the triatomic in Radau coordinates.
 //
-// radau_potential(R1, R2, x): the water surface `pots` (hartree) at the bond
+// radau_surface(masses): the water surface `pots` (hartree) at the bond
 // geometry of the Radau distances R1, R2 (bohr) and x, the cosine of the angle
-// between the Radau vectors: (r1, r2, cb) = radtobond(R1, R2, x), the angle
-// portable::acos(cb). Not capped: the basis caps it at its ceiling. Needs the
-// masses of `bdata` (either unit: only their ratios enter). Pure function.
+// between the Radau vectors: (r1, r2, cb) = radtobond(R1, R2, x) with the
+// molecule's masses (electron masses; only their ratios enter), the angle
+// portable::acos(cb). The surface is the same for every isotopologue; the
+// masses place the canonical point. Not capped: the bases cap it at their
+// ceiling. Pure function.
+// radau_potential(R1, R2, x): the same with the masses of `bdata` (for water
+// after complete_bdata the bits of radau_surface(Masses::water())).
 //
 // RadauPotential: any potential of (R1, R2, x) in hartree, for example a model
-// without angular dependence in tests. The basis evaluates it once per grid
+// without angular dependence in tests. The bases evaluate it once per grid
 // point at construction, never in the Hamiltonian action.
 #include <functional>
+
+#include "potential/radau.h"
+#include "rovib/masses.h"
 
 namespace wexla::rovib {
 
 using RadauPotential = std::function<double(double R1, double R2, double x)>;
 
 double radau_potential(double R1, double R2, double x);
+RadauPotential radau_surface(const Masses& masses);
 
 }  // namespace wexla::rovib

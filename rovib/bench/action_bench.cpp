@@ -1,7 +1,9 @@
-// Speed of one Hamiltonian action per symmetry block on the default grid, for
-// one thread and for every hardware thread, against the machine's non-fused
+// Speed of one Hamiltonian action on the default grid (26 x 26 x 30), for one
+// thread and for every hardware thread, against the machine's non-fused
 // floating-point peak measured in the same run by a register kernel of
-// independent vector multiplies and adds (as wide as the build's vectors).
+// independent vector multiplies and adds (as wide as the build's vectors):
+// the J = 0 symmetry blocks, and the rotational blocks of water for J = 3 and
+// J = 7 (both parities: k = 0 .. J and k = 1 .. J).
 // Counters: flops (per apply), flop/s, peak flop/s (same thread count),
 // peak_fraction.
 #include <benchmark/benchmark.h>
@@ -12,12 +14,15 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "rovib/block_hamiltonian.h"
+#include "rovib/rotational_basis.h"
+#include "rovib/rotational_hamiltonian.h"
 #include "rovib/simd.h"
 
 namespace wexla::rovib {
@@ -123,6 +128,42 @@ void BM_apply(benchmark::State& state) {
 BENCHMARK(BM_apply)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8, all_threads()}})
     ->ArgNames({"b2", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The rotational basis of water for J and parity flag p on the default grid.
+const RotationalBasis& rotational_basis_of(int J, int p) {
+  static std::map<std::pair<int, int>, std::unique_ptr<RotationalBasis>> cache;
+  auto& slot = cache[{J, p}];
+  if (!slot) {
+    complete_bdata();
+    slot = std::make_unique<RotationalBasis>(rotational_basis(Masses::water(), RotationalParameters{}, J, p));
+  }
+  return *slot;
+}
+
+void BM_rotational(benchmark::State& state) {
+  const int J = static_cast<int>(state.range(0)), kmin = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  const RotationalBasis& basis = rotational_basis_of(J, J + kmin);  // J + p even for kmin = 0
+  RotationalHamiltonian h(basis);
+  parallel::ThreadTeam team(threads);
+  std::vector<double> in(h.dim(), 1.0 / std::sqrt(static_cast<double>(h.dim()))), out(h.dim());
+  for (auto _ : state) {
+    h.apply(in, out, team);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const double flops = h.flops();
+  const double peak = measured_peak(threads);
+  state.counters["flops"] = flops;
+  state.counters["flop/s"] = benchmark::Counter(flops, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_flop/s"] = peak;
+  state.counters["peak_fraction"] = benchmark::Counter(flops / peak, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_rotational)
+    ->ArgsProduct({{3, 7}, {0, 1}, {1, 2, 4, 8, all_threads()}})
+    ->ArgNames({"J", "kmin", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -60,10 +60,16 @@ inline std::vector<double> dense_matrix(lanczos::BlockOperator& op) {
   return a;
 }
 
-// All eigenvalues, ascending (tql; the matrix is overwritten).
-inline std::vector<double> eigenvalues(std::vector<double>& a, int n) {
-  std::vector<double> d(n), e(n);
-  tql(n, n, a, d, e);
+// All eigenvalues, ascending, of the n x n column-major matrix a (tql on a
+// copy whose columns are padded to an odd length: with a leading dimension of
+// a multiple of 512 doubles the reduction's walks along the rows fall into a
+// few cache sets, and the same bits cost several times longer).
+inline std::vector<double> eigenvalues(const std::vector<double>& a, int n) {
+  const int ld = n + 9 - n % 2;
+  std::vector<double> padded(static_cast<std::size_t>(ld) * n), d(n), e(n);
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < n; ++r) padded[static_cast<std::size_t>(c) * ld + r] = a[static_cast<std::size_t>(c) * n + r];
+  tql(ld, n, padded, d, e);
   return d;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Trust checks, run after the normal build and tests:
-#   (a) the whole test suite built with AddressSanitizer and UBSan
-#       (-fno-sanitize-recover), through ctest;
+#   (a) the whole test suite built with clang, AddressSanitizer and UBSan
+#       with float-cast-overflow (a double converted to an integer that
+#       cannot hold it, which GCC's UBSan does not check;
+#       -fno-sanitize-recover), through ctest;
 #   (b) the programs under that build: wexla-1 (10000 steps), then
 #       `echo 10000 | wexla-2`, and wexla-3d on its default grid (its CSV the
 #       Release build's), with any sanitizer report failing the run;
@@ -42,14 +44,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 [ "${1:-}" = --tools ] && exit 0
 
-# (a) Sanitizer build of everything, asserts kept on (-O2 -g, no NDEBUG).
-say "(a) configure and build the whole tree with -DWEXLA_SANITIZE=ON in $san_build"
-cmake -S "$top" -B "$san_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# (a) Sanitizer build of everything with clang, asserts kept on (-O2 -g, no
+# NDEBUG). A folder configured with another compiler is started afresh.
+say "(a) configure and build the whole tree with clang and -DWEXLA_SANITIZE=ON in $san_build"
+if [ -f "$san_build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$san_build/CMakeCache.txt"; then
+  rm -rf "$san_build"
+fi
+cmake -S "$top" -B "$san_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DWEXLA_SANITIZE=ON -DWEXLA_WERROR=ON >/dev/null \
   || fail "configure of the sanitizer build"
 cmake --build "$san_build" -j "$jobs" >"$san_build.log" 2>&1 || { tail -n 40 "$san_build.log"; fail "sanitizer build"; }
 elapsed
-say "(a) the test suite under ASan+UBSan"
+say "(a) the test suite under ASan+UBSan (clang, float-cast-overflow included)"
 ctest --test-dir "$san_build" -j "$jobs" --output-on-failure || fail "test suite under the sanitizers"
 elapsed
 

@@ -74,6 +74,7 @@ const char* reason_name(Reason reason) {
     case kReasonResolved: return "resolved";
     case kReasonStretch: return "stretch";
     case kReasonLeftover: return "leftover";
+    case kReasonGrid: return "grid";
   }
   return "";
 }

@@ -21,6 +21,8 @@
 //                  its polyad (its stretch label is in doubt)
 //        leftover  no product was left for the level (more levels than
 //                  places): its label is the product of largest weight
+//        grid      set by the program, not here: the grid does not hold the
+//                  level (wexla-3d/grid_checks.h), whatever its weights
 // Cost: O(L^2 C) for the assignment (C = sum c_p columns) and L P for the rest.
 #include <optional>
 #include <span>
@@ -46,10 +48,12 @@ enum Reason : unsigned {
   kReasonResolved = 1u << 2,
   kReasonStretch = 1u << 3,
   kReasonLeftover = 1u << 4,
+  kReasonGrid = 1u << 5,
 };
-inline constexpr Reason kReasons[] = {kReasonWeight, kReasonMixed, kReasonResolved, kReasonStretch, kReasonLeftover};
+inline constexpr Reason kReasons[] = {kReasonWeight,  kReasonMixed,    kReasonResolved,
+                                      kReasonStretch, kReasonLeftover, kReasonGrid};
 
-// "weight", "mixed", "resolved", "stretch", "leftover".
+// "weight", "mixed", "resolved", "stretch", "leftover", "grid".
 const char* reason_name(Reason reason);
 // The names of the bits set, in the order of kReasons, joined by `separator`.
 std::string reason_text(unsigned reasons, const char* separator);

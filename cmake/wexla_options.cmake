@@ -16,9 +16,16 @@ endif()
 if(WEXLA_ARCH)
   add_compile_options(-march=${WEXLA_ARCH})
 endif()
+# With clang the undefined-behaviour checks include float-cast-overflow (a
+# double converted to an integer type that cannot hold it), which GCC's set
+# lacks.
 if(WEXLA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(wexla_sanitizers address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    string(APPEND wexla_sanitizers ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${wexla_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${wexla_sanitizers} -fno-sanitize-recover=all)
 endif()
 
 # wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable with the test

@@ -28,6 +28,11 @@ private:
 // Exit statuses.
 inline constexpr int kStopStatus = 1;  // a STOP of the numerical routines
 inline constexpr int kIoStatus = 2;    // a file or input that cannot be used
+// The outputs are written, but the run did not do all it was asked (a
+// solver stopped at its step cap, no level found, a grid that cannot hold
+// the molecule): the error stream says what is missing or not to be trusted.
+// Not a Fatal: the program returns it from its run once everything is written.
+inline constexpr int kIncompleteStatus = 3;
 
 // Ends the program with the line "STOP" + one blank + `message`, status 1.
 // `message` is passed exactly as the routine quotes it, leading blanks included:

@@ -111,6 +111,16 @@ std::string general_number(double x) {
   return s;
 }
 
+std::string short_fixed(double x, int decimals) {
+  char buf[64];
+  if (std::fabs(x) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.6g", x);
+  }
+  return buf;
+}
+
 FreeLine& FreeLine::num(std::int32_t i) {
   text_ += ' ';
   text_ += int_field(i, 11);

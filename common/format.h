@@ -65,6 +65,12 @@ private:
 // Shortest round-trip text of a 64-bit float, as used in free-format lines.
 std::string general_number(double x);
 
+// A number for a message or a heading, never long: `decimals` digits after
+// the point ("%.*f") while the value is below 1e15 in magnitude, else six
+// significant digits ("%.6g": "1e+300", not 300 digits); "nan", "inf" and
+// "-inf" for values that are not finite.
+std::string short_fixed(double x, int decimals);
+
 class FreeLine {
 public:
   FreeLine() : text_(" ") {}

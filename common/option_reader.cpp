@@ -38,14 +38,28 @@ void OptionReader::flag() const {
   if (inline_value_) command_line_error(std::string(name_) + " takes no value");
 }
 
-std::string_view OptionReader::value() {
-  if (inline_value_) return *inline_value_;
-  if (next_ >= args_.size()) command_line_error(std::string(name_) + " needs a value");
-  return args_[next_++];
+std::string_view OptionReader::value(Times times) {
+  std::string_view v;
+  if (inline_value_) {
+    v = *inline_value_;
+  } else {
+    if (next_ >= args_.size()) command_line_error(std::string(name_) + " needs a value");
+    v = args_[next_++];
+  }
+  if (times == Times::once) {
+    for (const auto& [name, first] : given_) {
+      if (name == name_) {
+        command_line_error(std::string(name_) + " given twice (" + excerpt(first) + ", then " + excerpt(v) +
+                           "): it takes one value");
+      }
+    }
+    given_.emplace_back(name_, v);
+  }
+  return v;
 }
 
-std::string OptionReader::path() {
-  const std::string_view v = value();
+std::string OptionReader::path(Times times) {
+  const std::string_view v = value(times);
   if (v.empty()) command_line_error(std::string(name_) + " needs a file name");
   return std::string(v);
 }

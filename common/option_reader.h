@@ -13,6 +13,10 @@
 //     else r.reject();
 //   }
 //
+// An option takes one value: given twice (--nr 12 ... --nr 14) it is refused,
+// naming both values, rather than read as its last one; an option that may
+// repeat asks for its value with Times::repeatable.
+//
 // Every refusal is io_error("command line", what + " (see --help)"), status 2,
 // naming the option; text the user typed is quoted with excerpt() (short,
 // unprintable bytes escaped), so a message never carries raw control bytes.
@@ -28,6 +32,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/line_sink.h"
 
@@ -40,6 +46,8 @@ class OptionReader {
 public:
   // Whether a whole number may carry a leading '+' (real numbers always may).
   enum class Plus { accepted, refused };
+  // Whether an option may be given more than once.
+  enum class Times { once, repeatable };
 
   explicit OptionReader(std::span<const std::string_view> args) : args_(args) {}
 
@@ -53,10 +61,12 @@ public:
   void flag() const;
 
   // The option's value: after '=', else the next argument (which is consumed).
-  std::string_view value();
+  // With Times::once, a second value of the same option is refused:
+  // "--nr given twice ("12", then "14"): it takes one value".
+  std::string_view value(Times times = Times::once);
 
   // A value that names a file: refused when empty.
-  std::string path();
+  std::string path(Times times = Times::once);
 
   // `text` as a finite real number ("1e-3", "+2"): "<name>: "<text>" is not a
   // finite number" otherwise.
@@ -76,6 +86,8 @@ private:
   std::string_view argument_;  // the current argument as written
   std::string_view name_;
   std::optional<std::string_view> inline_value_;
+  // The options read with Times::once so far, with their values.
+  std::vector<std::pair<std::string_view, std::string_view>> given_;
 };
 
 // The four shared options; a program's options extend them.

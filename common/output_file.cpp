@@ -12,9 +12,17 @@
 namespace wexla {
 
 OutputFile::OutputFile(std::string name, Mode mode, Start start) : name_(std::move(name)) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (start == Start::replace ? O_TRUNC : 0);
-  const int fd = ::open(name_.c_str(), flags, 0666);
+  const int flags = O_WRONLY | O_CLOEXEC | (start == Start::replace ? O_TRUNC : 0);
+  // An existing file first, else a new one, so that abandon() knows whether
+  // the file was there before.
+  int fd = ::open(name_.c_str(), flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(name_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    created_ = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(name_.c_str(), flags | O_CREAT, 0666);
+  }
   if (fd < 0) fail("cannot open for writing", errno);
+  kept_ = start == Start::keep;
   file_ = ::fdopen(fd, mode == Mode::binary ? "wb" : "w");
   if (file_ == nullptr) {
     const int err = errno;
@@ -29,9 +37,22 @@ void OutputFile::replace() {
   const int fd = ::fileno(file_);
   if (::fstat(fd, &st) != 0) fail("cannot examine", errno);
   if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) fail("cannot empty", errno);
+  kept_ = false;
+}
+
+void OutputFile::abandon() {
+  if (file_ == nullptr) return;
+  struct stat opened {};
+  struct stat named {};
+  const bool remove = created_ && ::fstat(::fileno(file_), &opened) == 0 && ::stat(name_.c_str(), &named) == 0 &&
+                      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  std::fclose(file_);
+  file_ = nullptr;
+  if (remove) ::unlink(name_.c_str());
 }
 
 OutputFile::~OutputFile() {
+  if (kept_) abandon();
   if (file_ != nullptr) std::fclose(file_);
 }
 

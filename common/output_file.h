@@ -34,6 +34,12 @@ public:
   // Empties the file opened with Start::keep (a regular file; a device or a
   // FIFO has nothing to empty); io_error if that fails. Call before writing.
   void replace();
+  // Closes a file opened with Start::keep that the run will not write after
+  // all: a file the open created is removed, an existing one is left as it
+  // was. Nothing is reported: the run ends for another reason. A file opened
+  // with Start::keep and destroyed before replace() (a run that ends early)
+  // is abandoned so.
+  void abandon();
   void line(std::string_view text) override;
   void write(std::span<const std::byte> bytes);
   void write(std::string_view text);
@@ -45,6 +51,8 @@ private:
   [[noreturn]] void fail(const char* action, int err);
   std::string name_;
   std::FILE* file_ = nullptr;
+  bool created_ = false;  // the open created the file
+  bool kept_ = false;     // opened with Start::keep and not yet replaced
 };
 
 // Opens `name` for appending without writing anything, creating it empty when it

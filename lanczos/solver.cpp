@@ -334,6 +334,7 @@ private:
     run_.matvecs = steps_used_;
     run_.ahead = rec_.matvecs() - steps_used_;
     run_.levels = static_cast<int>(check_.levels.size());
+    run_.unexplained = check_.unexplained;
     run_.seconds += since(start);
   }
 

@@ -94,7 +94,7 @@ struct Settings {
   double merge_tol_cm1 = 1e-4;                    // copies closer than this (plus their bounds) are one level, cm-1
   double margin_cm1 = 500.0;                      // Ritz values up to this above the limit are examined, cm-1
   bool vectors = true;                            // compute the eigenvectors
-  std::size_t kept_bytes = std::size_t{2} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
+  std::size_t kept_bytes = std::size_t{1} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
                                                   // second pass)
   int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (plan_slots)
   // A helper thread per running block brings the pages of its kept vectors
@@ -124,6 +124,9 @@ struct BlockRun {
   double check_seconds = 0;   // of which in the checks
   double vector_seconds = 0;  // of which in the Ritz vectors (a second pass included)
   int checks = 0;
+  // At the last check: unconverged values below the limit that no level
+  // explains (rule (a) of level_rules.h), each a level that may be missing.
+  int unexplained = 0;
 };
 
 struct Spectrum {

@@ -282,9 +282,9 @@ std::size_t RotationalHamiltonian::storage_bytes() const {
 std::size_t rotational_storage_bytes(int nr1, int nr2, int n, int J, int p) {
   const std::size_t blocks = static_cast<std::size_t>(J - (((J + p) & 1) == 0 ? 0 : 1) + 1);
   const std::size_t r1 = nr1, r2 = nr2, nn = n, np = padded(n);
-  const std::size_t slack = 8;  // AlignedDoubles' alignment room
+  constexpr std::size_t slack = 8;  // AlignedDoubles' alignment room
   const std::size_t couplings = blocks - 1;
-  auto aligned = [slack](std::size_t size) { return size == 0 ? 0 : size + slack; };
+  auto aligned = [](std::size_t size) { return size == 0 ? 0 : size + slack; };
   const std::size_t basis =
       2 * (r1 + r2) + r1 * r1 + r2 * r2 + blocks * r1 * r2 * nn + blocks * (nn + nn * nn) + 2 * couplings * nn * nn;
   const std::size_t grid = aligned(blocks * r1 * r2 * np);

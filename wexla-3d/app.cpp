@@ -7,19 +7,19 @@
 #include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
-#include "common/output_file.h"
+#include "common/machine_memory.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
-#include "rovib/block_hamiltonian.h"
 #include "wexla-3d/check_convergence.h"
+#include "wexla-3d/diagnosis.h"
 #include "wexla-3d/export.h"
+#include "wexla-3d/grid_checks.h"
 #include "wexla-3d/grid_rule.h"
+#include "wexla-3d/memory_estimate.h"
+#include "wexla-3d/outputs.h"
 #include "wexla-3d/progress.h"
-#include "wexla-3d/save_states.h"
 #include "wexla-3d/solve.h"
-#include "wexla-3d/stick_svg.h"
-#include "wexla-3d/svg_wavefunction.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
@@ -35,31 +35,28 @@ constexpr rovib::Block kBlocks[2] = {rovib::Block::a1, rovib::Block::b2};
 
 rovib::Block block_of(int solver_block) { return kBlocks[solver_block]; }
 
-}  // namespace
+// The run's memory at most; refused before the work when it exceeds what the
+// machine or the process may take.
+double check_memory(const Options& o) {
+  const MemoryEstimate m = run_memory_estimate(o);
+  refuse_beyond(m, thread_count(o.threads), memory_ceiling());
+  return m.total();
+}
 
-int run(const Options& o, LineSink& out) {
-  if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
-  const Clock::time_point start = Clock::now();
-  if (!o.save_states.empty()) prepare_states_folder(o.save_states);
-  Progress progress(output::stderr_is_terminal());
-  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
-  for (const std::string& note : grid_notes) progress.warn(note);
-  // The masses in electron masses; converted once per process.
-  if (bdata.autocm == 0.0) complete_bdata();
-
-  progress.stage("building the grid", seconds_since(start));
-  const rovib::Basis basis(o.basis);
+// The solver's settings of the options; the ways of sharing the work are
+// solve_grid's.
+lanczos::Settings solver_settings(const Options& o) {
   lanczos::Settings settings;
   settings.limit_cm1 = o.limit_cm1;
   if (o.max_steps) settings.max_steps = *o.max_steps;
   if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
-  const lanczos::Spectrum spectrum =
-      solve_grid(basis, settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
-        progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
-      });
-  progress.stage("labelling the levels", seconds_since(start));
+  return settings;
+}
 
-  // Labels by projection of each level's vector on zero-order products.
+// The table of the levels: each with its label (by projection of its vector
+// on zero-order products), its geometry and the weights of its |psi|^2 on the
+// grid's edges.
+Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spectrum& spectrum) {
   std::vector<assignment::LevelVector> inputs;
   inputs.reserve(spectrum.levels.size());
   for (const lanczos::Level& level : spectrum.levels)
@@ -71,8 +68,6 @@ int run(const Options& o, LineSink& out) {
   Table table;
   table.basis = o.basis;
   table.limit_cm1 = o.limit_cm1;
-  table.grid_notes = grid_notes;
-  table.provenance = provenance_of(settings);
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
     const lanczos::Level& level = spectrum.levels[i];
@@ -86,12 +81,50 @@ int run(const Options& o, LineSink& out) {
     row.copies = level.copies;
     basis.unpack(row.block, level.vector, full);
     row.geometry = geometry.expectation(full);
+    row.edge = edge_weights(basis, full);
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {
     const lanczos::BlockRun& run = spectrum.runs[b];
-    table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged};
+    table.runs[b] = {block_of(run.block), run.steps, run.matvecs, run.converged, run.unexplained};
   }
+  return table;
+}
+
+void write_listing(const Table& table, Options::Format format, LineSink& out) {
+  switch (format) {
+    case Options::Format::csv: write_csv(table, out); break;
+    case Options::Format::json: write_json(table, out); break;
+    case Options::Format::table: write_table(table, out); break;
+  }
+}
+
+}  // namespace
+
+int run(const Options& o, LineSink& out, LineSink& messages) {
+  if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
+  const Clock::time_point start = Clock::now();
+  // The masses in electron masses; converted once per process.
+  if (bdata.autocm == 0.0) complete_bdata();
+  check_grid_before_work(o);
+  const double memory = check_memory(o);
+  Outputs outputs(o);
+
+  Progress progress(output::stderr_is_terminal());
+  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
+  progress.stage("building the grid", seconds_since(start));
+  const rovib::Basis basis(o.basis);
+  const lanczos::Settings settings = solver_settings(o);
+  const lanczos::Spectrum spectrum =
+      solve_grid(basis, settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
+        progress.update(block_of(p.block), p.step, p.converged_levels, seconds_since(start));
+      });
+  progress.stage("labelling the levels", seconds_since(start));
+  Table table = tabulate(o, basis, spectrum);
+  table.grid_notes = grid_notes;
+  table.provenance = provenance_of(settings);
+  table.memory_estimate_bytes = memory;
 
   if (o.check_convergence) {
     table.convergence =
@@ -101,36 +134,18 @@ int run(const Options& o, LineSink& out) {
     progress.note(convergence_summary(table));
   }
 
-  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
-    const int n = picture.level;
-    if (n > static_cast<int>(table.rows.size())) {
-      io_error("command line", "--svg-wavefunction " + std::to_string(n) + ": the run found " +
-                                   std::to_string(table.rows.size()) + " levels up to " +
-                                   std::to_string(static_cast<int>(o.limit_cm1)) +
-                                   " cm-1 above the lowest (raise --limit for higher ones)");
-    }
-  }
+  Diagnosis diagnosis;
+  check_blocks(table, o.max_steps, diagnosis);
+  check_levels_on_grid(table, diagnosis);
+  table.warnings = diagnosis.warnings;
+  table.complete = !diagnosis.incomplete;
   progress.finish();
-  if (!o.svg_spectrum.empty()) {
-    OutputFile f(o.svg_spectrum);
-    write_spectrum_svg(table, f);
-    f.close();
-  }
-  for (const WavefunctionPicture& picture : o.svg_wavefunctions) {
-    const int n = picture.level;
-    const lanczos::Level& level = spectrum.levels[static_cast<std::size_t>(n - 1)];
-    basis.unpack(block_of(level.block), level.vector, full);
-    OutputFile f(picture.file);
-    write_wavefunction_svg(basis, table.rows[static_cast<std::size_t>(n - 1)], full, f);
-    f.close();
-  }
-  if (!o.save_states.empty()) save_states(o.save_states, basis, table, spectrum.levels);
-  switch (o.format) {
-    case Options::Format::csv: write_csv(table, out); break;
-    case Options::Format::json: write_json(table, out); break;
-    case Options::Format::table: write_table(table, out); break;
-  }
-  return 0;
+
+  outputs.write(basis, spectrum, table);
+  write_listing(table, o.format, out);
+  for (const std::string& w : diagnosis.warnings) messages.line("wexla-3d: " + w);
+  outputs.refuse_missing_levels(table);
+  return diagnosis.incomplete ? kIncompleteStatus : 0;
 }
 
 }  // namespace wexla::app3d

@@ -15,7 +15,7 @@ namespace wexla::app3d {
 
 // Solves each enlarged grid of `grid` in turn (solve.h) with `settings` (the
 // run's), its limit kLimitMarginCm1 higher and without eigenvectors, on
-// thread_count(threads, basis) threads, and matches its levels with `rows`.
+// thread_count(threads) threads, and matches its levels with `rows`.
 // `seconds` gives the time since the run's start for the progress line.
 // Cost: three runs on grids larger than the run's.
 ConvergenceCheck check_convergence(const rovib::BasisParameters& grid, const lanczos::Settings& settings, int threads,

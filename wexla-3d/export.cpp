@@ -1,5 +1,6 @@
 #include "wexla-3d/export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -74,7 +75,7 @@ void write_json_convergence(const Table& t, LineSink& out) {
            ",");
   out.line("    \"levels_moving\": [" + moving + "],");
   out.line("    \"summary\": " + json_string(convergence_summary(t)));
-  out.line("  }");
+  out.line("  },");
 }
 
 }  // namespace
@@ -145,8 +146,9 @@ void write_json(const Table& t, LineSink& out) {
              ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
              ", \"mean_r1_bohr\": " + json_number(r.geometry.r1_bohr) + ", \"mean_r_oh_bohr\": " +
              json_number(r.geometry.r_oh_bohr) + ", \"mean_theta_deg\": " + json_number(r.geometry.theta_deg) +
-             ", \"mean_r_hh_bohr\": " + json_number(r.geometry.r_hh_bohr) + json_changes(t, i) + "}" +
-             (i + 1 < t.rows.size() ? "," : ""));
+             ", \"mean_r_hh_bohr\": " + json_number(r.geometry.r_hh_bohr) + ", \"edge_weight_radial\": " +
+             json_number(r.edge.radial) + ", \"edge_weight_angular\": " + json_number(r.edge.angular) +
+             json_changes(t, i) + "}" + (i + 1 < t.rows.size() ? "," : ""));
   }
   out.line("  ],");
   out.line("  \"runs\": [");
@@ -156,8 +158,14 @@ void write_json(const Table& t, LineSink& out) {
              ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) + "}" +
              (i + 1 < t.runs.size() ? "," : ""));
   }
-  out.line(t.convergence ? "  ]," : "  ]");
+  out.line("  ],");
   if (t.convergence) write_json_convergence(t, out);
+  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
+           ",");
+  out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");
+  std::string warnings;
+  for (const std::string& w : t.warnings) warnings += (warnings.empty() ? "" : ", ") + json_string(w);
+  out.line("  \"warnings\": [" + warnings + "]");
   out.line("}");
 }
 

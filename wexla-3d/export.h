@@ -31,13 +31,18 @@
 //                "weight", "v1_2", "v2_2", "v3_2" (null without a second
 //                label), "weight2", "uncertain_reason" (as in the CSV),
 //                "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr",
+//                "edge_weight_radial", "edge_weight_angular" (grid_checks.h),
 //                with a convergence check "change_nr_cm1", "change_range_cm1",
 //                "change_nx_cm1" (null where there is none)}, ...],
 //    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...],
 //    with a convergence check "convergence": {"threshold_cm1", "limit_margin_cm1",
 //      "enlargements": [{"key", "direction", "enlarged", "what", "grid", "steps",
 //      "converged"}, ...], "largest_change_cm1", "largest_level",
-//      "largest_direction", "levels_moving": [numbers], "summary"}}
+//      "largest_direction", "levels_moving": [numbers], "summary"},
+//    "memory_estimate_bytes": what the run may take at most (memory_estimate.h),
+//    "complete": false when the run did not do all it was asked (exit status 3),
+//    "warnings": [the lines of the error stream about the run, without the
+//                 program's name]}
 // Strict JSON: a value that is not finite is written as null.
 #include "common/line_sink.h"
 #include "wexla-3d/table.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "output/stderr_sink.h"
 #include "output/stdout_sink.h"
 #include "wexla-3d/app.h"
 #include "wexla-3d/options.h"
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     // Every option is checked before any work.
     const wexla::app3d::Options options = wexla::app3d::parse_options(args);
     wexla::output::StdoutSink out;
-    const int status = wexla::app3d::run(options, out);
+    wexla::output::StderrSink messages;
+    const int status = wexla::app3d::run(options, out, messages);
     out.close();
     return status;
   });

@@ -101,7 +101,7 @@ Options parse_options(std::span<const std::string_view> args) {
       o.svg_spectrum = r.path();
     } else if (arg == "--svg-wavefunction") {
       // N, or N=FILE: the level before the first '=', the file after it.
-      const std::string_view text = r.value();
+      const std::string_view text = r.value(OptionReader::Times::repeatable);
       const std::size_t eq = text.find('=');
       WavefunctionPicture p;
       p.level = int_in(r, text.substr(0, eq), 1, 1000000, "a level number");
@@ -162,10 +162,19 @@ std::string help_text() {
       "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
       "                       (default %d)\n"
       "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
-      "                       0 <= r-min < r-max (default %g to %g)\n"
+      "                       0 <= r-min < r-max <= 6 (default %g to %g). The\n"
+      "                       surface is meant for distances up to 6 bohr (a\n"
+      "                       stretched bond is at its dissociation plateau\n"
+      "                       there; beyond 8 bohr the fit falls again, which no\n"
+      "                       molecule does). The range must hold the ground\n"
+      "                       level: reach 0.2 bohr beyond its classical turning\n"
+      "                       points along one O-H stretch (1.539 and 2.100\n"
+      "                       bohr), so r-min <= 1.33 and r-max >= 2.30\n"
       "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
       "                       Radau angle), 2..%d (default %d up to 16000 cm-1)\n"
-      "  --ceiling E          cap of the potential, hartree, > 0 (default %g)\n",
+      "  --ceiling E          cap of the potential, hartree (default %g); the\n"
+      "                       lowest level (4634.8 cm-1 above the minimum) plus\n"
+      "                       --limit must lie below it\n",
       kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
       rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
   return std::string(R"(Usage: wexla-3d [options]
@@ -188,8 +197,10 @@ Run:
   --limit CM1          report levels up to this energy above the lowest, cm-1,
                        >= 0 (default 12000)
   --max-steps N        cap on the Lanczos steps of each block (default: the
-                       solver's); a block that reaches it is reported as not
-                       converged in the closing line
+                       solver's, 20000); a block that reaches it before its
+                       levels are complete is named on the error stream with
+                       how many levels may be missing, and the run ends with
+                       exit status 3 after its output
   --bound-max CM1      residual bound below which a level counts as converged,
                        cm-1, > 0 (default: the solver's)
   --threads N          threads of the run, >= 1; the numbers are the same to
@@ -222,9 +233,10 @@ Output (the table on standard output unless --csv or --json):
                        weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,
                        mean_theta_deg,mean_r_hh_bohr (the last four: the
                        geometry below)
-  --json               the same fields as JSON, with the grid, the runs and
-                       what the numbers depend on: version, masses, cm-1 per
-                       hartree, the solver's settings
+  --json               the same fields as JSON, with the grid, the runs, what
+                       the numbers depend on (version, masses, cm-1 per
+                       hartree, the solver's settings), the weights on the
+                       grid's edges, the memory estimate and the warnings
   --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
                        v1 v2 v3
   --svg-wavefunction N[=FILE]
@@ -233,7 +245,8 @@ Output (the table on standard output unless --csv or --json):
                        (beside it for B2 levels, which vanish there), with the
                        nodes of psi and the axes zoomed to where |psi|^2 is;
                        written to FILE, by default "wavefunction-N.svg"; may
-                       repeat
+                       repeat. A level beyond those found is refused, with
+                       exit status 2, after the table and the other pictures
   --help               this text
   --version            the program's version
 
@@ -266,8 +279,17 @@ How the table is made:
            the level that carries that second label, so both members of a
            mixed pair); resolved, the level's largest weight went to another
            level that holds more of it; stretch, the label's stretch state
-           lies less than half in its polyad; leftover, no product was left.
-           The label is then the rule's best guess.
+           lies less than half in its polyad; leftover, no product was left;
+           grid, the grid does not hold the level (below). The label is then
+           the rule's best guess.
+  grid     After the run, on the error stream, naming the levels and what to
+           enlarge, their labels uncertain ("grid"): a lowest level more than
+           1 % from water's zero-point energy on this surface, 4634.8 cm-1
+           (every level); levels above the ceiling; levels above the energy
+           at which a stretch along one distance reaches within 0.2 bohr of
+           the range's ends; levels with more than 10 % of |psi|^2 on the
+           first and last radial points of either distance, or more than 20 %
+           on the first and last angular points.
 
   convergence check  The change of a level is the larger in size of the
            change of its energy and of its energy above the lowest, enlarged
@@ -286,9 +308,26 @@ How the table is made:
            r_HH (bohr), each point's bond geometry from the Radau-to-bond
            transform.
 
-Bad options (an unknown option, a malformed number, a grid size below 2 or
-above its capacity, a radial range with R below 0 or empty, a negative limit)
-end the program with a message before any work, exit status 2.
+Memory: before the work the run estimates what it may take at most (in the
+JSON as memory_estimate_bytes, the same for any thread count): the kept
+Lanczos vectors, up to 512 MB per block; twice the eigenvectors of the levels
+expected below the limit (a harmonic count of water's levels, a little above
+the true one) and their coefficients; six copies of the grid (nr^2 nx values
+of 8 bytes) and 64 MB for the program. A run whose estimate, with 8 MB of
+stack per thread, exceeds the machine's memory (MemTotal), or the
+address-space limit (ulimit -v) when one is set and smaller, is refused
+before the work.
+
+Exit status: 0 a complete run; 2 a bad option or output, refused before any
+work with one line naming the option (an unknown option, a malformed number,
+a value given twice, a grid size below 2 or above its capacity, a radial
+range or ceiling that cannot hold the molecule or a limit above the cap, a
+run beyond the memory, two outputs that are one file or an output that is
+the standard output, a picture file that cannot be opened), or a picture of
+a level beyond those found, after the output; 3 a run that did not do all it
+was asked: a block stopped at --max-steps, no level found, a grid that does
+not hold the levels (above); its output is written and the error stream says
+what is missing.
 )";
 }
 

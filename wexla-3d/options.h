@@ -3,11 +3,11 @@
 //
 // Options take their value as the next argument or after '=' (--nx 40,
 // --nx=40); --svg-wavefunction N[=FILE] may repeat (a level named twice to
-// one file is drawn once).
+// one file is drawn once), any other option with a value is given once.
 // Refused before any work, by io_error("command line", ...) (status 2) naming
 // the option, the value and what was expected:
 //   an unknown option or argument, a missing or malformed value, a value
-//     given to a flag, --csv with --json;
+//     given to a flag, an option given twice, --csv with --json;
 //   a grid size below 2 or above its capacity (rovib/basis.h), --nr-primitive
 //     below --nr, a radial range with r-min below 0 or r-max not above r-min;
 //   a ceiling or a bound of 0 or below, a limit below 0;
@@ -16,6 +16,9 @@
 //   --svg-spectrum naming the file of a --svg-wavefunction, two
 //     --svg-wavefunction of different levels naming one file, N= without a
 //     file name.
+// What needs the surface or the machine (the grid holding the molecule, the
+// memory, the output files by their identity) is checked next, before the
+// work: grid_checks.h, memory_estimate.h, outputs.h.
 #include <optional>
 #include <span>
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "common/format.h"
 #include "output/format_string.h"
+#include "output/text_columns.h"
 #include "wexla-3d/check_convergence.h"
 
 namespace wexla::app3d {
@@ -15,17 +17,26 @@ std::string label_text(const assignment::Label& l) {
 
 void write_table(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
-  out.line(format(" J = 0 levels of water up to %.1f cm-1 above the lowest", t.limit_cm1));
+  out.line(" J = 0 levels of water up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
   out.line(
-      format(" grid: %d optimized radial points from %d sine points in (%.2f, %.2f) bohr, %d angular points; "
+      format(" grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
              "potential capped at %g hartree",
-             b.nr, b.nr_primitive, b.r_min, b.r_max, b.nx, b.ceiling));
+             b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
   out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
   const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
-  std::string columns;
+  std::vector<output::Column> layout = {{"     #", 1, 5},
+                                        {"       energy/cm-1", 1, 17},
+                                        {"   above lowest/cm-1", 1, 19},
+                                        {"  sym", 2, 3, true},
+                                        {"   v1", 2, 3},
+                                        {" v2", 0, 3},
+                                        {" v3", 0, 3},
+                                        {"", 1, 2, true},
+                                        {"      bound/cm-1", 1, 13},
+                                        {"  copies", 1, 7}};
   if (check) {
     out.line(" convergence check: each level's change in cm-1 on the grid enlarged in one direction at a time,");
     out.line("   levels matched in order within their block (\"-\": no partner, or not enlarged):");
@@ -35,22 +46,22 @@ void write_table(const Table& t, LineSink& out) {
     }
     out.line("");
     for (const Direction d : kDirections)
-      columns += format(" %10s", (std::string("d(") + direction_key(d) + ")").c_str());
+      layout.push_back({format(" %10s", (std::string("d(") + direction_key(d) + ")").c_str()), 1, 10});
   }
-  out.line("     #       energy/cm-1   above lowest/cm-1  sym   v1 v2 v3      bound/cm-1  copies" + columns);
+  output::TextColumns columns(std::move(layout));
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
-    std::string changes;
+    std::vector<std::string> fields = {std::to_string(r.number),           format("%.6f", r.energy_cm1),
+                                       format("%.6f", r.above_lowest_cm1), rovib::block_name(r.block),
+                                       std::to_string(r.label.v1),         std::to_string(r.label.v2),
+                                       std::to_string(r.label.v3),         r.label.uncertain() ? "?" : "",
+                                       format("%.1e", r.bound_cm1),        std::to_string(r.copies)};
     if (check) {
-      for (const std::optional<double>& c : check->changes[i]) {
-        changes += format(" %10s", c ? format("%+.1e", *c).c_str() : "-");
-      }
+      for (const std::optional<double>& c : check->changes[i]) fields.push_back(c ? format("%+.1e", *c) : "-");
     }
-    out.line(format(" %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d", r.number, r.energy_cm1, r.above_lowest_cm1,
-                    rovib::block_name(r.block), r.label.v1, r.label.v2, r.label.v3, r.label.uncertain() ? "?" : "",
-                    r.bound_cm1, r.copies) +
-             changes);
+    columns.add(std::move(fields));
   }
+  columns.write(out);
   out.line("");
   int a1 = 0, uncertain = 0;
   for (const LevelRow& r : t.rows) {

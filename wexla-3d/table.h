@@ -14,6 +14,11 @@
 // ends with its changes on the enlarged grids (d(nr), d(range), d(nx), cm-1;
 // "-" where the level has no partner or the direction was not enlarged) and
 // a last line gives the largest change (convergence_summary).
+// The columns widen for a field longer than their width (a quantum number of
+// 100, an energy of 1e9 cm-1: output/text_columns.h), so that no two fields
+// run together; at their widths the lines are
+//   " %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d" (+ " %10s" per change)
+// The warnings of the run go to the error stream, not into the table.
 #include <array>
 #include <optional>
 #include <string>
@@ -29,6 +34,14 @@
 
 namespace wexla::app3d {
 
+// The weight of a level's |psi|^2 on the grid's edges: the points with R1
+// or R2 at the first or last radial point, and those at the first or last
+// angular point.
+struct EdgeWeights {
+  double radial = 0;
+  double angular = 0;
+};
+
 struct LevelRow {
   int number = 0;  // 1, 2, ... in ascending energy, both blocks
   double energy_cm1 = 0;
@@ -38,6 +51,7 @@ struct LevelRow {
   double bound_cm1 = 0;           // residual bound
   int copies = 0;                 // Lanczos copies merged into the level
   assignment::Geometry geometry;  // <R1>, <r_OH>, <theta>, <r_HH> (CSV and JSON only)
+  EdgeWeights edge;               // (JSON only)
 };
 
 struct BlockSummary {
@@ -45,6 +59,7 @@ struct BlockSummary {
   int steps = 0;
   int matvecs = 0;
   bool converged = false;
+  int unexplained = 0;  // at the last check: values below the limit that no level explains
 };
 
 struct Table {
@@ -58,6 +73,11 @@ struct Table {
   Provenance provenance;             // version, constants, solver settings (JSON only)
   // --check-convergence: each level's change on the enlarged grids.
   std::optional<ConvergenceCheck> convergence;
+  double memory_estimate_bytes = 0;  // what the run may take at most (memory_estimate.h; JSON only)
+  // What the run says about itself (diagnosis.h): the warnings of the error
+  // stream, and whether it did all it was asked (JSON only).
+  std::vector<std::string> warnings;
+  bool complete = true;
   // No wall time: the same input gives the same bytes (the terminal progress
   // shows the elapsed time).
 };

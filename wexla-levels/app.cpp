@@ -1,11 +1,12 @@
 #include "wexla-levels/app.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <string>
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/file_identity.h"
+#include "common/format.h"
 #include "common/output_file.h"
 #include "output/format_string.h"
 #include "report/reader.h"
@@ -25,29 +26,47 @@ using output::format;
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec)) return true;
-  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) && !ec;
+// The pictures asked for, as the command line names them.
+std::vector<NamedOutput> pictures(const Options& o) {
+  std::vector<NamedOutput> named;
+  if (!o.svg_spectrum.empty()) named.push_back({"--svg-spectrum", o.svg_spectrum});
+  if (!o.svg_convergence.empty()) named.push_back({"--svg-convergence", o.svg_convergence});
+  return named;
 }
 
-void refuse_overwrite(const std::string& picture, const Options& o) {
-  for (const std::string* input : {&o.report, &o.coefficients}) {
-    if (same_file(picture, *input)) {
-      io_error(picture, "is an input of this run; a picture is never written over " + *input);
+// Two pictures that are one file, a picture on a standard stream, and a
+// picture over an input, judged by the files (common/file_identity.h).
+void refuse_colliding_outputs(const Options& o) {
+  const std::vector<NamedOutput> named = pictures(o);
+  refuse_shared_outputs(named);
+  for (const NamedOutput& picture : named) {
+    const FileIdentity id = FileIdentity::of_path(picture.path);
+    for (const std::string* input : {&o.report, &o.coefficients}) {
+      if (id.collides_with(FileIdentity::of_path(*input))) {
+        io_error(picture.path, "is an input of this run; a picture is never written over " + *input);
+      }
     }
   }
 }
 
+// A table without a level is not a result: why, on `messages`.
+bool report_no_level(const LevelTable& table, LineSink& messages) {
+  if (!table.levels.empty()) return false;
+  const std::size_t values = table.unconverged.size();
+  const std::string below = "below " + short_fixed(table.thresholds.emax, 1) + " cm-1";
+  messages.line(values == 0
+                    ? "wexla-levels: no value of the report lies " + below + ": the table is empty (raise --emax)"
+                    : format("wexla-levels: no converged level %s: the table is empty; the %zu value%s there "
+                             "%s not converged (more Lanczos steps in wexla-1, or a larger --bound-max)",
+                             below.c_str(), values, values == 1 ? "" : "s", values == 1 ? "is" : "are"));
+  return true;
+}
+
 }  // namespace
 
-int run_levels(const Options& o, LineSink& out) {
+int run_levels(const Options& o, LineSink& out, LineSink& messages) {
   if (answer_standard_options(o, "wexla-levels", help_text, out)) return 0;
-  if (!o.svg_spectrum.empty()) refuse_overwrite(o.svg_spectrum, o);
-  if (!o.svg_convergence.empty()) refuse_overwrite(o.svg_convergence, o);
-  if (!o.svg_spectrum.empty() && !o.svg_convergence.empty() && same_file(o.svg_spectrum, o.svg_convergence)) {
-    io_error(o.svg_spectrum, "named for both pictures");
-  }
+  refuse_colliding_outputs(o);
 
   const Report report = read_report(o.report);
   const LanczosMatrix matrix = read_lanczos_matrix(o.coefficients, report.kl);
@@ -106,7 +125,7 @@ int run_levels(const Options& o, LineSink& out) {
     case Options::Format::json: write_json(table, o.all, out); break;
     case Options::Format::table: write_table(table, o.all, out); break;
   }
-  return 0;
+  return report_no_level(table, messages) ? kIncompleteStatus : 0;
 }
 
 }  // namespace wexla

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/format.h"
 #include "wexla-levels/level_table.h"
 
 namespace wexla {
@@ -14,11 +15,7 @@ namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-std::string cm1(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9f", x);
-  return buf;
-}
+std::string cm1(double x) { return short_fixed(x, 9); }
 
 }  // namespace
 

@@ -105,7 +105,14 @@ How the table is made:
 Checks: the report's kl must not exceed the records of ck.dat, and the energies
 must be the eigenvalues of T from ck.dat (recomputed by Sturm bisection to 1e-6
 relative); files of different runs, a report cut short or a missing file end
-the program with a message naming the file and line (exit status 2).
+the program with a message naming the file and line (exit status 2). Before
+anything is read, an option given twice, two pictures that are one file, a
+picture that is an input, the standard output or the error stream (judged by
+the file, whatever its spelling) are refused (exit status 2).
+
+Exit status: 0 a table of levels; 2 a bad option, file or input (the message
+names it); 3 a table without a level (every value below emax unconverged, or
+none there): the output is written and the error stream says why.
 )";
 }
 

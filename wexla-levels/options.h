@@ -2,9 +2,10 @@
 // The command line of wexla-levels.
 //
 // Options take their value as the next argument or after '=' (--emax 25000,
-// --emax=25000). Anything else, a missing or malformed value, or contradicting
-// options end the program through io_error("command line", ...) (status 2) with a
-// message naming the option and what was expected.
+// --emax=25000), each once. Anything else, a missing or malformed value, an
+// option given twice, or contradicting options end the program through
+// io_error("command line", ...) (status 2) with a message naming the option and
+// what was expected.
 #include <optional>
 #include <span>
 #include <string>

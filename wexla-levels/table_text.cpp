@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "common/format.h"
 #include "output/format_string.h"
+#include "output/text_columns.h"
 
 namespace wexla {
 
@@ -13,8 +15,8 @@ using output::format;
 
 void write_table(const LevelTable& table, bool all, LineSink& out) {
   const Thresholds& t = table.thresholds;
-  out.line(format(" Levels below %.1f cm-1 from %s (kl = %d) and %s", t.emax, table.report_name.c_str(), table.kl,
-                  table.coefficient_name.c_str()));
+  out.line(format(" Levels below %s cm-1 from %s (kl = %d) and %s", short_fixed(t.emax, 1).c_str(),
+                  table.report_name.c_str(), table.kl, table.coefficient_name.c_str()));
   out.line(
       format(" converged: bound = |beta(kl) z(i,2)| * 219474.64 <= %.2e cm-1; copies merged within %.2e cm-1 "
              "+ bounds",
@@ -25,24 +27,32 @@ void write_table(const LevelTable& table, bool all, LineSink& out) {
              table.weight_scale, t.a1_min, t.b2_max));
   out.line(format("   levels closer than %g cm-1 are an A1/B2 pair (larger w: A1)", t.pair_gap));
   out.line("");
-  out.line("     #       energy/cm-1   above lowest/cm-1  sym     bound/cm-1  copies      w/W  pair");
+  output::TextColumns columns({{"     #", 1, 5},
+                               {"       energy/cm-1", 1, 17},
+                               {"   above lowest/cm-1", 1, 19},
+                               {"  sym", 2, 5, true},
+                               {"     bound/cm-1", 1, 13},
+                               {"  copies", 1, 7},
+                               {"      w/W", 1, 9},
+                               {"  pair", 1, 5}});
   for (const Level& lv : table.levels) {
-    const std::string pair = lv.partner > 0 ? std::to_string(lv.partner) : "-";
-    out.line(format(" %5d %17.6f %19.6f  %-5s %13.1e %7d %9.1e %5s", lv.number, lv.energy, lv.above_lowest,
-                    symmetry_name(lv.symmetry), lv.bound, lv.copies, lv.weight, pair.c_str()));
+    columns.add({std::to_string(lv.number), format("%.6f", lv.energy), format("%.6f", lv.above_lowest),
+                 symmetry_name(lv.symmetry), format("%.1e", lv.bound), std::to_string(lv.copies),
+                 format("%.1e", lv.weight), lv.partner > 0 ? std::to_string(lv.partner) : "-"});
   }
+  columns.write(out);
   out.line("");
   const std::size_t nu = table.unconverged.size();
   const std::size_t nl = table.levels.size();
   const std::string levels = std::to_string(nl) + (nl == 1 ? " level" : " levels");
   if (nu == 0) {
-    out.line(format(" %s; no value below %.1f cm-1 is unconverged", levels.c_str(), t.emax));
+    out.line(format(" %s; no value below %s cm-1 is unconverged", levels.c_str(), short_fixed(t.emax, 1).c_str()));
   } else {
     out.line(
-        format(" %s; %zu more value%s below %.1f cm-1 %s not converged (bound > %.2e cm-1): not "
+        format(" %s; %zu more value%s below %s cm-1 %s not converged (bound > %.2e cm-1): not "
                "levels%s",
-               levels.c_str(), nu, nu == 1 ? "" : "s", t.emax, nu == 1 ? "is" : "are", t.bound_max,
-               all ? "" : " (--all lists them)"));
+               levels.c_str(), nu, nu == 1 ? "" : "s", short_fixed(t.emax, 1).c_str(), nu == 1 ? "is" : "are",
+               t.bound_max, all ? "" : " (--all lists them)"));
   }
   if (all && nu > 0) {
     out.line("");

@@ -81,5 +81,26 @@ TEST(FreeFormat, FloatsRoundTrip) {
   EXPECT_EQ(general_number(kNaN), "nan");
 }
 
+// Messages and headings quote a value in a few characters, whatever its size.
+TEST(ShortFixed, FixedPointUntilTheDigitsWouldRunOn) {
+  const struct {
+    double x;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {12000.0, 1, "12000.0"},
+      {3.8, 2, "3.80"},
+      {-0.05, 1, "-0.1"},
+      {9.99e14, 0, "999000000000000"},
+      {1e15, 1, "1e+15"},
+      {-1e300, 1, "-1e+300"},
+      {1.7976931348623157e308, 9, "1.79769e+308"},
+      {kNaN, 1, "nan"},
+      {INFINITY, 1, "inf"},
+      {-INFINITY, 2, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(short_fixed(c.x, c.decimals), c.text) << c.x;
+}
+
 }  // namespace
 }  // namespace wexla

@@ -15,8 +15,8 @@ namespace wexla {
 namespace {
 
 // A small program's option loop: --on (flag), --n (whole number, '+' as the
-// caller chooses), --x (real), --file (path). Returns what it read, one
-// "name=value;" per option, or the refusal's line.
+// caller chooses), --x (real), --file (path), --many (a path that may repeat).
+// Returns what it read, one "name=value;" per option, or the refusal's line.
 std::string read(std::vector<std::string_view> args, OptionReader::Plus plus = OptionReader::Plus::accepted) {
   std::string got;
   try {
@@ -34,6 +34,8 @@ std::string read(std::vector<std::string_view> args, OptionReader::Plus plus = O
         got += name + "=" + buf + ";";
       } else if (name == "--file") {
         got += name + "=" + r.path() + ";";
+      } else if (name == "--many") {
+        got += name + "=" + r.path(OptionReader::Times::repeatable) + ";";
       } else {
         r.reject();
       }
@@ -99,6 +101,26 @@ TEST(OptionReader, RefusesNamingTheOptionAndQuotingTheTextEscaped) {
   for (const auto& c : cases) {
     EXPECT_EQ(read(c.args), c.line);
   }
+}
+
+// A value option given twice is refused, whatever its spelling, rather than
+// read as its last value; flags and repeatable options may come again.
+TEST(OptionReader, AValueGivenTwiceIsRefusedNamingBoth) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string read;
+  } cases[] = {
+      {{"--n", "12", "--n", "14"},
+       "command line: --n given twice (\"12\", then \"14\"): it takes one value (see --help)"},
+      {{"--n=12", "--on", "--n", "12"},
+       "command line: --n given twice (\"12\", then \"12\"): it takes one value (see --help)"},
+      {{"--file", "a.svg", "--x", "1", "--file=b\x1b"},
+       "command line: --file given twice (\"a.svg\", then \"b\\x1B\"): it takes one value (see --help)"},
+      {{"--on", "--on", "--n", "1"}, "--on;--on;--n=1;"},
+      {{"--many", "a", "--many=b", "--many", "a"}, "--many=a;--many=b;--many=a;"},
+      {{"--n", "1", "--x", "2"}, "--n=1;--x=2;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read(c.args), c.read);
 }
 
 TEST(OptionReader, APlusSignOnAWholeNumberIsTheCallersChoice) {

@@ -1,7 +1,9 @@
-// The three programs' command lines, run as a user runs them in a folder that
-// holds an earlier run's results: --help and --version print and end with
-// status 0, anything else is refused with a usage line and status 2, and in
-// every case the folder is left exactly as it was.
+// The programs' command lines, run as a user runs them in a folder that holds
+// an earlier run's results: --help and --version print and end with status 0,
+// anything else is refused with one line and status 2 before any work (an
+// option given twice, outputs that are one file or a standard stream, grids
+// that cannot hold the molecule), and in every case the folder is left
+// exactly as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +46,29 @@ const Case kCases[] = {
     // An argument is quoted short and escaped, whatever it holds.
     {"levels_unknown_escaped", LEVELS_PATH, {"--\x1b[2J" + std::string(5000, 'x')}, 2, "",
      "wexla-levels: command line: unknown option \"--\\x1B[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+    {"levels_option_twice", LEVELS_PATH, {"--emax", "3e4", "--emax=2e4"}, 2, "",
+     "wexla-levels: command line: --emax given twice (\"3e4\", then \"2e4\"): it takes one value"},
+    {"levels_pictures_one_file", LEVELS_PATH, {"--svg-spectrum", "./a.svg", "--svg-convergence", "a.svg"}, 2, "",
+     "wexla-levels: command line: --svg-spectrum \"./a.svg\" and --svg-convergence \"a.svg\" are one file"},
+    {"levels_picture_on_stdout", LEVELS_PATH, {"--svg-convergence", "/proc/self/fd/1"}, 2, "",
+     "wexla-levels: command line: --svg-convergence \"/proc/self/fd/1\" is the standard output"},
+    {"levels_picture_over_input", LEVELS_PATH, {"--svg-spectrum", "./wexla-2.out"}, 2, "",
+     "wexla-levels: ./wexla-2.out: is an input of this run"},
+    {"3d_version", WEXLA3D_PATH, {"--version"}, 0, "wexla-3d 0.9.0\n", ""},
+    {"3d_option_twice", WEXLA3D_PATH, {"--limit", "9000", "--nx", "20", "--limit", "8000"}, 2, "",
+     "wexla-3d: command line: --limit given twice (\"9000\", then \"8000\"): it takes one value"},
+    {"3d_pictures_one_file", WEXLA3D_PATH, {"--svg-wavefunction", "2", "--svg-spectrum", "./wavefunction-2.svg"}, 2,
+     "", "wexla-3d: command line: --svg-spectrum \"./wavefunction-2.svg\" and --svg-wavefunction 2"},
+    {"3d_picture_on_stdout", WEXLA3D_PATH, {"--svg-spectrum", "/dev/stdout"}, 2, "",
+     "wexla-3d: command line: --svg-spectrum \"/dev/stdout\" is the standard output"},
+    {"3d_range_beyond_the_surface", WEXLA3D_PATH, {"--r-max", "1e6"}, 2, "",
+     "wexla-3d: command line: --r-max 1e+06: the surface is meant for Radau distances up to 6 bohr"},
+    {"3d_range_without_the_well", WEXLA3D_PATH, {"--r-min", "0", "--r-max", "0.5"}, 2, "",
+     "wexla-3d: command line: the radial range --r-min 0 to --r-max 0.5 bohr cannot hold the ground level"},
+    {"3d_limit_above_the_cap", WEXLA3D_PATH, {"--limit", "1e9"}, 2, "",
+     "wexla-3d: command line: --limit 1e+09: its levels would lie above the potential's cap"},
+    {"3d_limit_quoted_short", WEXLA3D_PATH, {"--limit", "1e300", "--svg-wavefunction", "999"}, 2, "",
+     "wexla-3d: command line: --limit 1e+300: its levels would lie above"},
 };
 // clang-format on
 

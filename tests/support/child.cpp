@@ -51,9 +51,14 @@ Outcome run_child(const std::string& program, const ChildSetup& setup) {
       const rlimit lim{static_cast<rlim_t>(setup.file_size_limit), static_cast<rlim_t>(setup.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
-    if (setup.address_space_limit >= 0) {
-      const rlimit lim{static_cast<rlim_t>(setup.address_space_limit), static_cast<rlim_t>(setup.address_space_limit)};
-      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(127);
+    const struct {
+      long bytes;
+      int resource;
+    } limits[] = {
+        {setup.address_space_limit, RLIMIT_AS}, {setup.data_limit, RLIMIT_DATA}, {setup.stack_limit, RLIMIT_STACK}};
+    for (const auto& l : limits) {
+      const rlimit lim{static_cast<rlim_t>(l.bytes), static_cast<rlim_t>(l.bytes)};
+      if (l.bytes >= 0 && setrlimit(l.resource, &lim) != 0) _exit(127);
     }
     execv(program.c_str(), argv.data());
     _exit(126);

@@ -1,9 +1,9 @@
 #pragma once
 // Runs a built program in a child process, as a user would from a shell: in a
 // working folder prepared by the test, with given arguments and standard input,
-// and under a chosen fault if any (a file size limit, an address-space limit,
-// a removed working folder, a closed stream, an input that is a device or a
-// folder).
+// and under a chosen fault if any (a file size, address-space, data or stack
+// limit, a removed working folder, a closed stream, an input that is a device
+// or a folder).
 //
 // The child's standard output and error stream are captured in files outside
 // the working folder, so that a fault in the folder cannot hide the message.
@@ -30,12 +30,18 @@ struct ChildSetup {
   // (end the process) in the child, as under a user's shell; a program must
   // ignore it itself so that the write fails with EFBIG and is reported.
   long file_size_limit = -1;
+  // RLIMIT_AS in bytes (`ulimit -v`), or -1 for none. Builds with
+  // AddressSanitizer cannot start under such a limit (their shadow memory
+  // alone exceeds it): tests that set one skip there.
+  long address_space_limit = -1;
+  // RLIMIT_DATA in bytes (the private writable memory: every allocation and
+  // thread stack, not the address space an estimate is compared with), and
+  // RLIMIT_STACK in bytes (the main stack, and the size of every thread's
+  // stack), or -1 for none.
+  long data_limit = -1;
+  long stack_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;
-  // RLIMIT_AS (the address space: every allocation and thread stack) in
-  // bytes, or -1 for none. (Not with the address sanitizer, whose shadow
-  // memory needs far more.)
-  long address_space_limit = -1;
 };
 
 struct Outcome {

@@ -158,7 +158,10 @@ TEST(Options, HelpExplainsEveryOptionAndRule) {
                            "labels",
                            "uncertain",
                            "polyad",
-                           "exit status 2"}) {
+                           "exit status 2",
+                           "r-max <= 6",
+                           "memory_estimate_bytes",
+                           "; 3 a run that did not do all"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   // The defaults quoted are the basis defaults, which the lowest band keeps;

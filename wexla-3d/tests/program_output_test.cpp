@@ -23,8 +23,16 @@ Table small_table() {
   bend.reasons = assignment::kReasonMixed;
   assignment::Label stretch{0, 0, 1, 0.99, std::nullopt, 0.0};
   t.rows = {
-      {1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6, {1.8039779976606258, 1.84, 104.4, 2.9}},
-      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0}},
+      {1,
+       4634.766718781234,
+       0.0,
+       rovib::Block::a1,
+       ground,
+       8.6e-6,
+       6,
+       {1.8039779976606258, 1.84, 104.4, 2.9},
+       {1e-6, 2e-11}},
+      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0}, {0.25, 0.0}},
       {3,
        8390.598493,
        3755.8317741,
@@ -32,12 +40,16 @@ Table small_table() {
        stretch,
        std::numeric_limits<double>::quiet_NaN(),
        3,
-       {1.83, std::numeric_limits<double>::infinity(), 104.0, 2.95}},
+       {1.83, std::numeric_limits<double>::infinity(), 104.0, 2.95},
+       {}},
   };
   t.provenance.version = "0.9.0";
   t.provenance.masses_amu = {1.00782503207, 15.99491461956, 1.00782503207};
   t.provenance.seeds = {1, 2};
-  t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true}, BlockSummary{rovib::Block::b2, 20000, 40000, false}};
+  t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true, 0}, BlockSummary{rovib::Block::b2, 20000, 40000, false, 2}};
+  t.memory_estimate_bytes = 1.25e9;
+  t.complete = false;
+  t.warnings = {"B2 block stopped at the step cap", "a \"quoted\" word"};
   return t;
 }
 
@@ -112,7 +124,8 @@ TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_NE(text.find("\"v1\": 0, \"v2\": 8, \"v3\": 0,"), std::string::npos);
   EXPECT_NE(text.find("\"uncertain\": true, \"weight\": 0.6405, \"v1_2\": 1, \"v2_2\": 5, \"v3_2\": 0, \"weight2\": "
                       "0.2753, \"uncertain_reason\": \"mixed\", \"mean_r1_bohr\": 1.81, \"mean_r_oh_bohr\": 1.85, "
-                      "\"mean_theta_deg\": 0.30000000000000004, \"mean_r_hh_bohr\": 3.0}"),
+                      "\"mean_theta_deg\": 0.30000000000000004, \"mean_r_hh_bohr\": 3.0, \"edge_weight_radial\": 0.25, "
+                      "\"edge_weight_angular\": 0.0}"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\"v1_2\": null, \"v2_2\": null, \"v3_2\": null, \"weight2\": 0.0, \"uncertain_reason\": \"\", "
@@ -123,6 +136,11 @@ TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   EXPECT_NE(text.find("\"masses_amu\": {\"H1\": 1.00782503207, \"O\": 15.99491461956, \"H2\": 1.00782503207}"),
             std::string::npos);
   EXPECT_NE(text.find("\"seeds\": [1, 2]"), std::string::npos);
+  // What the run says about itself.
+  EXPECT_NE(text.find("\"memory_estimate_bytes\": 1250000000,\n  \"complete\": false,\n"), std::string::npos);
+  EXPECT_NE(text.find("\"warnings\": [\"B2 block stopped at the step cap\", \"a \\\"quoted\\\" word\"]\n}"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("{\"symmetry\": \"B2\", \"steps\": 20000, \"matvecs\": 40000, \"converged\": false"),
             std::string::npos);
   // Brackets balance and every object but the last of a list is followed by a comma.
@@ -205,6 +223,50 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
                             0),
             0u)
       << capped[0];
+}
+
+// The end column of each whitespace-separated word of a line.
+std::vector<std::size_t> word_ends(const std::string& line) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) ends.push_back(i + 1);
+  }
+  return ends;
+}
+
+// Quantum numbers of 100 and more, energies of a million cm-1 and beyond, a
+// level number of six digits: the columns widen, every field stays apart
+// from its neighbours and in line with the same field of every other row.
+TEST(Output, TableColumnsNeverRunTogether) {
+  Table t = small_table();
+  t.rows[1].label = {100, 120, 1, 0.3, std::nullopt, 0.0};
+  t.rows[1].label.reasons = assignment::kReasonWeight;
+  t.rows[1].energy_cm1 = 1.0e6;
+  t.rows[1].above_lowest_cm1 = 123456789012.5;
+  t.rows[2].label = {3, 100, 101, 0.9, std::nullopt, 0.0};
+  t.rows[2].number = 123456;
+  t.rows[2].copies = 12345678;
+  StringSink out;
+  write_table(t, out);
+  // The rows: from the heading to the blank line.
+  std::vector<std::string> rows;
+  bool in_rows = false;
+  for (const std::string& l : out.lines) {
+    if (in_rows && l.empty()) break;
+    if (in_rows) rows.push_back(l);
+    in_rows = in_rows || l.find("energy/cm-1") != std::string::npos;
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  // The ground level's row: number, energy, above, symmetry, v1 v2 v3,
+  // bound, copies; the other two carry a "?" or not.
+  const std::vector<std::size_t> ground = word_ends(rows[0]);
+  ASSERT_EQ(ground.size(), 9u) << rows[0];
+  const std::vector<std::size_t> uncertain = word_ends(rows[1]);
+  ASSERT_EQ(uncertain.size(), 10u) << rows[1];
+  EXPECT_EQ(word_ends(rows[2]), ground) << rows[2];
+  for (std::size_t w = 0; w < 7; ++w) EXPECT_EQ(uncertain[w], ground[w]) << rows[1];
+  EXPECT_NE(rows[1].find(" 100 120   1 ?"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find(" 123456 "), std::string::npos) << rows[2];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // XML, the labels of the lowest levels, its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "output/npy.h"
 #include "tests/support/child.h"
@@ -41,8 +44,14 @@ protected:
     setup.args = args;
     return testing::run_child(WEXLA3D_PROGRAM, setup);
   }
+  // The small grid with `extra`; an option of `extra` replaces the grid's own
+  // (each option is given once).
   Result run_small(std::vector<std::string> extra) const {
-    std::vector<std::string> args = kSmallGrid;
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i + 1 < kSmallGrid.size(); i += 2) {
+      if (std::find(extra.begin(), extra.end(), kSmallGrid[i]) != extra.end()) continue;
+      args.insert(args.end(), {kSmallGrid[i], kSmallGrid[i + 1]});
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     return run(args);
   }
@@ -57,6 +66,16 @@ protected:
 private:
   testing::TempFolder folder_;
 };
+
+// The error stream without the notes on a grid smaller than its limit's
+// default, which the small grid of these tests always draws.
+std::string without_grid_notes(const std::string& err) {
+  std::string kept;
+  for (const std::string& line : lines_of(err)) {
+    if (line.rfind("wexla-3d: warning: the grid is smaller than the default", 0) != 0) kept += line + "\n";
+  }
+  return kept;
+}
 
 // A CSV row as a map from the header's names.
 std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
@@ -422,7 +441,8 @@ TEST_F(Program, PicturesAreWellFormedSvg) {
   EXPECT_EQ(read_file(path("wavefunction-1.svg")).find("<path class=\"node\""), std::string::npos);
 }
 
-// The smallest grid, 2 points per coordinate: every picture still well-formed.
+// The smallest grid, 2 points per coordinate: every picture still well-formed
+// (the run says the grid cannot hold the levels: status 3).
 TEST_F(Program, PicturesOfTheSmallestGridAreWellFormed) {
   const Result r = run({"--csv", "--nr",
                         "2",     "--nr-primitive",
@@ -435,7 +455,8 @@ TEST_F(Program, PicturesOfTheSmallestGridAreWellFormed) {
                         "2",     "--svg-wavefunction",
                         "3",     "--svg-wavefunction",
                         "4"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("2 radial points cannot hold it"), std::string::npos) << r.err;
   const auto rows = csv_rows(r.out);
   ASSERT_GE(rows.size(), 4u);
   bool b2 = false;
@@ -594,6 +615,23 @@ TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
       {{"--wavefunction", "1"}, "unknown option \"--wavefunction\""},
       {{"--svg-spectrum", "s.svg", "--nr", "0"}, "--nr: \"0\""},
       {{"--save-states", ""}, "--save-states needs a file name"},
+      {{"--nx", "20", "--limit", "9000", "--nx", "24"}, "--nx given twice (\"20\", then \"24\"): it takes one value"},
+      // Grids and limits that would run for minutes and report nonsense.
+      {{"--r-max", "1e6"}, "--r-max 1e+06: the surface is meant for Radau distances up to 6 bohr"},
+      {{"--r-min", "5", "--r-max", "6"}, "the radial range --r-min 5 to --r-max 6 bohr cannot hold the ground level"},
+      {{"--r-min", "1.7", "--r-max", "1.9"}, "(--r-min at most 1.33, --r-max at least 2.30)"},
+      {{"--limit", "1e9"}, "--limit 1e+09: its levels would lie above the potential's cap, --ceiling 1 hartree"},
+      {{"--ceiling", "0.01"}, "--ceiling 0.01 hartree (2194.7 cm-1 above the minimum) caps the potential below"},
+      {{"--svg-spectrum", "./s.svg", "--svg-wavefunction", "3", "--svg-spectrum", "s.svg"},
+       "--svg-spectrum given twice"},
+      {{"--svg-spectrum", "./wavefunction-3.svg", "--svg-wavefunction", "3"},
+       "--svg-spectrum \"./wavefunction-3.svg\" and --svg-wavefunction 3 \"wavefunction-3.svg\" are one file"},
+      {{"--svg-wavefunction", "2=a.svg", "--svg-wavefunction", "3=./a.svg"},
+       "--svg-wavefunction 2 \"a.svg\" and --svg-wavefunction 3 \"./a.svg\" are one file"},
+      {{"--svg-spectrum", "states/index.json", "--save-states", "./states"},
+       "--svg-spectrum \"states/index.json\" and --save-states \"./states/index.json\" are one file"},
+      {{"--svg-spectrum", "/dev/stdout"}, "--svg-spectrum \"/dev/stdout\" is the standard output"},
+      {{"--svg-spectrum", "/proc/self/fd/2"}, "--svg-spectrum \"/proc/self/fd/2\" is the error stream"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -612,11 +650,153 @@ TEST_F(Program, RefusesBadOptionsBeforeAnyWork) {
   EXPECT_NE(taken.err.find("taken/states: cannot be created as the folder of --save-states"), std::string::npos)
       << taken.err;
   std::filesystem::remove(path("taken"));
-  // A level the run does not find: refused before any picture is written.
-  const Result r = run_small({"--svg-spectrum", "s.svg", "--svg-wavefunction", "999"});
+}
+
+// A picture of a level the run does not find: the table and the other
+// pictures are written, then the refusal; no file is left for that level.
+TEST_F(Program, APictureOfALevelNotFoundIsRefusedAfterTheTable) {
+  testing::write_file(path("wavefunction-40.svg"), "earlier picture");
+  const Result r = run_small({"--csv", "--svg-spectrum", "s.svg", "--svg-wavefunction", "2", "--svg-wavefunction",
+                              "999", "--svg-wavefunction", "40"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--svg-wavefunction 999: the run found"), std::string::npos) << r.err;
-  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(without_grid_notes(r.err),
+            "wexla-3d: command line: --svg-wavefunction 999, 40: the run found 15 levels up to 8000.0 cm-1 above the "
+            "lowest (raise --limit for higher ones)\n");
+  EXPECT_EQ(csv_rows(r.out).size(), 15u);
+  EXPECT_EQ(xml_fault(read_file(path("s.svg"))), "");
+  EXPECT_EQ(xml_fault(read_file(path("wavefunction-2.svg"))), "");
+  EXPECT_EQ(read_file(path("wavefunction-40.svg")), "earlier picture");
+  std::vector<std::string> names = files();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"s.svg", "wavefunction-2.svg", "wavefunction-40.svg"}));
+}
+
+// Every output is opened before the work and none emptied until all are:
+// a picture that cannot be written leaves the earlier ones as they were.
+TEST_F(Program, AnOutputThatCannotBeOpenedStopsTheRunBeforeAnyIsReplaced) {
+  testing::write_file(path("s.svg"), "earlier spectrum");
+  testing::write_file(path("wavefunction-1.svg"), "earlier picture");
+  ASSERT_EQ(::mkdir(path("wavefunction-2.svg").c_str(), 0755), 0);
+  const Result r = run(
+      {"--nr", "40", "--nx", "50", "--svg-spectrum", "s.svg", "--svg-wavefunction", "1", "--svg-wavefunction", "2"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "wexla-3d: wavefunction-2.svg: cannot open for writing: Is a directory\n");
+  EXPECT_EQ(read_file(path("s.svg")), "earlier spectrum");
+  EXPECT_EQ(read_file(path("wavefunction-1.svg")), "earlier picture");
+}
+
+// A run stopped by the step cap: the levels it has in every format, each
+// block named on the error stream with how many levels may be missing, and
+// exit status 3.
+TEST_F(Program, AStepCapReachedIsIncompleteInEveryFormat) {
+  const std::string a1 =
+      "wexla-3d: A1 block stopped at the step cap (--max-steps 100) before its levels up to 8000.0 "
+      "cm-1 above the lowest were complete: 2 found, at least 8 and up to about 10 missing";
+  const std::string b2 =
+      "wexla-3d: B2 block stopped at the step cap (--max-steps 100) before its levels up to 8000.0 "
+      "cm-1 above the lowest were complete: 2 found, at least 2 and up to about 3 missing";
+  const Result table = run_small({"--max-steps", "100"});
+  const Result csv = run_small({"--max-steps", "100", "--csv"});
+  const Result json = run_small({"--max-steps", "100", "--json"});
+  for (const Result* r : {&table, &csv, &json}) {
+    EXPECT_EQ(r->status, 3) << r->err;
+    const auto lines = lines_of(without_grid_notes(r->err));
+    ASSERT_EQ(lines.size(), 2u) << r->err;
+    EXPECT_EQ(lines[0].rfind(a1, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind(b2, 0), 0u) << lines[1];
+  }
+  EXPECT_EQ(csv_rows(csv.out).size(), 4u);
+  EXPECT_EQ(json_levels(json.out).size(), 4u);
+  EXPECT_NE(table.out.find(" 4 levels (2 A1, 2 B2)"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("(NOT converged: step cap reached)"), std::string::npos);
+  EXPECT_TRUE(strict_json(json.out));
+  EXPECT_NE(json.out.find("\"complete\": false,"), std::string::npos);
+  EXPECT_NE(json.out.find("\"warnings\": [\"A1 block stopped at the step cap"), std::string::npos) << json.out;
+  // Ten steps find nothing at all: an empty table, and the run says so.
+  const Result none = run_small({"--max-steps", "10", "--csv"});
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(csv_rows(none.out).size(), 0u);
+  EXPECT_NE(none.err.find("wexla-3d: no level was found: the table is empty"), std::string::npos) << none.err;
+  // A complete run writes nothing on the error stream and ends with 0.
+  const Result complete = run_small({"--csv"});
+  EXPECT_EQ(complete.status, 0);
+  EXPECT_EQ(without_grid_notes(complete.err), "");
+}
+
+// Grids that cannot hold the molecule: each run ends with status 3, the error
+// stream names what to enlarge, and no level it names keeps a certain label.
+TEST_F(Program, AGridThatCannotHoldTheMoleculeIsNeverAPlainTable) {
+  const struct {
+    std::vector<std::string> args;
+    std::string warning;
+    std::size_t first_uncertain;  // levels from here on are marked
+  } cases[] = {
+      {{"--nr", "2"}, "more than 10 % of the density on the first and last radial points: 2 radial points", 1},
+      {{"--nx", "2"}, "more than 20 % of the density on the first and last angular points: 2 angular points", 1},
+      {{"--nx", "4"}, "from water's zero-point energy on this surface (4634.8 cm-1): this grid does not hold", 1},
+      {{"--r-min", "1.3", "--r-max", "2.5"},
+       "where a stretch along one distance reaches within 0.2 bohr of the ends",
+       3},
+      {{"--ceiling", "0.03", "--limit", "100"}, "from water's zero-point energy", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    const Result r = run_small([&] {
+      std::vector<std::string> a = c.args;
+      a.push_back("--csv");
+      return a;
+    }());
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    const auto rows = csv_rows(r.out);
+    ASSERT_GE(rows.size(), c.first_uncertain);
+    for (std::size_t i = c.first_uncertain - 1; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].at("uncertain"), "yes") << i + 1;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The memory estimate of the JSON bounds what the run takes: under an
+// address-space limit just above it the run completes; under a smaller one it
+// is refused before the work, with the estimate.
+TEST_F(Program, TheMemoryEstimateBoundsTheRunAndARunBeyondALimitIsRefused) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+  const Result json = run({"--json", "--threads", "2"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::string key = "\"memory_estimate_bytes\": ";
+  const std::size_t at = json.out.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const double estimate = std::stod(json.out.substr(at + key.size()));
+  EXPECT_GT(estimate, 1e9);  // 1 GB of kept vectors for both blocks
+
+  testing::ChildSetup fits;
+  fits.dir = path("");
+  fits.args = {"--csv", "--threads", "2"};
+  fits.address_space_limit = static_cast<long>(estimate * 1.02) + 2 * 8 * 1048576;  // and two stacks
+  const Result within = testing::run_child(WEXLA3D_PROGRAM, fits);
+  EXPECT_EQ(within.status, 0) << within.err;
+  EXPECT_EQ(csv_rows(within.out).size(), 36u);
+
+  testing::ChildSetup small = fits;
+  small.address_space_limit = 300000000;
+  const Result refused = testing::run_child(WEXLA3D_PROGRAM, small);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("wexla-3d: command line: the run may need ", 0), 0u) << refused.err;
+  EXPECT_NE(refused.err.find("more than the address-space limit (ulimit -v), 300 MB: lower --limit"), std::string::npos)
+      << refused.err;
 }
 
 TEST_F(Program, HelpAndVersionEndAtOnce) {

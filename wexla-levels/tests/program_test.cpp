@@ -1,6 +1,7 @@
 // wexla-levels from its options to its output, on files written the way wexla-1
 // and wexla-2 write them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "wexla-levels/export.h"
 #include "wexla-levels/level_table.h"
 #include "wexla-levels/options.h"
+#include "wexla-levels/table_text.h"
 #include "wexla-levels/tests/problems.h"
 
 namespace wexla {
@@ -142,7 +144,9 @@ protected:
     args.insert(args.end(), extra.begin(), extra.end());
     const std::vector<std::string_view> views(args.begin(), args.end());
     StringSink out;
-    EXPECT_EQ(run_levels(parse_options(views), out), 0);
+    StringSink messages;
+    EXPECT_EQ(run_levels(parse_options(views), out, messages), 0);
+    EXPECT_TRUE(messages.lines.empty());
     return out;
   }
   LevelTable expected_table(const LanczosMatrix& m) const {
@@ -274,7 +278,8 @@ TEST_F(Program, OutputsStayWellFormedWhateverTheFileNames) {
                                          "--json",         "--all"};
   const std::vector<std::string_view> views(args.begin(), args.end());
   StringSink out;
-  ASSERT_EQ(run_levels(parse_options(views), out), 0);
+  StringSink messages;
+  ASSERT_EQ(run_levels(parse_options(views), out, messages), 0);
   testing::write_text(path("out.json"), joined(out));
   const std::string script = path("check.py");
   testing::write_text(script,
@@ -363,7 +368,8 @@ TEST_F(Program, FilesThatBelongTogetherAreNeverCalledInconsistent) {
       const std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
       const std::vector<std::string_view> views(args.begin(), args.end());
       StringSink out;
-      run_levels(parse_options(views), out);
+      StringSink messages;
+      run_levels(parse_options(views), out, messages);
     });
     EXPECT_EQ(line.find("not from the same run"), std::string::npos) << c.what << ": " << line;
     EXPECT_EQ(line.find("nan"), std::string::npos) << c.what << ": " << line;
@@ -424,6 +430,97 @@ TEST_F(Program, NeverWritesAPictureOverAnInput) {
   const std::string line = fatal_line([&] { run({"--svg-convergence", path("ck.dat")}); });
   EXPECT_NE(line.find("is an input of this run"), std::string::npos) << line;
   EXPECT_EQ(std::filesystem::file_size(path("ck.dat")), size);
+}
+
+// Outputs are judged by the file they name, not by its spelling: a picture
+// over an input through another path or a link, two pictures in one file, a
+// picture on a standard stream. Each is refused before anything is read.
+TEST_F(Program, OutputsThatAreOneFileAreRefusedByTheFilesIdentity) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  ASSERT_EQ(::link(path("ck.dat").c_str(), path("linked.dat").c_str()), 0);
+  const std::string d = dir();
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--svg-spectrum", d + "/./ck.dat"}, d + "/./ck.dat: is an input of this run; a picture is never written over "},
+      {{"--svg-convergence", path("linked.dat")}, path("linked.dat") + ": is an input of this run"},
+      {{"--svg-spectrum", path("a.svg"), "--svg-convergence",
+        d + "/../" + std::filesystem::path(d).filename().string() + "/a.svg"},
+       "command line: --svg-spectrum \"" + path("a.svg") + "\" and --svg-convergence"},
+      {{"--svg-spectrum", "/dev/stdout"},
+       "command line: --svg-spectrum \"/dev/stdout\" is the standard output, where the program's text goes"},
+  };
+  const std::string before = testing::read_file(path("ck.dat"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const std::string line = fatal_line([&] { run(c.args); });
+    EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+    EXPECT_FALSE(std::filesystem::exists(path("a.svg")));
+  }
+  EXPECT_EQ(testing::read_file(path("ck.dat")), before);
+}
+
+// A table without a level is no result: everything is written, the error
+// stream says why, and the status is 3 (incomplete).
+TEST_F(Program, ATableWithoutALevelIsIncomplete) {
+  const LanczosMatrix m = testing::planted_matrix();
+  write_run(m, m);
+  const struct {
+    std::vector<std::string> extra;
+    std::string message;
+  } cases[] = {
+      {{"--emax", "1000"},
+       "wexla-levels: no value of the report lies below 1000.0 cm-1: the table is empty (raise --emax)"},
+      {{"--bound-max", "0", "--csv"},
+       "wexla-levels: no converged level below 30000.0 cm-1: the table is empty; the 14 values there are not converged "
+       "(more Lanczos steps in wexla-1, or a larger --bound-max)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--report", path("wexla-2.out"), "--coefficients", path("ck.dat")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    StringSink out, messages;
+    EXPECT_EQ(run_levels(parse_options(views), out, messages), kIncompleteStatus);
+    EXPECT_EQ(messages.lines, std::vector<std::string>{c.message});
+    EXPECT_FALSE(out.lines.empty());
+  }
+}
+
+// Energies of a million cm-1 and beyond, six-digit level numbers and copies:
+// the columns widen and no two fields run together.
+TEST(TableText, ColumnsNeverRunTogether) {
+  LevelTable t;
+  t.thresholds.emax = 1e300;
+  t.levels = {{1, 4389.4928, 0.0, Symmetry::a1, 1e-9, 3, 1.0, 0, 1},
+              {2, 1.0e6, 995610.5, Symmetry::mixed, 2.5e-3, 1234567, 1e-3, 0, 2},
+              {123456, 1.0e12, 1.0e12, Symmetry::b2, 1e100, 1, 0.0, 123455, 3}};
+  StringSink out;
+  write_table(t, false, out);
+  EXPECT_EQ(out.lines[0].rfind(" Levels below 1e+300 cm-1 from", 0), 0u) << out.lines[0];
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < out.lines.size(); ++i) {
+    if (out.lines[i].find("energy/cm-1") == std::string::npos) continue;
+    for (std::size_t j = i + 1; j < out.lines.size() && !out.lines[j].empty(); ++j) lines.push_back(out.lines[j]);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<std::size_t> first_ends;
+  for (const std::string& l : lines) {
+    std::istringstream words(l);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    EXPECT_EQ(w.size(), 8u) << l;
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (l[i] != ' ' && (i + 1 == l.size() || l[i + 1] == ' ')) ends.push_back(i + 1);
+    }
+    // Right-aligned fields end in one column; the symmetry name starts in one.
+    if (first_ends.empty()) first_ends = ends;
+    for (const std::size_t c : {0u, 1u, 2u, 4u, 5u, 6u, 7u}) EXPECT_EQ(ends[c], first_ends[c]) << l;
+  }
+  EXPECT_NE(lines[2].find(" 123455"), std::string::npos);
 }
 
 TEST_F(Program, PictureThatCannotBeWrittenLeavesTheOtherAsItWas) {
@@ -499,6 +596,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--all=yes"}, "--all takes no value"},
       {{"--a1-min", "-4", "--b2-max", "-3"}, "--b2-max must not exceed --a1-min"},
       {{"--report", ""}, "--report needs a file name"},
+      {{"--emax", "3e4", "--all", "--emax", "2e4"}, "--emax given twice (\"3e4\", then \"2e4\"): it takes one value"},
+      {{"--svg-spectrum", "a.svg", "--svg-spectrum=b.svg"}, "--svg-spectrum given twice"},
   };
   for (const auto& c : cases) {
     const std::string line = fatal_line([&] { parse_options(c.args); });

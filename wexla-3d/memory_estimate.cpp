@@ -1,0 +1,48 @@
+#include "wexla-3d/memory_estimate.h"
+
+#include <algorithm>
+
+#include "common/option_reader.h"
+#include "lanczos/solver.h"
+#include "lanczos/storage.h"
+#include "rovib/well.h"
+
+namespace wexla::app3d {
+
+MemoryEstimate run_memory_estimate(const Options& o) {
+  lanczos::Settings solver;
+  if (o.max_steps) solver.max_steps = *o.max_steps;
+  const int nr = o.basis.nr, nx = o.basis.nx;
+  const double full = static_cast<double>(nr) * nr * nx;
+  const int dim[2] = {nx * nr * (nr + 1) / 2, nx * nr * (nr - 1) / 2};
+  const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
+  const int levels[2] = {static_cast<int>(std::clamp(expected.a1, 1.0, static_cast<double>(dim[0]))),
+                         static_cast<int>(std::min(expected.b2, static_cast<double>(dim[1])))};
+  // Every step the cap allows, as when the blocks run at the same time.
+  const lanczos::BlockShape shapes[2] = {{dim[0], levels[0], solver.max_steps}, {dim[1], levels[1], solver.max_steps}};
+  const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, 2);
+  constexpr double kProgramBytes = 64.0 * 1048576;
+  MemoryEstimate m;
+  m.grid_bytes = 6 * full * sizeof(double) + kProgramBytes;
+  for (const lanczos::BlockStorage& b : storage.blocks) {
+    m.kept_bytes += static_cast<double>(b.kept);
+    m.level_bytes += static_cast<double>(b.ritz + b.vectors);
+    m.grid_bytes += static_cast<double>(b.recursion + b.checks);
+  }
+  return m;
+}
+
+double stack_bytes(int threads) { return threads * 8.0 * 1048576; }
+
+void refuse_beyond(const MemoryEstimate& m, int threads, const std::optional<MemoryCeiling>& ceiling) {
+  const double need = m.total() + stack_bytes(threads);
+  if (!ceiling || need <= static_cast<double>(ceiling->bytes)) return;
+  command_line_error("the run may need " + byte_text(need) + " (" + byte_text(m.kept_bytes) +
+                     " of kept Lanczos vectors, " + byte_text(m.level_bytes) + " of level vectors, " +
+                     byte_text(stack_bytes(threads)) + " of stacks for " + std::to_string(threads) +
+                     (threads == 1 ? " thread" : " threads") + "), more than " + ceiling->what + ", " +
+                     byte_text(static_cast<double>(ceiling->bytes)) +
+                     ": lower --limit, --max-steps, --threads or the grid (--nr, --nx)");
+}
+
+}  // namespace wexla::app3d

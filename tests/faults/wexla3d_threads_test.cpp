@@ -12,10 +12,20 @@
 namespace wexla::faults {
 namespace {
 
+// Built with a sanitizer (GCC defines __SANITIZE_*__, clang answers
+// __has_feature).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WEXLA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define WEXLA_SANITIZED 1
+#endif
+#endif
+
 const std::string kProgram = WEXLA3D_PATH;
 
 TEST(Wexla3dThreads, FailuresOnAnyThreadEndWithTheirMessageAndStatus2) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(WEXLA_SANITIZED)
   GTEST_SKIP() << "memory limits and the address sanitizer's shadow memory do not mix";
 #endif
   struct Case {

@@ -27,8 +27,10 @@
 // (recursion + checks + kept + ritz) of the `at_once` blocks with the most,
 // as if they all ran at the same time (plan_slots gives the count of slots).
 // With one slot the kept storage serves the next block: the largest kept
-// part and the largest rest are added then. A run stays within about 5 % of
-// the peak stated (tested against the resident memory of runs).
+// part and the largest rest are added then. A run's resident memory stays
+// below 1.05 times the peak stated, and one slot's within 5 % of it (tested);
+// blocks on slots of their own that do not in fact run at the same time take
+// less.
 //
 // The kept vectors in the two ways (ritz.h): when all K fit (K <= m), K n
 // values and one pass; otherwise m n values, a panel of 64 n, and K - m more

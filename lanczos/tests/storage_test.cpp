@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ std::vector<double> spectrum(int levels, double start, int dim) {
   return test::vibrational_spectrum(low, 4600.0, dim - levels, 250000.0);
 }
 
-TEST(SolverStorage, EstimateHoldsTheResidentPeakOfARunWithinFivePercent) {
+TEST(SolverStorage, EstimateBoundsTheResidentPeakOfARunWithinFivePercent) {
 #if defined(WEXLA_SANITIZED)
   GTEST_SKIP() << "a sanitizer's allocator holds freed memory and shadow memory";
 #endif
@@ -84,10 +85,20 @@ TEST(SolverStorage, EstimateHoldsTheResidentPeakOfARunWithinFivePercent) {
     const std::size_t peak = status_bytes("VmHWM") - before;
     std::vector<BlockShape> shapes;
     for (const BlockRun& r : sp.runs) shapes.push_back({c.dim, r.levels, r.steps + r.ahead, false});
-    const SolveStorage estimate = solver_storage(shapes, s, static_cast<int>(plan_slots(blocks, s).teams.size()));
-    const double ratio = static_cast<double>(peak) / static_cast<double>(estimate.peak);
-    EXPECT_GT(ratio, 0.95) << peak << " resident, " << estimate.peak << " estimated";
-    EXPECT_LT(ratio, 1.05) << peak << " resident, " << estimate.peak << " estimated";
+    const int slots = static_cast<int>(plan_slots(blocks, s).teams.size());
+    const SolveStorage estimate = solver_storage(shapes, s, slots);
+    // Blocks on slots of their own overlap as far as the timing makes them:
+    // the run holds at least the most any one of them needs with its
+    // vectors; one slot holds what the estimate says.
+    std::size_t least = estimate.peak;
+    if (slots > 1) {
+      least = 0;
+      for (const BlockStorage& b : estimate.blocks) least = std::max(least, b.working() + b.vectors);
+    }
+    EXPECT_LT(static_cast<double>(peak), 1.05 * static_cast<double>(estimate.peak))
+        << peak << " resident, " << estimate.peak << " estimated";
+    EXPECT_GT(static_cast<double>(peak), 0.95 * static_cast<double>(least))
+        << peak << " resident, " << least << " at least";
     sp = Spectrum{};
   }
 }

@@ -8,8 +8,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lanczos/tests/operators.h"
@@ -71,8 +73,13 @@ TEST(SolverStorage, EstimateBoundsTheResidentPeakOfARunWithinFivePercent) {
       {"every vector kept, the blocks at the same time", 40000, std::size_t{1} << 30, 2},
       {"a second pass after 40 kept vectors", 120000, 40 * 8 * 240000, 2},
   };
+  const std::size_t idle = status_bytes("VmRSS");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The kept vectors of the case before are returned on a thread of their
+    // own: wait until they are, so that they do not leave during this one.
+    for (int wait = 0; wait < 500 && status_bytes("VmRSS") > idle + (16 << 20); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     test::DiagonalOperator block0(spectrum(30, 0.0, c.dim)), block1(spectrum(25, 700.0, c.dim));
     const Block blocks[] = {{&block0, 1, false}, {&block1, 2, false}};
     Settings s;

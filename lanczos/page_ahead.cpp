@@ -14,10 +14,38 @@ namespace {
 constexpr std::uintptr_t kPage = 4096;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;  // populated per call
 
+// Anonymous memory for `bytes` (> 0), aligned to kLargePage, the system asked
+// to back it by large pages; nullptr when it cannot be mapped.
+void* map_large(std::size_t bytes) {
+  const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  const std::size_t mapped = rounded + kLargePage;
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  // Trim to an aligned run: the head before the first boundary, the tail beyond the rounded size.
+  const auto base = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t start = (base + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
+  if (start > base) munmap(raw, start - base);
+  const std::uintptr_t end = base + mapped;
+  if (end > start + rounded) munmap(reinterpret_cast<void*>(start + rounded), end - (start + rounded));
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(start);
+}
+
 }  // namespace
 
+void PageAhead::Unmap::operator()(double* p) const {
+  if (bytes > 0) munmap(p, (bytes + kLargePage - 1) & ~(kLargePage - 1));
+  else delete[] p;
+}
+
 PageAhead::PageAhead(std::size_t values, std::size_t ahead, bool helper)
-    : data_(new double[values]), values_(values), ahead_(ahead) {
+    : data_(nullptr, Unmap{}), values_(values), ahead_(ahead) {
+  if (values * sizeof(double) >= kLargePage) {
+    if (void* p = map_large(values * sizeof(double))) data_ = {static_cast<double*>(p), Unmap{values * sizeof(double)}};
+  }
+  if (!data_) data_ = {new double[values], Unmap{}};
 #ifdef MADV_POPULATE_WRITE
   if (helper && values > 0) {
     helper_ = parallel::start_thread([this] {

@@ -15,6 +15,9 @@
 // the faults itself. The helper sleeps while it is ahead. A helper that
 // cannot be started throws parallel::ThreadStartError from the constructor;
 // anything the helper throws is rethrown to the writer by its next reach().
+// Storage of a large page or more is mapped on its own and backed by large
+// pages where the system offers them: the pages touched are then whole 2 MB
+// pages, up to 2 MB beyond the last value written.
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -22,6 +25,9 @@
 #include <thread>
 
 namespace wexla::lanczos {
+
+// The large page of the system's transparent large pages (x86-64: 2 MB).
+inline constexpr std::size_t kLargePage = std::size_t{1} << 21;
 
 class PageAhead {
 public:
@@ -39,7 +45,15 @@ public:
 private:
   void populate();
 
-  std::unique_ptr<double[]> data_;
+  // Storage of kLargePage or more is mapped on its own, aligned to a large
+  // page and given the system's large pages where it offers them (one fault
+  // and one zeroing per 2 MB rather than per 4 kB page); smaller storage comes
+  // from the heap.
+  struct Unmap {
+    std::size_t bytes = 0;  // mapped (rounded up to kLargePage); 0: from new[]
+    void operator()(double* p) const;
+  };
+  std::unique_ptr<double[], Unmap> data_;
   std::size_t values_;
   std::size_t ahead_;
   std::atomic<std::size_t> wanted_{0};  // populate up to here (values)

@@ -19,18 +19,6 @@ using kernel::rows_for;
 using simd::kLanes;
 using simd::Vec;
 
-namespace {
-
-constexpr int kPairsPerPiece = 16;  // pairs per piece of work in the combine step
-
-// Piece `piece` of [0, count) in pieces of `size`: [lo, hi).
-void piece_range(int count, int size, int piece, int& lo, int& hi) {
-  lo = piece * size;
-  hi = std::min(count, lo + size);
-}
-
-}  // namespace
-
 // Padded work storage of the fast path: the angular index runs over nxp >= nx
 // values (whole vectors); the padding lanes are zero in every input and their
 // results are never read.
@@ -101,7 +89,6 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out, 
   assert(static_cast<int>(in.size()) == dim() && static_cast<int>(out.size()) == dim());
   Kernel& k = *kernel_;
   const int nr = k.nr, nx = k.nx;
-  const int pair_pieces = (k.npairs + kPairsPerPiece - 1) / kPairsPerPiece;
   const double sign = k.symmetric ? 1.0 : -1.0;
 
   // 1. One piece of work per radial index i, the longest (largest i) first:
@@ -162,10 +149,14 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out, 
   team.run(rows, nr);
 
   // 2. f = ((a + b) + (g_i + g_j) c) + V psi with a(i,j) = +-b(j,i), then the
-  //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it.
+  //    block coefficient: f on the diagonal, (f + f)/sqrt(2) off it. Piece p
+  //    takes the pairs of the row of piece p in step 1, so that on a team
+  //    the thread that made b(i, .), c and psi(i, .) of row i finds them in
+  //    its own cache (only the partners b(j, i) come from other rows).
   auto combine = [&](int piece) {
-    int lo, hi;
-    piece_range(k.npairs, kPairsPerPiece, piece, lo, hi);
+    const int row = nr - 1 - piece;
+    const int lo = static_cast<int>(k.pair_of(row, 0));
+    const int hi = lo + (k.symmetric ? row + 1 : row);
     for (int p = lo; p < hi; ++p) {
       const int i = k.first[p], j = k.second[p];
       const double* bji = k.b.data() + k.cell(j, i);
@@ -191,7 +182,7 @@ void BlockHamiltonian::apply(std::span<const double> in, std::span<double> out, 
       }
     }
   };
-  team.run(combine, pair_pieces);
+  team.run(combine, nr);
 }
 
 void BlockHamiltonian::apply_plain(std::span<const double> in, std::span<double> out) const {

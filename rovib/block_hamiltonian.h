@@ -11,7 +11,7 @@
 // +-b(j,i) bit for bit and f(j,i) = +-f(i,j); the fast path uses that and
 // computes b for every (i,j), each sum in the order above, vectorised across k
 // (each lane an independent output). The work is cut into pieces of whole
-// outputs (one radial row i of psi, b and c; then blocks of pairs for f) that
+// outputs (one radial row i of psi, b and c; then the pairs of row i for f) that
 // the thread team hands out; no sum is ever split between threads, so the
 // result is the same bits for any number of threads and equal bit for bit to
 // apply_plain, the full-grid loops kept as the reference.

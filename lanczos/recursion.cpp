@@ -23,6 +23,8 @@ Recursion::Recursion(BlockOperator& op, int max_steps)
       sums_(parallel::chunk_count(a_.size())), alpha_(static_cast<std::size_t>(max_steps)),
       beta_(static_cast<std::size_t>(max_steps)) {
   assert(max_steps >= 1);
+  const std::vector<std::size_t> starts = op.piece_starts();
+  if (!starts.empty() && !a_.empty()) layout_ = parallel::ChunkPieces(a_.size(), starts);
 }
 
 void Recursion::start(std::span<const double> q1) {
@@ -62,29 +64,35 @@ void Recursion::step(parallel::ThreadTeam& team, std::span<double> copy_next) {
 
   // alpha = sum (h - beta q0) q.
   const SumLanes beta_v = splat(beta_prev);
-  const double alpha = parallel::fixed_sum(team, n, sums_, [&](std::size_t begin, std::size_t end) {
-    return parallel::chunk_sum(
-        begin, end,
-        [&](std::size_t i) { return (load_lanes(h + i) - beta_v * load_lanes(q0 + i)) * load_lanes(q + i); },
-        [&](std::size_t i) { return (h[i] - beta_prev * q0[i]) * q[i]; });
-  });
+  const double alpha = parallel::fixed_sum(
+      team, n, sums_,
+      [&](std::size_t begin, std::size_t end) {
+        return parallel::chunk_sum(
+            begin, end,
+            [&](std::size_t i) { return (load_lanes(h + i) - beta_v * load_lanes(q0 + i)) * load_lanes(q + i); },
+            [&](std::size_t i) { return (h[i] - beta_prev * q0[i]) * q[i]; });
+      },
+      layout_);
 
   // t = (h - alpha q) - beta q0 over q0, ss = sum t^2.
   const SumLanes alpha_v = splat(alpha);
-  const double ss = parallel::fixed_sum(team, n, sums_, [&](std::size_t begin, std::size_t end) {
-    return parallel::chunk_sum(
-        begin, end,
-        [&](std::size_t i) {
-          const SumLanes t = (load_lanes(h + i) - alpha_v * load_lanes(q + i)) - beta_v * load_lanes(q0 + i);
-          store_lanes(q0 + i, t);
-          return t * t;
-        },
-        [&](std::size_t i) {
-          const double t = (h[i] - alpha * q[i]) - beta_prev * q0[i];
-          q0[i] = t;
-          return t * t;
-        });
-  });
+  const double ss = parallel::fixed_sum(
+      team, n, sums_,
+      [&](std::size_t begin, std::size_t end) {
+        return parallel::chunk_sum(
+            begin, end,
+            [&](std::size_t i) {
+              const SumLanes t = (load_lanes(h + i) - alpha_v * load_lanes(q + i)) - beta_v * load_lanes(q0 + i);
+              store_lanes(q0 + i, t);
+              return t * t;
+            },
+            [&](std::size_t i) {
+              const double t = (h[i] - alpha * q[i]) - beta_prev * q0[i];
+              q0[i] = t;
+              return t * t;
+            });
+      },
+      layout_);
   const double beta = std::sqrt(ss);
   alpha_[static_cast<std::size_t>(steps_)] = alpha;
   beta_[static_cast<std::size_t>(steps_)] = beta;
@@ -97,13 +105,16 @@ void Recursion::step(parallel::ThreadTeam& team, std::span<double> copy_next) {
 
   // q_{k+1} = t / beta, over t (and into copy_next).
   double* copy = copy_next.empty() ? nullptr : copy_next.data();
-  parallel::for_chunks(team, n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const double v = q0[i] / beta;
-      q0[i] = v;
-      if (copy != nullptr) copy[i] = v;
-    }
-  });
+  parallel::for_chunks(
+      team, n,
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const double v = q0[i] / beta;
+          q0[i] = v;
+          if (copy != nullptr) copy[i] = v;
+        }
+      },
+      layout_);
   std::swap(q_, q0_);
 }
 

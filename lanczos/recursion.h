@@ -11,7 +11,8 @@
 // elements, eight interleaved lanes, pairwise trees), which depends on dim()
 // alone; the element-wise updates are per element. The three passes run on
 // the team given to step(), chunk by chunk (t is written over q_{k-1} in
-// pass 2, q_{k+1} over t in pass 3: no vector is copied), so a step gives the
+// pass 2, q_{k+1} over t in pass 3: no vector is copied; the chunks laid out
+// as the operator's output, BlockOperator::piece_starts), so a step gives the
 // same bits on every team and every machine, and a second run from the same
 // start vector reproduces every q_k. No reorthogonalisation: copies of
 // converged levels appear and are merged by the checks. The tridiagonal T_k
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
+#include "parallel/fixed_sum.h"
 #include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
@@ -72,6 +74,7 @@ private:
   std::vector<double>* q_;   // q_k: a_ or b_
   std::vector<double>* q0_;  // q_{k-1}: the other
   std::vector<double> sums_;
+  parallel::ChunkPieces layout_;  // the operator's pieces (BlockOperator::piece_starts)
   std::vector<double> alpha_, beta_;
   int steps_ = 0;
   int matvecs_ = 0;

@@ -24,13 +24,15 @@
 // Threads. The chunks are independent: fixed_sum hands them out on a thread
 // team (thread_team.h), any chunk on any thread, each chunk's sum into its
 // own slot, and combines the slots on the calling thread. for_chunks runs
-// element-wise updates (no sum) on the same partition. Nothing is allocated:
-// the caller provides chunk_count(n) slots.
+// element-wise updates (no sum) on the same partition. Which thread takes
+// which chunk may follow the layout of an operator's own work (ChunkPieces).
+// Nothing is allocated: the caller provides chunk_count(n) slots.
 //
 // Cost: the chunks' work plus chunk_count(n) additions on the calling thread
 // and one team run.
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "parallel/thread_team.h"
 
@@ -91,40 +93,79 @@ namespace detail {
 inline std::size_t chunks_per_piece(std::size_t chunks) { return chunks / 0xffff + 1; }
 }  // namespace detail
 
-// body(begin, end) for every chunk of a vector of n values, on `team`.
-template <class Body>
-void for_chunks(ThreadTeam& team, std::size_t n, Body&& body) {
+// Which chunks each piece of a team run takes. By default piece p takes the
+// chunks [p per, (p + 1) per), per = 1 unless a run could not count the
+// pieces. An operator whose own team runs give piece p the outputs from
+// element starts[p] up to the next larger start (the last to n) lays the
+// vector's chunks out the same way: piece p takes the chunks whose first
+// element lies in its outputs (the piece with the lowest start those from 0;
+// of pieces with equal starts, the lowest, the others writing nothing),
+// so that on a team a thread sums and updates the elements it wrote (the team
+// gives a piece index to the same thread run after run). Which piece takes a
+// chunk changes no bit of a sum.
+class ChunkPieces {
+public:
+  ChunkPieces() = default;
+  // `starts` in any order, each below n (n >= 1), fewer than 65536.
+  ChunkPieces(std::size_t n, std::span<const std::size_t> starts);
+  bool empty() const { return first_.empty(); }
+  int pieces() const { return static_cast<int>(first_.size()); }
+  // The chunks [first, end) of piece p.
+  std::size_t first(int p) const { return first_[static_cast<std::size_t>(p)]; }
+  std::size_t end(int p) const { return end_[static_cast<std::size_t>(p)]; }
+
+private:
+  std::vector<std::size_t> first_, end_;
+};
+
+namespace detail {
+// chunk_body(c) for every chunk of a vector of n values, on `team`, in the
+// pieces of `layout` (the default ones when it is empty).
+template <class ChunkBody>
+void run_chunks(ThreadTeam& team, std::size_t n, const ChunkPieces& layout, ChunkBody& chunk_body) {
+  if (!layout.empty()) {
+    auto piece = [&](int p) {
+      for (std::size_t c = layout.first(p); c < layout.end(p); ++c) chunk_body(c);
+    };
+    team.run(piece, layout.pieces());
+    return;
+  }
   const std::size_t chunks = chunk_count(n);
-  const std::size_t per = detail::chunks_per_piece(chunks);
+  const std::size_t per = chunks_per_piece(chunks);
   auto piece = [&](int p) {
     const std::size_t first = static_cast<std::size_t>(p) * per;
-    for (std::size_t c = first; c < first + per && c < chunks; ++c) {
-      std::size_t begin, end;
-      chunk_range(n, c, begin, end);
-      body(begin, end);
-    }
+    for (std::size_t c = first; c < first + per && c < chunks; ++c) chunk_body(c);
   };
   team.run(piece, static_cast<int>((chunks + per - 1) / per));
+}
+}  // namespace detail
+
+// body(begin, end) for every chunk of a vector of n values, on `team` (in the
+// pieces of `layout`).
+template <class Body>
+void for_chunks(ThreadTeam& team, std::size_t n, Body&& body, const ChunkPieces& layout = {}) {
+  auto chunk_body = [&](std::size_t c) {
+    std::size_t begin, end;
+    chunk_range(n, c, begin, end);
+    body(begin, end);
+  };
+  detail::run_chunks(team, n, layout, chunk_body);
 }
 
 // The sum over a vector of n values in the fixed partition: chunk(begin, end)
 // returns one chunk's sum (chunk_sum of its terms, and any element-wise update
-// of the same pass), run on `team`; `sums` holds at least chunk_count(n)
-// values (work).
+// of the same pass), run on `team` (in the pieces of `layout`); `sums` holds
+// at least chunk_count(n) values (work).
 template <class Chunk>
-double fixed_sum(ThreadTeam& team, std::size_t n, std::span<double> sums, Chunk&& chunk) {
-  const std::size_t chunks = chunk_count(n);
-  const std::size_t per = detail::chunks_per_piece(chunks);
-  auto piece = [&](int p) {
-    const std::size_t first = static_cast<std::size_t>(p) * per;
-    for (std::size_t c = first; c < first + per && c < chunks; ++c) {
-      std::size_t begin, end;
-      chunk_range(n, c, begin, end);
-      sums[c] = chunk(begin, end);
-    }
+double fixed_sum(ThreadTeam& team, std::size_t n, std::span<double> sums, Chunk&& chunk,
+                 const ChunkPieces& layout = {}) {
+  auto chunk_body = [&](std::size_t c) {
+    std::size_t begin, end;
+    chunk_range(n, c, begin, end);
+    sums[c] = chunk(begin, end);
   };
-  team.run(piece, static_cast<int>((chunks + per - 1) / per));
-  return chunk_total(sums.first(chunks));
+  detail::run_chunks(team, n, layout, chunk_body);
+  return chunk_total(sums.first(chunk_count(n)));
 }
 
 }  // namespace wexla::parallel

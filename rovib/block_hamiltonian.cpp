@@ -219,4 +219,15 @@ double apply_flops(const Basis& basis, Block block) {
 
 double BlockHamiltonian::flops() const { return apply_flops(basis_, block_); }
 
+std::vector<std::size_t> BlockHamiltonian::piece_starts() const {
+  const Kernel& k = *kernel_;
+  std::vector<std::size_t> starts;
+  // Row 0 of an antisymmetric block has no pairs: it starts where row 1 does.
+  for (int p = 0; p < k.nr; ++p) {
+    const int row = k.nr - 1 - p;
+    starts.push_back(k.pair_of(row, 0) * static_cast<std::size_t>(k.nx));
+  }
+  return starts;
+}
+
 }  // namespace wexla::rovib

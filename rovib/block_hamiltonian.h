@@ -45,6 +45,8 @@ public:
   void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) override;
   // Multiplications and additions of one apply, padding excluded.
   double flops() const override;
+  // Piece p of both team runs writes the pairs of radial row nr - 1 - p.
+  std::vector<std::size_t> piece_starts() const override;
 
   // The same action by plain full-grid loops on one thread: the reference of
   // the tests. Allocates its own work grids.

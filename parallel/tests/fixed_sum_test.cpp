@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,52 @@ TEST(FixedSum, SameBitsAsThePlainLoopOfItsOrderForEveryLengthAndTeam) {
       });
       EXPECT_TRUE(same_bits(got, want)) << "n " << n << ", team of " << threads << ": " << got << " " << want;
     }
+  }
+}
+
+// Chunks laid out as an operator's pieces (descending starts, a piece
+// without outputs, starts inside chunks): every chunk once, in the piece
+// whose outputs hold its first element, and a sum of the same bits.
+TEST(FixedSum, ChunksInAnOperatorsPiecesGiveTheSameBits) {
+  // The rows i > j of 40 radial points, 50 values per pair, the longest row
+  // first, as the antisymmetric block's pieces: piece 39 (row 0, no pairs)
+  // starts where piece 38 (row 1) does.
+  const std::size_t n = 39000;
+  std::vector<std::size_t> starts;
+  for (int p = 0; p < 40; ++p) {
+    const std::size_t row = static_cast<std::size_t>(std::max(39 - p, 1));
+    starts.push_back(row * (row - 1) / 2 * 50);
+  }
+  const ChunkPieces layout(n, starts);
+  ASSERT_EQ(layout.pieces(), 40);
+  std::vector<int> piece_of(chunk_count(n), -1);
+  for (int p = 0; p < layout.pieces(); ++p) {
+    for (std::size_t c = layout.first(p); c < layout.end(p); ++c) {
+      EXPECT_EQ(piece_of[c], -1) << "chunk " << c << " twice";
+      piece_of[c] = p;
+      const std::size_t first = c * kSumChunk;
+      EXPECT_GE(first, starts[static_cast<std::size_t>(p)]) << "chunk " << c;
+      if (p > 0) {
+        EXPECT_LT(first, starts[static_cast<std::size_t>(p - 1)]) << "chunk " << c;
+      }
+    }
+  }
+  for (std::size_t c = 0; c < piece_of.size(); ++c) EXPECT_NE(piece_of[c], -1) << "chunk " << c << " left out";
+  EXPECT_EQ(layout.end(39), layout.first(39)) << "of equal starts the lower piece takes the chunks";
+  const std::vector<double> a = values(n, 4), b = values(n, 5);
+  const double want = reference_sum(n, [&](std::size_t i) { return a[i] * b[i]; });
+  for (int threads : {1, 3, 7}) {
+    ThreadTeam team(threads);
+    std::vector<double> sums(chunk_count(n));
+    const double got = fixed_sum(
+        team, n, sums,
+        [&](std::size_t begin, std::size_t end) {
+          return chunk_sum(
+              begin, end, [&](std::size_t i) { return load_lanes(a.data() + i) * load_lanes(b.data() + i); },
+              [&](std::size_t i) { return a[i] * b[i]; });
+        },
+        layout);
+    EXPECT_TRUE(same_bits(got, want)) << "team of " << threads;
   }
 }
 

@@ -19,7 +19,7 @@
 // three) on one thread and on every core against its floor, and the default
 // (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
 // block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
-// the thread choice weighs.
+// the thread choice weighs, and one whole step (apply and recursion).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +96,24 @@ double seconds_per_bare_step(int n, int threads) {
   const Clock::time_point t0 = Clock::now();
   for (int k = 0; k < kSteps; ++k) rec.step(team);
   return since(t0) / kSteps;
+}
+
+// Seconds per Lanczos step of `op` (its apply and the recursion's sums and
+// updates) on a team of `threads`, the best of a few rounds.
+double seconds_per_step(wexla::lanczos::BlockOperator& op, int threads) {
+  wexla::parallel::ThreadTeam team(threads);
+  constexpr int kSteps = 100, kRounds = 5;
+  wexla::lanczos::Recursion rec(op, kSteps * kRounds);
+  std::vector<double> q(static_cast<std::size_t>(op.dim()));
+  wexla::lanczos::start_vector(1, q);
+  rec.start(q);
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    const Clock::time_point t0 = Clock::now();
+    for (int k = 0; k < kSteps; ++k) rec.step(team);
+    best = std::min(best, since(t0) / kSteps);
+  }
+  return best;
 }
 
 // The solver's block 0 is A1, block 1 B2.
@@ -246,11 +264,13 @@ int main(int argc, char** argv) {
   const wexla::rovib::Basis basis(p);
   wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
   if (scaling) {
-    std::printf("grid nr %d nx %d, blocks %d + %d: microseconds per apply (A1, B2) and per bare step (A1)\n", p.nr,
-                p.nx, a1.dim(), b2.dim());
+    std::printf(
+        "grid nr %d nx %d, blocks %d + %d: microseconds per apply (A1, B2), per bare step (A1) and per step (A1)\n",
+        p.nr, p.nx, a1.dim(), b2.dim());
     for (int t = 1; t <= s.threads; ++t) {
-      std::printf("team %2d: %8.1f %8.1f %8.1f\n", t, seconds_per_apply(a1, t) * 1e6, seconds_per_apply(b2, t) * 1e6,
-                  seconds_per_bare_step(a1.dim(), t) * 1e6);
+      std::printf("team %2d: %8.1f %8.1f %8.1f %8.1f\n", t, seconds_per_apply(a1, t) * 1e6,
+                  seconds_per_apply(b2, t) * 1e6, seconds_per_bare_step(a1.dim(), t) * 1e6,
+                  seconds_per_step(a1, t) * 1e6);
     }
     return 0;
   }

@@ -6,7 +6,7 @@
 //
 //   wexla3d_solver_bench [--threads N] [--nr N] [--nx N] [--limit CM1]
 //                        [--check-every N] [--max-steps N] [--kept-mb N]
-//                        [--levels] [--scaling] [--table]
+//                        [--levels] [--scaling] [--table] [--J N]
 // --threads N: the solver's thread budget (default 1; 0: one per core the
 // process may use, as the program's default count would be capped). The
 // floor of a block is its steps times one apply on a team of the size it ran
@@ -14,6 +14,8 @@
 // floors' thread-seconds shared over the threads (no run can be faster with
 // the same teams). --levels also prints every level (block, energy above the
 // lowest, bound, copies), to compare runs with different settings.
+// --J N runs instead the rotational blocks of J = N (both parities, on the
+// default grid, after J = 0 as a limit-only block that fixes the limit).
 // --table prints, for the default grid, for nr 40, nx 50 up to 20000 cm-1
 // and for the rotational blocks of J = 3 up to 2000 cm-1, the run (best of
 // three) on one thread and on every core against its floor, and the default
@@ -167,6 +169,27 @@ Measured best_of(std::span<const wexla::lanczos::Block> blocks, wexla::lanczos::
   return best;
 }
 
+// The rotational blocks of J on the default grid, both parities, after the
+// J = 0 block (limit only) that fixes the limit.
+struct RotationalProblem {
+  explicit RotationalProblem(int j) {
+    const wexla::rovib::Masses water = wexla::rovib::Masses::water();
+    const wexla::rovib::RotationalParameters rp;
+    const int kinds[][2] = {{0, 0}, {j, 1}, {j, 0}};  // J, parity flag
+    for (const auto& kind : kinds) {
+      bases.push_back(
+          std::make_unique<wexla::rovib::RotationalBasis>(wexla::rovib::rotational_basis(water, rp, kind[0], kind[1])));
+      ops.push_back(std::make_unique<wexla::rovib::RotationalHamiltonian>(*bases.back()));
+      blocks.push_back({ops.back().get(), 1 + blocks.size(), kind[0] != j});
+      names.push_back("J " + std::to_string(kind[0]) + (kind[1] != 0 ? " p1" : " p0"));
+    }
+  }
+  std::vector<std::unique_ptr<wexla::rovib::RotationalBasis>> bases;
+  std::vector<std::unique_ptr<wexla::rovib::RotationalHamiltonian>> ops;
+  std::vector<wexla::lanczos::Block> blocks;
+  std::vector<std::string> names;
+};
+
 // One line of the table per thread count, and the default (every core)
 // against the best of a sweep of thread counts.
 void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s,
@@ -211,21 +234,10 @@ void floor_table(int cores) {
     s.limit_cm1 = g.limit_cm1;
     table_rows(g.name, blocks, s, cores);
   }
-  const wexla::rovib::Masses water = wexla::rovib::Masses::water();
-  const wexla::rovib::RotationalParameters rp;
-  std::vector<std::unique_ptr<wexla::rovib::RotationalBasis>> bases;
-  std::vector<std::unique_ptr<wexla::rovib::RotationalHamiltonian>> ops;
-  std::vector<wexla::lanczos::Block> blocks;
-  const int kinds[][2] = {{0, 0}, {3, 1}, {3, 0}};  // J, parity flag (J = 0 first: it fixes the limit)
-  for (const auto& kind : kinds) {
-    bases.push_back(
-        std::make_unique<wexla::rovib::RotationalBasis>(wexla::rovib::rotational_basis(water, rp, kind[0], kind[1])));
-    ops.push_back(std::make_unique<wexla::rovib::RotationalHamiltonian>(*bases.back()));
-    blocks.push_back({ops.back().get(), 1 + blocks.size(), kind[0] != 3});
-  }
+  RotationalProblem rot(3);
   wexla::lanczos::Settings s;
   s.limit_cm1 = 2000.0;
-  table_rows("J = 3 to 2000 cm-1", blocks, s, cores);
+  table_rows("J = 3 to 2000 cm-1", rot.blocks, s, cores);
 }
 
 }  // namespace
@@ -236,6 +248,7 @@ int main(int argc, char** argv) {
   bool levels = false;
   bool scaling = false;
   bool table = false;
+  int rotation = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
@@ -249,6 +262,7 @@ int main(int argc, char** argv) {
     else if (a == "--levels") levels = true;
     else if (a == "--scaling") scaling = true;
     else if (a == "--table") table = true;
+    else if (a == "--J") rotation = static_cast<int>(value());
     else {
       std::fprintf(stderr, "wexla3d_solver_bench: unknown argument %s\n", a.c_str());
       return 2;
@@ -259,6 +273,15 @@ int main(int argc, char** argv) {
   wexla::complete_bdata();
   if (table) {
     floor_table(wexla::parallel::available_cores());
+    return 0;
+  }
+  if (rotation >= 1) {
+    const RotationalProblem rot(rotation);
+    std::printf("rotational blocks of J = %d (both parities, J = 0 fixing the limit), %d thread(s), limit %.1f cm-1\n",
+                rotation, s.threads, s.limit_cm1);
+    const Measured m = measure(rot.blocks, s, true, [&](int b) { return rot.names[static_cast<std::size_t>(b)]; });
+    std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(),
+                m.floor, m.seconds / m.floor);
     return 0;
   }
   const wexla::rovib::Basis basis(p);

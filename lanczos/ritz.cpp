@@ -29,10 +29,16 @@ void scale_to_unit(std::span<double> x, int n) {
 
 }  // namespace
 
-TridiagonalVectors::TridiagonalVectors(int capacity)
+TridiagonalVectors::TridiagonalVectors(int capacity, bool side_by_side)
     : start_(static_cast<std::size_t>(std::max(capacity, 1))), d_(start_.size()), du_(start_.size()),
       du2_(start_.size()), dl_(start_.size()), rd_(start_.size()), swapped_(start_.size()) {
   start_vector(kInverseIterationSeed, start_);
+  if (side_by_side) {
+    const std::size_t lanes = start_.size() * kSideBySide;
+    lane_dl_.resize(lanes);
+    lane_rd_.resize(lanes);
+    lane_swapped_.resize(start_.size());
+  }
 }
 
 void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<const double> beta, int k, double theta,
@@ -106,6 +112,146 @@ void TridiagonalVectors::eigenvector(std::span<const double> alpha, std::span<co
     scale_to_unit(s, k);
   }
 }
+
+namespace {
+
+using Lanes = double __attribute__((vector_size(kSideBySide * sizeof(double))));
+using LaneMask = long long __attribute__((vector_size(kSideBySide * sizeof(double))));
+static_assert(sizeof(long long) == sizeof(double), "a mask lane per value lane");
+
+inline Lanes load_row(const double* from) {
+  Lanes v;
+  __builtin_memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void store_row(double* to, Lanes v) { __builtin_memcpy(to, &v, sizeof v); }
+inline Lanes splat_row(double x) {
+  Lanes v;
+  for (int l = 0; l < kSideBySide; ++l) v[l] = x;
+  return v;
+}
+// m ? a : b per lane (no arithmetic).
+inline Lanes pick(LaneMask m, Lanes a, Lanes b) { return m ? a : b; }
+// |x| per lane as fabs gives it: the sign bit cleared (a -0.0 or NaN too).
+inline Lanes abs_lanes(Lanes x) {
+  LaneMask bits;
+  __builtin_memcpy(&bits, &x, sizeof bits);
+  bits &= LaneMask{} + 0x7fffffffffffffffLL;
+  __builtin_memcpy(&x, &bits, sizeof x);
+  return x;
+}
+// The larger of a and b as `larger` takes it, per lane.
+inline Lanes larger_lanes(Lanes a, Lanes b) { return a > b ? a : b; }
+// The interchange bits of a row and back.
+inline unsigned char bits_of(LaneMask m) {
+  unsigned bits = 0;
+  for (int l = 0; l < kSideBySide; ++l)
+    if (m[l] != 0) bits |= 1u << l;
+  return static_cast<unsigned char>(bits);
+}
+inline LaneMask mask_of(unsigned char bits) {
+  LaneMask m;
+  for (int l = 0; l < kSideBySide; ++l) m[l] = (bits >> l) & 1u ? -1 : 0;
+  return m;
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+void TridiagonalVectors::eigenvectors(std::span<const double> alpha, std::span<const double> beta, int k,
+                                      std::span<const double> theta, std::span<double> lanes) {
+  const int count = static_cast<int>(theta.size());
+  assert(side_by_side() && count >= 2 && count <= kSideBySide && k >= 1 && k <= static_cast<int>(start_.size()));
+  assert(lanes.size() >= static_cast<std::size_t>(k) * kSideBySide);
+  double norm = 0.0;
+  for (int i = 0; i < k; ++i) {
+    const double off = (i > 0 ? std::fabs(beta[i - 1]) : 0.0) + (i + 1 < k ? std::fabs(beta[i]) : 0.0);
+    norm = larger(norm, std::fabs(alpha[i]) + off);
+  }
+  const double tiny_value = kEps * larger(norm, std::numeric_limits<double>::min());
+  const Lanes tiny = splat_row(tiny_value);
+  // guard(p) per lane: |p| < tiny ? (p < 0 ? -tiny : tiny) : p.
+  auto guard = [&](Lanes p) { return pick(abs_lanes(p) < tiny, pick(p < 0.0, -tiny, tiny), p); };
+  // Unused lanes repeat the first value.
+  Lanes th;
+  for (int l = 0; l < kSideBySide; ++l) th[l] = theta[l < count ? l : 0];
+  constexpr std::size_t W = kSideBySide;
+  auto at = [](int i) { return static_cast<std::size_t>(i) * W; };
+
+  // LU with partial pivoting of T - theta I, the running pivot d(i) and
+  // du(i) (changed by an interchange at i - 1) carried from row to row.
+  Lanes d = splat_row(alpha[0]) - th;
+  Lanes du = k > 1 ? splat_row(beta[0]) : Lanes{};
+  for (int i = 0; i + 1 < k; ++i) {
+    const Lanes e = splat_row(beta[i]);
+    const Lanes d_next = splat_row(alpha[i + 1]) - th;
+    const LaneMask swapped = !(abs_lanes(d) >= abs_lanes(e));
+    // Kept row: d(i) guarded, fact = dl / d, d(i+1) - fact du(i). Swapped:
+    // d(i) = dl, fact = d / dl, du(i) = d(i+1), du(i) - fact d(i+1).
+    const Lanes pivot = pick(swapped, e, guard(d));
+    const Lanes fact = pick(swapped, d, e) / pick(swapped, e, pivot);
+    store_row(lane_dl_.data() + at(i), fact);
+    store_row(lane_rd_.data() + at(i), pivot);
+    lane_swapped_[static_cast<std::size_t>(i)] = bits_of(swapped);
+    d = pick(swapped, du, d_next) - fact * pick(swapped, d_next, du);
+    if (i + 2 < k) {
+      const Lanes e_next = splat_row(beta[i + 1]);
+      du = pick(swapped, -fact * e_next, e_next);
+    }
+  }
+  store_row(lane_rd_.data() + at(k - 1), guard(d));
+  for (int i = 0; i < k; ++i) store_row(lane_rd_.data() + at(i), 1.0 / load_row(lane_rd_.data() + at(i)));
+  // The final du(i), i + 1 < k: d(i+1) = alpha(i+1) - theta after an
+  // interchange at i, else beta(i), or -fact(i-1) beta(i) after one at i - 1.
+  auto du_final = [&](int i) {
+    const Lanes e = splat_row(beta[i]);
+    const Lanes running = i == 0 ? e
+                                 : pick(mask_of(lane_swapped_[static_cast<std::size_t>(i - 1)]),
+                                        -load_row(lane_dl_.data() + at(i - 1)) * e, e);
+    return pick(mask_of(lane_swapped_[static_cast<std::size_t>(i)]), splat_row(alpha[i + 1]) - th, running);
+  };
+  // du2(i): beta(i+1) after an interchange at i (i + 2 < k), else 0.
+  auto du2 = [&](int i) {
+    return i + 2 < k ? pick(mask_of(lane_swapped_[static_cast<std::size_t>(i)]), splat_row(beta[i + 1]), Lanes{})
+                     : Lanes{};
+  };
+
+  double* x = lanes.data();
+  for (int i = 0; i < k; ++i) store_row(x + at(i), splat_row(start_[i]));
+  for (int solve = 0; solve < kSolves; ++solve) {
+    for (int i = 0; i + 1 < k; ++i) {
+      const LaneMask swapped = mask_of(lane_swapped_[static_cast<std::size_t>(i)]);
+      const Lanes si = load_row(x + at(i)), si1 = load_row(x + at(i + 1));
+      const Lanes top = pick(swapped, si1, si);
+      store_row(x + at(i), top);
+      store_row(x + at(i + 1), pick(swapped, si, si1) - load_row(lane_dl_.data() + at(i)) * top);
+    }
+    store_row(x + at(k - 1), load_row(x + at(k - 1)) * load_row(lane_rd_.data() + at(k - 1)));
+    if (k >= 2) {
+      store_row(x + at(k - 2), (load_row(x + at(k - 2)) - du_final(k - 2) * load_row(x + at(k - 1))) *
+                                   load_row(lane_rd_.data() + at(k - 2)));
+    }
+    for (int i = k - 3; i >= 0; --i) {
+      store_row(x + at(i),
+                ((load_row(x + at(i)) - du_final(i) * load_row(x + at(i + 1))) - du2(i) * load_row(x + at(i + 2))) *
+                    load_row(lane_rd_.data() + at(i)));
+    }
+    Lanes big{};
+    for (int i = 0; i < k; ++i) big = larger_lanes(big, abs_lanes(load_row(x + at(i))));
+    const Lanes shrink = 1.0 / big;
+    for (int i = 0; i < k; ++i) store_row(x + at(i), load_row(x + at(i)) * shrink);
+    Lanes squares{};
+    for (int i = 0; i < k; ++i) {
+      const Lanes v = load_row(x + at(i));
+      squares += v * v;
+    }
+    Lanes r;
+    for (int l = 0; l < kSideBySide; ++l) r[l] = 1.0 / std::sqrt(squares[l]);
+    for (int i = 0; i < k; ++i) store_row(x + at(i), load_row(x + at(i)) * r);
+  }
+}
+#pragma GCC diagnostic pop
 
 void normalise_with_sign(std::span<double> y) {
   const int n = static_cast<int>(y.size());

@@ -11,10 +11,15 @@
 
 namespace wexla::lanczos {
 
+// The values whose eigenvectors are made side by side (eigenvectors), at most.
+inline constexpr int kSideBySide = 8;
+
 class TridiagonalVectors {
 public:
-  // Work storage for matrices of order up to `capacity`, allocated here once.
-  explicit TridiagonalVectors(int capacity);
+  // Work storage for matrices of order up to `capacity`, allocated here once:
+  // 7 capacity values, and 17 capacity more for eigenvectors side by side
+  // (`side_by_side`; without, eigenvectors() makes them one at a time).
+  explicit TridiagonalVectors(int capacity, bool side_by_side = true);
 
   // s = the normalised eigenvector of T_k for the eigenvalue theta (accurate
   // to a few units of rounding of ||T_k||, e.g. from Sturm bisection): three
@@ -28,12 +33,29 @@ public:
   // Cost: about 20 k flops per solve, plus 4 k per vector of `against`.
   void eigenvector(std::span<const double> alpha, std::span<const double> beta, int k, double theta,
                    std::span<double> s, std::span<const std::span<const double>> against = {});
+  // The eigenvectors of T_k for 2 .. kSideBySide values theta, each bit for
+  // bit eigenvector(alpha, beta, k, theta[l], s) with an empty `against`,
+  // interleaved: component i of value l at lanes[i * kSideBySide + l]
+  // (lanes.size() >= k kSideBySide). The values side by side, each in a lane
+  // of a vector of doubles doing the very operations of the single value
+  // (the branch of a row interchange taken per lane by a selection of the
+  // same operands), so that the chains of dependent operations of several
+  // values share the machine's latency. Needs the side-by-side storage.
+  // Cost: about that of one eigenvector for all of them.
+  void eigenvectors(std::span<const double> alpha, std::span<const double> beta, int k, std::span<const double> theta,
+                    std::span<double> lanes);
+  bool side_by_side() const { return !lane_dl_.empty(); }
 
 private:
   std::vector<double> start_;              // fixed pseudo-random right-hand side
   std::vector<double> d_, du_, du2_, dl_;  // LU factors of T - theta I
   std::vector<double> rd_;                 // 1 / d_
   std::vector<char> swapped_;              // row interchange at elimination step i
+  // Side by side, lane l of row i at i * kSideBySide + l: the multipliers,
+  // the reciprocal pivots; the interchanges, one bit per lane (du and du2
+  // are formed again from them where the solves need them).
+  std::vector<double> lane_dl_, lane_rd_;
+  std::vector<unsigned char> lane_swapped_;
 };
 
 // The Ritz vectors y_l = sum_{k=1..K} s_l(k) q_k, formed by blocked updates.

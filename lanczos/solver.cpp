@@ -141,13 +141,15 @@ struct RunContext {
 // eigenvectors by inverse iteration (those of the first members of an
 // unsplit cluster kept for orthogonalisation) and their bounds.
 struct CheckWork {
-  explicit CheckWork(int capacity) : tv(capacity), s(at(capacity)), cluster(at(kClusterVectors) * at(capacity)) {
+  // `side_by_side`: inverse iteration of several values at once (ritz.h).
+  CheckWork(int capacity, bool side_by_side)
+      : tv(capacity, side_by_side), s(at(capacity)), cluster(at(kClusterVectors) * at(capacity)) {
     values.reserve(at(capacity));
     ritz.reserve(at(capacity));
   }
   TridiagonalVectors tv;
   std::vector<double> s;        // eigenvector of T_k of the value in hand
-  std::vector<double> cluster;  // those of the first members of an unsplit cluster
+  std::vector<double> cluster;  // those of the first members of an unsplit cluster (or values side by side)
   std::vector<double> values;
   std::vector<RitzValue> ritz;
 };
@@ -165,7 +167,7 @@ public:
   BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, bool checker,
               RunContext& run)
       : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), checker_(checker),
-        q1_(at(op_.dim())), rec_(op_, settings_.max_steps), work_(settings_.max_steps), kept_capacity_(kept),
+        q1_(at(op_.dim())), rec_(op_, settings_.max_steps), work_(settings_.max_steps, true), kept_capacity_(kept),
         kept_(storage) {
     assert(kept == 0 || (storage != nullptr && storage->size() >= at(kept) * at(op_.dim())));
     start_vector(block.seed, q1_);
@@ -384,7 +386,7 @@ private:
     if (!check_team_) {
       check_team_ = std::make_unique<parallel::ThreadTeam>(std::max(team_.size(), 2));
       for (int t = 0; t < check_team_->size(); ++t)
-        side_works_.push_back(std::make_unique<CheckWork>(settings_.max_steps));
+        side_works_.push_back(std::make_unique<CheckWork>(settings_.max_steps, false));
     }
     outcomes_.assign(pending_.size(), LevelCheck{});
     const std::size_t parts = std::min(side_works_.size(), pending_.size());
@@ -540,21 +542,50 @@ private:
     const double beta_k = std::fabs(beta[at(k - 1)]);
     ritz_values_below(alpha, beta, k, top, work.values);
     work.ritz.clear();
+    const std::size_t stride = work.s.size();
+    auto slot = [&](int j) { return std::span<double>(work.cluster.data() + at(j) * stride, at(k)); };
+    const std::vector<double>& v = work.values;
+    auto member = [&](std::size_t i) { return i > 0 && v[i] == v[i - 1]; };  // of the cluster of the value before
     int members = 0;  // earlier members of the current unsplit cluster
     std::span<const double> against[kClusterVectors];
-    const std::size_t stride = work.s.size();
-    for (std::size_t i = 0; i < work.values.size(); ++i) {
-      const double theta = work.values[i];
-      if (i == 0 || theta != work.values[i - 1]) members = 0;
+    for (std::size_t i = 0; i < v.size();) {
+      if (!member(i)) {
+        // A run of values that begin clusters, side by side (interleaved in
+        // the cluster storage, each taken out into s in turn); the last one's
+        // vector then goes to slot 0 for the members that follow it.
+        std::size_t end = i + 1;
+        while (end < v.size() && end - i < at(kSideBySide) && !member(end)) ++end;
+        const int count = static_cast<int>(end - i);
+        const std::span<double> s(work.s.data(), at(k));
+        if (count == 1 || !work.tv.side_by_side()) {
+          for (std::size_t j = i; j < end; ++j) {
+            work.tv.eigenvector(alpha, beta, k, v[j], s);
+            work.ritz.push_back({v[j], beta_k * std::fabs(s[at(k - 1)])});
+            if (sink) sink(j, s);
+          }
+        } else {
+          work.tv.eigenvectors(alpha, beta, k, std::span<const double>(v.data() + i, at(count)), work.cluster);
+          for (int j = 0; j < count; ++j) {
+            for (int r = 0; r < k; ++r) s[at(r)] = work.cluster[at(r) * at(kSideBySide) + at(j)];
+            work.ritz.push_back({v[i + at(j)], beta_k * std::fabs(s[at(k - 1)])});
+            if (sink) sink(i + at(j), s);
+          }
+        }
+        std::copy(s.begin(), s.end(), slot(0).begin());
+        members = 1;
+        i = end;
+        continue;
+      }
+      const double theta = v[i];
       const int kept = std::min(members, kClusterVectors);
-      for (int j = 0; j < kept; ++j) against[j] = {work.cluster.data() + at(j) * stride, at(k)};
+      for (int j = 0; j < kept; ++j) against[j] = slot(j);
       const std::span<double> s(work.s.data(), at(k));
       work.tv.eigenvector(alpha, beta, k, theta, s, std::span<const std::span<const double>>(against, at(kept)));
-      if (members < kClusterVectors)
-        std::copy(s.begin(), s.end(), work.cluster.begin() + static_cast<std::ptrdiff_t>(at(members) * stride));
+      if (members < kClusterVectors) std::copy(s.begin(), s.end(), slot(members).begin());
       ++members;
       work.ritz.push_back({theta, beta_k * std::fabs(s[at(k - 1)])});
       if (sink) sink(i, s);
+      ++i;
     }
   }
 

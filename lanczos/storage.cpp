@@ -41,7 +41,7 @@ SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& 
     BlockStorage s;
     if (n > 0) {
       s.recursion = (4 * n + 2 * m_steps) * kDouble;
-      s.checks = (21 + 18 * at(b.check_threads)) * m_steps * kDouble;
+      s.checks = (38 + 18 * at(b.check_threads)) * m_steps * kDouble;
     }
     if (settings.vectors && !b.limit_only && n > 0) {
       const std::size_t m = at(kept[i]);

@@ -7,14 +7,17 @@
 // With n a block's dimension, M = max_steps, K its steps, L the levels it
 // reports and m its kept vectors (kept_vectors below), in doubles:
 //   recursion  4 n + 2 M             start vector, q_k, q_{k-1}, H q_k; T_k
-//   checks     21 M                  inverse iteration's work (7 M), the
-//                                    eigenvectors of a cluster (8 M) and of
-//                                    the value in hand (M), the Ritz values
+//   checks     38 M                  inverse iteration's work (7 M, and 17 M
+//                                    for eight values side by side), the
+//                                    eigenvectors of a cluster or of the
+//                                    values side by side (8 M) and of the
+//                                    value in hand (M), the Ritz values
 //                                    and their bounds (3 M), the bisection
 //                                    of a check (2 M)
 //              + 18 M c              a block whose checks waited for block
 //                                    0's limit and are made side by side on
-//                                    c threads (check_threads)
+//                                    c threads (check_threads), one value
+//                                    at a time
 //   kept       min(K, m) n           the Lanczos vectors of the first pass
 //   ritz       K L                   the coefficients s_l(k)
 //              + 64 (n + L)          the second pass's panel (when K > m)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace wexla::lanczos {
 namespace {
+
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 struct Tridiagonal {
   std::string name;
@@ -85,6 +88,43 @@ TEST(RitzValues, BisectionFindsEveryEigenvalueBelowTheTop) {
     for (int i = 0; i < below; ++i) EXPECT_NEAR(values[i], d[i], 2e-12 * norm) << i;
     EXPECT_NEAR(lowest_ritz_value(t.alpha, t.beta, n), d[0], 2e-12 * norm);
     EXPECT_NEAR(lowest_ritz_value(t.alpha, t.beta, n), values[0], 4e-16 * norm);
+  }
+}
+
+// Values side by side: each lane the bits of the single value, for every
+// count of values, on every kind of matrix (interchanges in some lanes and
+// not in others, pivots replaced, equal values), with shifts that are not
+// eigenvalues too, and for the leading T_k of orders 1 and 2.
+TEST(TridiagonalVectors, SideBySideGivesTheBitsOfEachValueAlone) {
+  for (const Tridiagonal& t : matrices()) {
+    SCOPED_TRACE(t.name);
+    const int n = static_cast<int>(t.alpha.size());
+    std::vector<double> values;
+    ritz_values_below(t.alpha, t.beta, n, 1e300, values);
+    values.push_back(0.5 * (values[0] + values[1]));
+    values.push_back(values.back() + 1e-3);
+    TridiagonalVectors tv(n), alone(n, false);
+    EXPECT_TRUE(tv.side_by_side());
+    EXPECT_FALSE(alone.side_by_side());
+    std::vector<double> lanes(static_cast<std::size_t>(n) * kSideBySide), s(static_cast<std::size_t>(n));
+    for (const int k : {1, 2, n}) {
+      std::vector<double> theta;
+      if (k < n) ritz_values_below(t.alpha, t.beta, k, 1e300, theta);
+      else theta = values;
+      theta.push_back(theta[0] - 0.25);
+      for (int count = 2; count <= kSideBySide; ++count) {
+        for (std::size_t first = 0; first + static_cast<std::size_t>(count) <= theta.size(); first += 3) {
+          tv.eigenvectors(t.alpha, t.beta, k, std::span<const double>(theta.data() + first, count), lanes);
+          for (int l = 0; l < count; ++l) {
+            alone.eigenvector(t.alpha, t.beta, k, theta[first + l], s);
+            for (int i = 0; i < k; ++i) {
+              ASSERT_TRUE(same_bits(lanes[static_cast<std::size_t>(i) * kSideBySide + l], s[i]))
+                  << "k " << k << ", values " << first << " + " << count << ", lane " << l << ", component " << i;
+            }
+          }
+        }
+      }
+    }
   }
 }
 

@@ -155,13 +155,18 @@ struct Progress {
 int next_check(int k, const Settings& settings);
 
 // The slots of a solve and the order in which they take the blocks.
-// Threads: settings.threads are shared out evenly over min(blocks, threads)
-// slots (the first slots get the remainder). A slot with a share of two or
-// more gives one thread to its blocks' checks, which then run while the
-// recursion steps on (first_pass in solver.cpp), and the rest to its team;
-// a share of one runs the checks between the steps. A block's apply is worth
-// about one thread per kFlopsPerThread flops (BlockOperator::flops), at
-// least one: no team is larger than the largest block can use. Order: block
+// Threads: settings.threads are shared out over min(blocks, threads) slots:
+// one thread each, the rest by weight, block 0's slot (its first block)
+// weighing two and every other one, for block 0 fixes the limit that the last
+// checks of all the others wait for; whole threads, the remainder to the first
+// slots. No slot gets more than it can use, a team of the largest its block
+// can use plus a thread for the checks (with threads to spare every block has
+// a slot of its own); what a slot cannot use goes to the others by their
+// weights. A slot with a share of two or more gives one thread to its
+// blocks' checks, which then run while the recursion steps on (first_pass in
+// solver.cpp), and the rest to its team; a share of one runs the checks
+// between the steps. A block's apply is worth about one thread per
+// kFlopsPerThread flops (BlockOperator::flops), at least one. Order: block
 // 0, then the others by decreasing flops x dim (the longest first, so that
 // the last to end is short), the lower index first on a tie. Empty blocks
 // take no slot.

@@ -543,9 +543,10 @@ private:
   double flops_;
 };
 
-// The threads: one slot per block up to the thread count, a share of two or
-// more giving one thread to the checks, no team beyond what the applies are
-// worth; the reference block first, then the costliest.
+// The threads: one slot per block up to the thread count, two shares to
+// block 0's, a share of two or more giving one thread to the checks, no team
+// beyond what the applies are worth (the rest to the other slots); the
+// reference block first, then the costliest.
 TEST(PlanSlots, SharesTheThreadsByTheBlocksAndTheirWork) {
   struct Case {
     const char* name;
@@ -561,7 +562,9 @@ TEST(PlanSlots, SharesTheThreadsByTheBlocksAndTheirWork) {
       {"two cores: the blocks side by side", {small, small}, 2, {1, 1}, {false, false}, {0, 1}},
       {"three: one checker", {small, small}, 3, {1, 1}, {true, false}, {0, 1}},
       {"a small grid on many cores: no team beyond one thread", {small, small}, 16, {1, 1}, {true, true}, {0, 1}},
-      {"a large grid on fourteen cores", {large, large}, 14, {6, 6}, {true, true}, {0, 1}},
+      {"a large grid on fourteen cores: two shares to block 0", {large, large}, 14, {8, 4}, {true, true}, {0, 1}},
+      {"more than a block can use goes to the others", {large, large}, 20, {10, 8}, {true, true}, {0, 1}},
+      {"a small block 0 before large ones", {small, large, large}, 15, {1, 6, 5}, {true, true, true}, {0, 1, 2}},
       {"a large grid on five: the remainder to the first slot", {large, large}, 5, {2, 1}, {true, true}, {0, 1}},
       {"an empty block takes no slot", {small, {0, 0.0}}, 4, {1}, {true}, {0}},
       {"block 0 first, then the costliest",

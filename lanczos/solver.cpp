@@ -721,7 +721,9 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     sp.runs[b].converged = true;  // an empty block
   }
   std::vector<std::vector<Level>> levels(blocks.size());
-  std::atomic<int> next{0};
+  // Slot s runs block order[s] first (its share was planned for it), then
+  // the next not yet taken.
+  std::atomic<int> next{static_cast<int>(plan.teams.size())};
   // A slot's storage for the kept vectors: one slot keeps it for its next
   // block (whose first pass then finds the pages touched); with several, each
   // block's storage is returned when it ends, so that together they never
@@ -766,7 +768,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   }
   auto slot = [&](std::size_t s) {
     try {
-      for (int i = next.fetch_add(1); i < static_cast<int>(plan.order.size()); i = next.fetch_add(1))
+      for (int i = static_cast<int>(s); i < static_cast<int>(plan.order.size()); i = next.fetch_add(1))
         run_block(plan.order[at(i)], slots[s]);
     } catch (const Cancelled&) {
       // Ended by the failure of another block, which is rethrown.

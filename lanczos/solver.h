@@ -13,8 +13,9 @@
 //
 // Blocks side by side. The solver shares out settings.threads among slots,
 // each a thread team (plan_slots): the first slot runs on the calling thread,
-// each other on a thread of its own. The slots take the blocks in the order of
-// plan_slots, block 0 first, and each runs its blocks one after the other. A
+// each other on a thread of its own. Slot s runs block s of the order of
+// plan_slots first (block 0 on the first slot), then the next block of that
+// order that no slot has taken, one after the other. A
 // block started while block 0 is still running steps on while block 0's limit
 // is provisional (its lowest Ritz value so far): its checks, at the same
 // steps, wait for block 0's final limit and are then made in order, so it

@@ -17,7 +17,7 @@
 // --J N runs instead the rotational blocks of J = N (both parities, on the
 // default grid, after J = 0 as a limit-only block that fixes the limit).
 // --table prints, for the default grid, for nr 40, nx 50 up to 20000 cm-1
-// and for the rotational blocks of J = 3 up to 2000 cm-1, the run (best of
+// and for the rotational blocks of J = 3 and J = 7 up to 2000 cm-1, the run (best of
 // three) on one thread and on every core against its floor, and the default
 // (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
 // block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
@@ -199,19 +199,21 @@ void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks,
   std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor);
   double best = all.seconds;
   int best_threads = cores;
+  std::printf("%-30s sweep:", name);
   for (int t = 2; t < cores; t += t < 4 ? 1 : 2) {
     const double seconds = best_of(blocks, s, t).seconds;
+    std::printf(" %d %.3f", t, seconds);
     if (seconds < best) {
       best = seconds;
       best_threads = t;
     }
   }
-  std::printf("%-30s one thread / all %.2f; default (%d) / best (%d threads) %.2f\n", name, one.seconds / all.seconds,
+  std::printf("\n%-30s one thread / all %.2f; default (%d) / best (%d threads) %.2f\n", name, one.seconds / all.seconds,
               cores, best_threads, all.seconds / best);
 }
 
 // For the default grid and for nr 40, nx 50 up to 20000 cm-1 (the A1 and B2
-// blocks), and for the rotational blocks of J = 3 up to 2000 cm-1 above the
+// blocks), and for the rotational blocks of J = 3 and of J = 7 up to 2000 cm-1 above the
 // J = 0 ground (both parities on the default grid, J = 0 fixing the limit):
 // the run on one thread and on every core (the program's default) against its
 // floor, and the best of a sweep of thread counts against the default.
@@ -234,10 +236,12 @@ void floor_table(int cores) {
     s.limit_cm1 = g.limit_cm1;
     table_rows(g.name, blocks, s, cores);
   }
-  RotationalProblem rot(3);
   wexla::lanczos::Settings s;
   s.limit_cm1 = 2000.0;
-  table_rows("J = 3 to 2000 cm-1", rot.blocks, s, cores);
+  for (const int j : {3, 7}) {
+    const RotationalProblem rot(j);
+    table_rows(j == 3 ? "J = 3 to 2000 cm-1" : "J = 7 to 2000 cm-1", rot.blocks, s, cores);
+  }
 }
 
 }  // namespace

@@ -205,11 +205,13 @@ Run:
                        cm-1, > 0 (default: the solver's)
   --threads N          threads of the run, >= 1; the numbers are the same to
                        the last bit for any N. N >= 2: the A1 and B2 blocks run
-                       at the same time, each on half of them (one for its
-                       checks, the rest for its Hamiltonian action, at most
-                       one per 1e6 flops of the action, about
-                       2 nr^3 nx + nr^2 nx^2). Default: one per core the
-                       process may run on (its CPU affinity)
+                       at the same time, A1 (whose limit B2's last checks wait
+                       for) on about two thirds of them, B2 on the rest, each
+                       with one for its checks from a share of two on, the
+                       rest for its Hamiltonian action, at most one per 1e6
+                       flops of the action, about 2 nr^3 nx + nr^2 nx^2
+                       (threads a block cannot use go to the other). Default:
+                       one per core the process may run on (its CPU affinity)
   --check-convergence  repeat the run on the grid enlarged in each direction in
                        turn: radial points (--nr + 6, --nr-primitive in
                        proportion), radial range (--r-min 0.2 lower, --r-max

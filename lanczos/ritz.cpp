@@ -7,6 +7,11 @@
 
 #include "lanczos/start_vector.h"
 
+// The side-by-side lanes pass by value into inline functions of this file
+// only: the calling convention of a vector wider than the build's registers
+// never meets code built otherwise.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace wexla::lanczos {
 namespace {
 
@@ -157,8 +162,6 @@ inline LaneMask mask_of(unsigned char bits) {
 
 }  // namespace
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 void TridiagonalVectors::eigenvectors(std::span<const double> alpha, std::span<const double> beta, int k,
                                       std::span<const double> theta, std::span<double> lanes) {
   const int count = static_cast<int>(theta.size());
@@ -251,8 +254,6 @@ void TridiagonalVectors::eigenvectors(std::span<const double> alpha, std::span<c
     for (int i = 0; i < k; ++i) store_row(x + at(i), load_row(x + at(i)) * r);
   }
 }
-#pragma GCC diagnostic pop
-
 void normalise_with_sign(std::span<double> y) {
   const int n = static_cast<int>(y.size());
   if (n == 0) return;

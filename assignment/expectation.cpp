@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/portable_math.h"
+#include "potential/bdata.h"
 #include "potential/radau.h"
 
 namespace wexla::assignment {
@@ -14,16 +15,19 @@ constexpr double kDegreesPerRadian = 57.295779513082320876;
 }  // namespace
 
 GeometryGrid::GeometryGrid(const rovib::Basis& basis)
-    : nr_(basis.nr()), nx_(basis.nx()), points_(static_cast<std::size_t>(basis.full_dim())) {
-  const auto r = basis.r();
-  const auto x = basis.x();
+    : GeometryGrid(basis.r(), basis.r(), basis.x(), AtomMasses{bdata.amh1, bdata.amo, bdata.amh2}) {}
+
+GeometryGrid::GeometryGrid(std::span<const double> r1, std::span<const double> r2, std::span<const double> x,
+                           const AtomMasses& masses)
+    : n2_(static_cast<int>(r2.size())), nx_(static_cast<int>(x.size())), points_(r1.size() * r2.size() * x.size()) {
+  const int n1 = static_cast<int>(r1.size());
   std::size_t at = 0;
-  for (int i = 0; i < nr_; ++i) {
-    for (int j = 0; j < nr_; ++j) {
+  for (int i = 0; i < n1; ++i) {
+    for (int j = 0; j < n2_; ++j) {
       for (int k = 0; k < nx_; ++k, ++at) {
-        const BondCoords b = radtobond(r[i], r[j], x[k]);
+        const BondCoords b = radtobond(r1[i], r2[j], x[k], masses);
         Geometry& g = points_[at];
-        g.r1_bohr = r[i];
+        g.r1_bohr = r1[i];
         g.r_oh_bohr = 0.5 * (b.r1 + b.r2);
         g.theta_deg = portable::acos(b.cb) * kDegreesPerRadian;
         g.r_hh_bohr = std::sqrt(b.r1 * b.r1 + b.r2 * b.r2 - 2.0 * (b.r1 * b.r2) * b.cb);
@@ -33,7 +37,7 @@ GeometryGrid::GeometryGrid(const rovib::Basis& basis)
 }
 
 Geometry GeometryGrid::at(int i, int j, int k) const {
-  return points_[(static_cast<std::size_t>(i) * nr_ + j) * nx_ + k];
+  return points_[(static_cast<std::size_t>(i) * n2_ + j) * nx_ + k];
 }
 
 Geometry GeometryGrid::expectation(std::span<const double> full) const {

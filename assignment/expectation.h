@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "potential/radau.h"
 #include "rovib/basis.h"
 
 namespace wexla::assignment {
@@ -38,6 +39,13 @@ struct Geometry {
 class GeometryGrid {
 public:
   explicit GeometryGrid(const rovib::Basis& basis);
+  // Any grid R1 x R2 x x (points r1[i], r2[j], x[k], full-grid order
+  // (i n2 + j) nx + k) of a molecule of these masses (atom 1, centre, atom 3);
+  // r_OH is then the mean of the two bonds to the centre and r_HH the distance
+  // between the end atoms. For the basis' points and bdata's masses the bits
+  // of GeometryGrid(basis).
+  GeometryGrid(std::span<const double> r1, std::span<const double> r2, std::span<const double> x,
+               const AtomMasses& masses);
 
   // `full`: a level's values on the full grid (rovib::Basis::unpack),
   // full_dim() values, not all zero. Cost: 5 flops per point.
@@ -47,7 +55,7 @@ public:
   Geometry at(int i, int j, int k) const;
 
 private:
-  int nr_ = 0, nx_ = 0;
+  int n2_ = 0, nx_ = 0;
   std::vector<Geometry> points_;  // full-grid order
 };
 

@@ -8,6 +8,7 @@
 #include "common/fatal.h"
 #include "potential/bdata.h"
 #include "potential/radau.h"
+#include "rovib/radau_grids.h"
 
 namespace wexla::rovib {
 namespace {
@@ -28,12 +29,24 @@ RadialGrid default_radial_grid(const BasisParameters& p) {
   return optimized_radial_grid(p.nr_primitive, p.r_min, p.r_max, p.nr, reference, bdata.amh1);
 }
 
+RadialGrid molecule_radial_grid(const BasisParameters& p, const Masses& masses) {
+  assert(parameters_in_range(p) && masses.symmetric());
+  const RadialParameters radial{p.nr_primitive, p.r_min, p.r_max, p.nr};
+  return optimized_radau_grids(masses, radial, radial, p.ceiling).r1;
+}
+
 }  // namespace
 
 Basis::Basis(const BasisParameters& p) : Basis(default_radial_grid(p), p.nx, radau_potential, p.ceiling) {}
 
+Basis::Basis(const BasisParameters& p, const Masses& masses)
+    : Basis(molecule_radial_grid(p, masses), p.nx, radau_surface(masses), p.ceiling, masses.m1()) {}
+
 Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling)
-    : nr_(radial.size()), nx_(nx), mass_(bdata.amh1), ceiling_(ceiling) {
+    : Basis(radial, nx, potential, ceiling, bdata.amh1) {}
+
+Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling, double mass)
+    : nr_(radial.size()), nx_(nx), mass_(mass), ceiling_(ceiling) {
   assert(nr_ >= 2 && nr_ <= kMaxRadialPrimitive && nx_ >= 2 && nx_ <= kMaxAngular);
   assert(radial.kinetic.size() == static_cast<std::size_t>(nr_) * nr_);
   assert(radial.weights.size() == radial.points.size());

@@ -8,7 +8,8 @@
 //   g_i = 1/(2 m_H r_i^2), V(i, j, k) = min(V(r_i, r_j, x_k), ceiling)
 // (a value strictly above the ceiling is replaced by it). V is evaluated for
 // i >= j and mirrored, so H commutes exactly with the exchange R1 <-> R2.
-// m_H is bdata.amh1 after complete_bdata() (electron masses).
+// m_H is the end mass: bdata.amh1 after complete_bdata() (electron masses) for
+// water, or the end mass of a molecule with equal end masses (D2O, H2-18O).
 //
 // Grid vectors: full[(i*nr + j)*nx + k] is the value at R1 = r(i), R2 = r(j),
 // x = x(k), 0-based. A symmetry block keeps one coefficient per pair i >= j
@@ -24,6 +25,7 @@
 
 #include "dvr/optimized_grid.h"
 #include "rovib/block.h"
+#include "rovib/masses.h"
 #include "rovib/potential.h"
 #include "rovib/radial_grid.h"
 
@@ -56,14 +58,21 @@ public:
   // surface radau_potential. Preconditions (the ranges above) are the
   // caller's to check; debug builds assert them.
   explicit Basis(const BasisParameters& p);
+  // The same for a molecule with equal end masses (masses.symmetric()): the
+  // radial grid of optimized_radau_grids (radau_grids.h) along R1 with the
+  // molecule's equilibrium, m_H = masses.m1(), the surface radau_surface(masses).
+  // For Masses::water() the bits of Basis(p).
+  Basis(const BasisParameters& p, const Masses& masses);
   // Any radial grid of 2 to kMaxRadialPrimitive points (a sine grid is not
   // contracted), 2 to kMaxAngular angular points and any potential; debug
   // builds assert the ranges.
   Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);
+  // The same with the end mass `mass` (electron masses) in g_i.
+  Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling, double mass);
 
   int nr() const { return nr_; }
   int nx() const { return nx_; }
-  double mass() const { return mass_; }  // m_H, electron masses
+  double mass() const { return mass_; }  // m_H (the end mass), electron masses
   double ceiling() const { return ceiling_; }
   std::span<const double> r() const { return r_; }  // nr points, bohr, ascending
   // Quadrature weights of the radial points (RadialGrid::weights, bohr) and of

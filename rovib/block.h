@@ -11,9 +11,11 @@
 
 namespace wexla::rovib {
 
-enum class Block { a1, b2 };
+// a_prime: the one J = 0 block of a molecule without the exchange symmetry
+// (unequal end masses, group Cs(M)), on the full grid; it has no pairs.
+enum class Block { a1, b2, a_prime };
 
-inline const char* block_name(Block b) { return b == Block::a1 ? "A1" : "B2"; }
+inline const char* block_name(Block b) { return b == Block::a1 ? "A1" : b == Block::b2 ? "B2" : "A'"; }
 
 // 1/sqrt(2), correctly rounded: the weight of each point in a pair function
 // (|ijk> +- |jik>)/sqrt(2), and of R1 and R2 in the symmetric and

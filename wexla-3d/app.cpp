@@ -17,6 +17,7 @@
 #include "wexla-3d/grid_checks.h"
 #include "wexla-3d/grid_rule.h"
 #include "wexla-3d/memory_estimate.h"
+#include "wexla-3d/molecule_run.h"
 #include "wexla-3d/outputs.h"
 #include "wexla-3d/progress.h"
 #include "wexla-3d/solve.h"
@@ -61,12 +62,17 @@ Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spect
   inputs.reserve(spectrum.levels.size());
   for (const lanczos::Level& level : spectrum.levels)
     inputs.push_back({block_of(level.block), level.energy, level.vector});
-  const std::vector<assignment::Label> labels = assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm);
-  const assignment::GeometryGrid geometry(basis);
+  const std::vector<assignment::Label> labels =
+      assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm, molecule_surface(o.molecule));
+  const assignment::GeometryGrid geometry =
+      o.molecule.is_water() ? assignment::GeometryGrid(basis)
+                            : assignment::GeometryGrid(basis.r(), basis.r(), basis.x(), o.molecule.masses().amu());
   std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
 
   Table table;
   table.basis = o.basis;
+  table.molecule = o.molecule;
+  table.nr2 = o.nr2;
   table.limit_cm1 = o.limit_cm1;
   table.rows.reserve(spectrum.levels.size());
   for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
@@ -103,6 +109,7 @@ void write_listing(const Table& table, Options::Format format, LineSink& out) {
 
 int run(const Options& o, LineSink& out, LineSink& messages) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
+  if (!o.molecule.symmetric()) return run_asymmetric(o, out, messages);
   const Clock::time_point start = Clock::now();
   // The masses in electron masses; converted once per process.
   if (bdata.autocm == 0.0) complete_bdata();
@@ -111,10 +118,10 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   Outputs outputs(o);
 
   Progress progress(output::stderr_is_terminal());
-  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  const std::vector<std::string> grid_notes = molecule_grid_notes(o.molecule, {o.basis, o.nr2}, o.limit_cm1);
   for (const std::string& note : grid_notes) progress.warn(note);
   progress.stage("building the grid", seconds_since(start));
-  const rovib::Basis basis(o.basis);
+  const rovib::Basis basis = molecule_basis(o.molecule, o.basis);
   const lanczos::Settings settings = solver_settings(o);
   const lanczos::Spectrum spectrum =
       solve_grid(basis, settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
@@ -124,11 +131,12 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   Table table = tabulate(o, basis, spectrum);
   table.grid_notes = grid_notes;
   table.provenance = provenance_of(settings);
+  table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory;
 
   if (o.check_convergence) {
-    table.convergence =
-        check_convergence(o.basis, settings, o.threads, table.rows, progress, [&] { return seconds_since(start); });
+    table.convergence = check_convergence(o.molecule, o.basis, settings, o.threads, table.rows, progress,
+                                          [&] { return seconds_since(start); });
     progress.note(convergence_enlargements(table));
     for (const std::string& line : convergence_warnings(table)) progress.warn(line);
     progress.note(convergence_summary(table));

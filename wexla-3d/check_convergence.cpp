@@ -7,6 +7,7 @@
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "wexla-3d/grid_rule.h"
+#include "wexla-3d/molecule_run.h"
 #include "wexla-3d/solve.h"
 
 namespace wexla::app3d {
@@ -22,9 +23,9 @@ std::string level_text(const LevelRow& r) {
 
 }  // namespace
 
-ConvergenceCheck check_convergence(const rovib::BasisParameters& grid, const lanczos::Settings& settings, int threads,
-                                   std::span<const LevelRow> rows, Progress& progress,
-                                   const std::function<double()>& seconds) {
+ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const rovib::BasisParameters& grid,
+                                   const lanczos::Settings& settings, int threads, std::span<const LevelRow> rows,
+                                   Progress& progress, const std::function<double()>& seconds) {
   ConvergenceCheck check;
   check.enlargements = enlargements(grid);
   check.changes.assign(rows.size(), {});
@@ -42,7 +43,7 @@ ConvergenceCheck check_convergence(const rovib::BasisParameters& grid, const lan
     const std::string stage =
         format("checking convergence: %s (%zu of 3), building the grid", direction_name(e.direction), d + 1);
     progress.stage(stage.c_str(), seconds());
-    const rovib::Basis basis(e.grid);
+    const rovib::Basis basis = molecule_basis(molecule, e.grid);
     const lanczos::Spectrum spectrum =
         solve_grid(basis, enlarged_settings, thread_count(threads), [&](const lanczos::Progress& p) {
           progress.update(p.block == 0 ? rovib::Block::a1 : rovib::Block::b2, p.step, p.converged_levels, seconds());

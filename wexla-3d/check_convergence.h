@@ -15,12 +15,13 @@ namespace wexla::app3d {
 
 // Solves each enlarged grid of `grid` in turn (solve.h) with `settings` (the
 // run's), its limit kLimitMarginCm1 higher and without eigenvectors, on
-// thread_count(threads) threads, and matches its levels with `rows`.
+// thread_count(threads) threads, for the molecule (molecule_run.h; equal
+// end masses), and matches its levels with `rows`.
 // `seconds` gives the time since the run's start for the progress line.
 // Cost: three runs on grids larger than the run's.
-ConvergenceCheck check_convergence(const rovib::BasisParameters& grid, const lanczos::Settings& settings, int threads,
-                                   std::span<const LevelRow> rows, Progress& progress,
-                                   const std::function<double()>& seconds);
+ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const rovib::BasisParameters& grid,
+                                   const lanczos::Settings& settings, int threads, std::span<const LevelRow> rows,
+                                   Progress& progress, const std::function<double()>& seconds);
 
 // The enlargements in one sentence: "convergence check on the grid enlarged
 // in one direction at a time: radial points --nr 26 -> 32, ...".

@@ -31,19 +31,21 @@ void check_blocks(const Table& t, std::optional<int> max_steps, Diagnosis& d) {
   const rovib::LevelCount expected = rovib::expected_levels(t.limit_cm1);
   const std::string cap = max_steps ? format("--max-steps %d", *max_steps)
                                     : format("%d steps, the default of --max-steps", lanczos::Settings().max_steps);
-  for (const BlockSummary& s : t.runs) {
+  for (const BlockSummary& s : solved_runs(t)) {
     if (s.converged) continue;
     const char* name = rovib::block_name(s.block);
     int found = 0;
     for (const LevelRow& r : t.rows) found += r.block == s.block ? 1 : 0;
-    const double block_expected = s.block == rovib::Block::a1 ? expected.a1 : expected.b2;
+    const double block_expected = s.block == rovib::Block::a1   ? expected.a1
+                                  : s.block == rovib::Block::b2 ? expected.b2
+                                                                : expected.a1 + expected.b2;
     std::string line = format(
         "%s block stopped at the step cap (%s) before its levels up to %s cm-1 above the lowest were complete: "
         "%d found, %s",
         name, cap.c_str(), short_fixed(t.limit_cm1, 1).c_str(), found,
         missing_text(found, s.unexplained, block_expected).c_str());
-    if (s.block == rovib::Block::a1 && found == 0) {
-      line += "; without an A1 level the lowest level, and the limit it fixes, are not known";
+    if (s.block != rovib::Block::b2 && found == 0) {
+      line += std::string("; without an ") + name + " level the lowest level, and the limit it fixes, are not known";
     }
     d.fail(line + " (raise --max-steps, or --bound-max)");
   }

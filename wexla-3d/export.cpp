@@ -118,6 +118,16 @@ void write_json(const Table& t, LineSink& out) {
   out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
   out.line("  \"masses_amu\": {\"H1\": " + json_number(p.masses_amu[0]) + ", \"O\": " + json_number(p.masses_amu[1]) +
            ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
+  if (!t.molecule.is_water()) {
+    // Water's JSON keeps its bytes; any other molecule is named, its masses
+    // above (atom 1, the oxygen, atom 3).
+    const rovib::Isotopologue& m = t.molecule;
+    const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
+                                              (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
+                                        : std::string("null");
+    out.line("  \"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
+             ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "},");
+  }
   out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
   out.line(
       "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +
@@ -127,7 +137,8 @@ void write_json(const Table& t, LineSink& out) {
       std::to_string(p.seeds[1]) + "], \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
-           ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) + "},");
+           ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
+           (t.molecule.symmetric() ? std::string() : ", \"nr2\": " + std::to_string(t.nr2)) + "},");
   out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
   std::string notes;
   for (const std::string& note : t.grid_notes) notes += (notes.empty() ? "" : ", ") + json_string(note);
@@ -152,11 +163,12 @@ void write_json(const Table& t, LineSink& out) {
   }
   out.line("  ],");
   out.line("  \"runs\": [");
-  for (std::size_t i = 0; i < t.runs.size(); ++i) {
-    const BlockSummary& s = t.runs[i];
+  const std::span<const BlockSummary> runs = solved_runs(t);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const BlockSummary& s = runs[i];
     out.line("    {\"symmetry\": " + json_name(s.block) + ", \"steps\": " + std::to_string(s.steps) +
              ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) + "}" +
-             (i + 1 < t.runs.size() ? "," : ""));
+             (i + 1 < runs.size() ? "," : ""));
   }
   out.line("  ],");
   if (t.convergence) write_json_convergence(t, out);

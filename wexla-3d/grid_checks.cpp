@@ -117,14 +117,18 @@ void check_levels_on_grid(Table& t, Diagnosis& d) {
   if (t.rows.empty()) return;
   const rovib::BasisParameters& b = t.basis;
   const double lowest = t.rows.front().energy_cm1;
-  const double zero_point = rovib::kZeroPointEnergyCm1;
-  if (std::fabs(lowest - zero_point) > kZeroPointTolerance * zero_point) {
+  // The molecule's zero-point energy (water's unless chosen); not checked
+  // for a molecule given by its masses, whose zero-point energy is not known.
+  const double zero_point = t.molecule.zero_point_cm1;
+  if (zero_point > 0 && std::fabs(lowest - zero_point) > kZeroPointTolerance * zero_point) {
     for (LevelRow& r : t.rows) r.label.reasons |= assignment::kReasonGrid;
     d.fail(
-        format("the lowest level lies at %s cm-1, %s cm-1 from water's zero-point energy on this surface (%.1f "
-               "cm-1): this grid does not hold the molecule and its levels are not water's; widen the radial range "
+        format("the lowest level lies at %s cm-1, %s cm-1 from %s's zero-point energy on this surface (%.1f "
+               "cm-1): this grid does not hold the molecule and its levels are not %s's; widen the radial range "
                "or enlarge the grid (--r-min, --r-max, --nr, --nx, --ceiling); every label is marked uncertain",
-               short_fixed(lowest, 1).c_str(), short_fixed(std::fabs(lowest - zero_point), 1).c_str(), zero_point));
+               short_fixed(lowest, 1).c_str(), short_fixed(std::fabs(lowest - zero_point), 1).c_str(),
+               t.molecule.is_water() ? "water" : t.molecule.name.c_str(), zero_point,
+               t.molecule.is_water() ? "water" : t.molecule.name.c_str()));
   }
 
   const double cap_cm1 = b.ceiling * kAutocm;

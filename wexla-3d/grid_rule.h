@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "rovib/basis.h"
+#include "rovib/isotopologues.h"
 
 namespace wexla::app3d {
 
@@ -52,5 +53,37 @@ rovib::BasisParameters default_grid(double limit_cm1);
 // has fewer radial, primitive or angular points, a narrower radial range
 // (r-min above or r-max below the default's) or a lower ceiling.
 std::vector<std::string> grid_notes(const rovib::BasisParameters& grid, double limit_cm1);
+
+// The other isotopologues: their own bands (measured like water's, the table
+// of docs/isotopologues.md), by the family of the molecule's masses: equal end
+// masses lighter than 1.5 u (H2-17O, H2-18O) take water's, heavier (D2O,
+// D2-18O) the D2O bands, unequal ends (HDO, HD-18O) the HDO bands, with nr1 for
+// R1 (atom 1, the O-D stretch) and nr2 for R2. A molecule given by its masses
+// takes its family's bands, checked only for the named molecules.
+struct MoleculeBand {
+  double limit_top_cm1;
+  int nr1;
+  int nr2;  // equal to nr1 for a molecule with exchange symmetry
+  int nx;
+};
+
+struct MoleculeGrid {
+  rovib::BasisParameters basis;  // basis.nr: R1's points
+  int nr2 = 0;                   // R2's
+};
+
+// The bands of the molecule's family, in ascending limit.
+std::span<const MoleculeBand> molecule_bands(const rovib::Isotopologue& molecule);
+
+// The default grid of the molecule for `limit_cm1` (for water exactly
+// default_grid's, nr2 = nr).
+MoleculeGrid default_molecule_grid(const rovib::Isotopologue& molecule, double limit_cm1);
+
+// grid_notes for the molecule: for water exactly grid_notes(grid.basis, ...);
+// else the same sentences against the molecule's defaults (--nr1, --nr2 for
+// unequal ends), and one for a molecule given by its masses that is none of
+// the named ones.
+std::vector<std::string> molecule_grid_notes(const rovib::Isotopologue& molecule, const MoleculeGrid& grid,
+                                             double limit_cm1);
 
 }  // namespace wexla::app3d

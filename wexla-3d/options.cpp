@@ -7,6 +7,7 @@
 #include "common/option_reader.h"
 #include "output/format_string.h"
 #include "wexla-3d/grid_rule.h"
+#include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
 
@@ -55,10 +56,11 @@ Options parse_options(std::span<const std::string_view> args) {
   Options o;
   // Radial and angular points not given follow the limit (grid_rule.h).
   bool nr_given = false, nx_given = false;
+  MoleculeChoice molecule;
   OptionReader r(args);
   StandardOptionReader standard(o);
   while (r.next()) {
-    if (standard.take(r)) continue;
+    if (standard.take(r) || take_molecule_option(r, molecule)) continue;
     const std::string_view arg = r.name();
     if (arg == "--nr") {
       o.basis.nr = int_in(r, r.value(), 2, rovib::kMaxRadial, "a radial grid size");
@@ -127,9 +129,14 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
   standard.finish();
-  const rovib::BasisParameters rule = default_grid(o.limit_cm1);
-  if (!nr_given) o.basis.nr = rule.nr;
-  if (!nx_given) o.basis.nx = rule.nx;
+  // The molecule and its grid's defaults (molecule_options.h, grid_rule.h).
+  check_molecule_choice(molecule);
+  o.molecule = molecule.molecule;
+  const MoleculeGrid rule = default_molecule_grid(o.molecule, o.limit_cm1);
+  const int nr_set = o.basis.nr;
+  o.basis.nr = molecule.nr1.value_or(nr_given ? nr_set : rule.basis.nr);
+  o.nr2 = o.molecule.symmetric() ? o.basis.nr : molecule.nr2.value_or(nr_given ? nr_set : rule.nr2);
+  if (!nx_given) o.basis.nx = rule.basis.nx;
   check_grid(o.basis);
   if (!o.svg_spectrum.empty()) {
     for (const WavefunctionPicture& p : o.svg_wavefunctions) {

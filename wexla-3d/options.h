@@ -15,7 +15,8 @@
 //     below 1 or above 1024;
 //   --svg-spectrum naming the file of a --svg-wavefunction, two
 //     --svg-wavefunction of different levels naming one file, N= without a
-//     file name.
+//     file name;
+//   the molecule's options of molecule_options.h.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -27,6 +28,7 @@
 
 #include "common/option_reader.h"
 #include "rovib/basis.h"
+#include "rovib/isotopologues.h"
 
 namespace wexla::app3d {
 
@@ -40,11 +42,13 @@ struct WavefunctionPicture {
 
 // --help, --version, --csv and --json (StandardOptions), and the run's own.
 struct Options : StandardOptions {
-  rovib::BasisParameters basis;                        // grid; hartree and bohr
-  double limit_cm1 = 12000.0;                          // report levels up to this above the lowest
-  std::optional<int> max_steps;                        // unset: the solver's cap
-  std::optional<double> bound_max_cm1;                 // unset: the solver's default
-  int threads = 0;                                     // 0: one per core the process may run on
+  rovib::BasisParameters basis;                                     // grid; hartree and bohr (nr: R1's points)
+  rovib::Isotopologue molecule = *rovib::find_isotopologue("H2O");  // --isotopologue, --masses
+  int nr2 = 0;                                                      // R2's points; basis.nr with equal end masses
+  double limit_cm1 = 12000.0;                                       // report levels up to this above the lowest
+  std::optional<int> max_steps;                                     // unset: the solver's cap
+  std::optional<double> bound_max_cm1;                              // unset: the solver's default
+  int threads = 0;                                                  // 0: one per core the process may run on
   bool check_convergence = false;                      // the run repeated on enlarged grids (convergence.h)
   std::string save_states;                             // folder of the grid and vectors (save_states.h); empty: none
   std::string svg_spectrum;                            // empty: not written

@@ -31,12 +31,16 @@ Outputs::Outputs(const Options& o) : states_(o.save_states) {
   if (!states_.empty()) prepare_states_folder(states_);
 }
 
-void Outputs::write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table) {
+void Outputs::write_spectrum(const Table& table) {
   if (spectrum_) {
     spectrum_->replace();
     write_spectrum_svg(table, *spectrum_);
     spectrum_->close();
   }
+}
+
+void Outputs::write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table) {
+  write_spectrum(table);
   std::vector<double> full;
   for (auto& [n, file] : wavefunctions_) {
     const auto at = static_cast<std::size_t>(n - 1);

@@ -36,6 +36,9 @@ public:
   // asked for that `table` holds: spectrum.levels[n - 1], table.rows[n - 1])
   // and the saved states.
   void write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table);
+  // The spectrum alone: the run of a molecule without exchange symmetry,
+  // which has neither wavefunction pictures nor saved states.
+  void write_spectrum(const Table& table);
 
   // Ends the run (io_error("command line", ...), status 2) when a picture
   // asked for names a level beyond those in `table`.

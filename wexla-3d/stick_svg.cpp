@@ -33,14 +33,19 @@ void write_spectrum_svg(const Table& t, LineSink& out) {
   int a1 = 0;
   for (const LevelRow& r : t.rows) a1 += r.block == rovib::Block::a1 ? 1 : 0;
   const int n = static_cast<int>(t.rows.size());
-  const std::string title =
-      format("J = 0 levels of water up to %.0f cm-1 above the lowest: %d A1, %d B2", t.limit_cm1, a1, n - a1);
+  const std::string molecule = t.molecule.is_water() ? std::string("water") : t.molecule.name;
+  const std::string title = t.blocks == 1 ? format("J = 0 levels of %s up to %.0f cm-1 above the lowest: %d A'",
+                                                   molecule.c_str(), t.limit_cm1, n)
+                                          : format("J = 0 levels of %s up to %.0f cm-1 above the lowest: %d A1, %d B2",
+                                                   molecule.c_str(), t.limit_cm1, a1, n - a1);
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");
   doc.add("<text x=\"" + svg::px(kLeft) + "\" y=\"48\" fill=\"#444\">" +
-          svg::escape("one stick per level: A1 (symmetric under the exchange of the hydrogens) up, B2 down; "
-                      "labels v1 v2 v3, \"?\" where the rule does not decide") +
+          svg::escape(t.blocks == 1 ? "one stick per level (A', no exchange symmetry); labels v1 v2 v3, \"?\" where "
+                                      "the rule does not decide"
+                                    : "one stick per level: A1 (symmetric under the exchange of the hydrogens) up, "
+                                      "B2 down; labels v1 v2 v3, \"?\" where the rule does not decide") +
           "</text>");
 
   // Axes: the energy axis with ticks, the middle line the sticks start from.
@@ -51,7 +56,7 @@ void write_spectrum_svg(const Table& t, LineSink& out) {
   svg::LabelRows rows_up, rows_down;
   for (const LevelRow& r : t.rows) {
     const double p = x(r.above_lowest_cm1);
-    const bool up = r.block == rovib::Block::a1;
+    const bool up = r.block != rovib::Block::b2;
     const char* colour = up ? kA1Colour : kB2Colour;
     const std::string label = label_text(r.label);
     doc.add("<line class=\"level\" x1=\"" + svg::px(p) + "\" y1=\"" + svg::px(up ? kMid - kReach : kMid) + "\" x2=\"" +

@@ -15,15 +15,60 @@ std::string label_text(const assignment::Label& l) {
   return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain() ? " ?" : "");
 }
 
+std::string spin_weight_text(const rovib::Isotopologue& m) {
+  if (!m.named) return "not known";
+  if (!m.symmetric()) return format("%d for every level", m.weight_even);
+  return format("even %d, odd %d under the exchange", m.weight_even, m.weight_odd);
+}
+
+namespace {
+
+// The molecule's lines of the heading; none for water (its bytes as before).
+void write_molecule(const Table& t, LineSink& out) {
+  const rovib::Isotopologue& m = t.molecule;
+  const rovib::BasisParameters& b = t.basis;
+  out.line(" J = 0 levels of " + m.name + " up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
+  out.line(
+      format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin "
+             "weights %s",
+             m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(), general_number(m.m3).c_str(),
+             m.group(), spin_weight_text(m).c_str()));
+  if (m.symmetric()) {
+    out.line(format(
+        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
+        "potential capped at %g hartree",
+        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
+  } else {
+    out.line(
+        format(" grid: %d (R1) x %d (R2) optimized radial points, each from %d sine points in (%s, %s) bohr, "
+               "%d angular points; potential capped at %g hartree",
+               b.nr, t.nr2, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx,
+               b.ceiling));
+  }
+  for (const std::string& note : t.grid_notes) out.line(" note: " + note);
+  if (m.symmetric()) {
+    out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
+  } else {
+    out.line(" labels v1 v2 v3 (stretch along R1 (O-D for HDO), bend, stretch along R2 (O-H)) by projection on");
+    out.line("   zero-order products of local stretch states;");
+  }
+}
+
+}  // namespace
+
 void write_table(const Table& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
-  out.line(" J = 0 levels of water up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
-  out.line(
-      format(" grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
-             "potential capped at %g hartree",
-             b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
-  for (const std::string& note : t.grid_notes) out.line(" note: " + note);
-  out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
+  if (t.molecule.is_water()) {
+    out.line(" J = 0 levels of water up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
+    out.line(format(
+        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
+        "potential capped at %g hartree",
+        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
+    for (const std::string& note : t.grid_notes) out.line(" note: " + note);
+    out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
+  } else {
+    write_molecule(t, out);
+  }
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
   const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
@@ -69,10 +114,14 @@ void write_table(const Table& t, LineSink& out) {
     uncertain += r.label.uncertain() ? 1 : 0;
   }
   const int n = static_cast<int>(t.rows.size());
-  out.line(
-      format(" %d level%s (%d A1, %d B2), %d with an uncertain label", n, n == 1 ? "" : "s", a1, n - a1, uncertain));
+  if (t.blocks == 1) {
+    out.line(format(" %d level%s (A'), %d with an uncertain label", n, n == 1 ? "" : "s", uncertain));
+  } else {
+    out.line(
+        format(" %d level%s (%d A1, %d B2), %d with an uncertain label", n, n == 1 ? "" : "s", a1, n - a1, uncertain));
+  }
   std::string runs;
-  for (const BlockSummary& s : t.runs) {
+  for (const BlockSummary& s : solved_runs(t)) {
     runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", rovib::block_name(s.block),
                    s.steps, s.matvecs, s.converged ? "" : " (NOT converged: step cap reached)");
   }

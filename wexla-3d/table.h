@@ -21,6 +21,7 @@
 // The warnings of the run go to the error stream, not into the table.
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "common/line_sink.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
+#include "rovib/isotopologues.h"
 #include "wexla-3d/convergence.h"
 #include "wexla-3d/provenance.h"
 
@@ -63,14 +65,20 @@ struct BlockSummary {
 };
 
 struct Table {
-  rovib::BasisParameters basis;
+  rovib::BasisParameters basis;  // nr: R1's points
+  // The molecule (water unless chosen): any other is named in the heading
+  // with its masses, group and spin weights; unequal end masses have R2's
+  // own points and one block, A'.
+  rovib::Isotopologue molecule = *rovib::find_isotopologue("H2O");
+  int nr2 = 0;           // R2's points when the end masses differ
   double limit_cm1 = 0;  // levels up to this above the lowest
   // What the grid was not checked for (grid_notes of grid_rule.h); empty
   // for a default grid within the checked limits.
   std::vector<std::string> grid_notes;
   std::vector<LevelRow> rows;
-  std::array<BlockSummary, 2> runs;  // A1, B2
-  Provenance provenance;             // version, constants, solver settings (JSON only)
+  std::array<BlockSummary, 2> runs;  // A1, B2; or A' alone (blocks 1)
+  int blocks = 2;
+  Provenance provenance;  // version, constants, solver settings (JSON only)
   // --check-convergence: each level's change on the enlarged grids.
   std::optional<ConvergenceCheck> convergence;
   double memory_estimate_bytes = 0;  // what the run may take at most (memory_estimate.h; JSON only)
@@ -82,7 +90,16 @@ struct Table {
   // shows the elapsed time).
 };
 
+// The solved blocks of runs.
+inline std::span<const BlockSummary> solved_runs(const Table& t) {
+  return std::span<const BlockSummary>(t.runs).first(static_cast<std::size_t>(t.blocks));
+}
+
 void write_table(const Table& table, LineSink& out);
+
+// The molecule's spin weights in words: "even 6, odd 3", "6 for every level",
+// "not known".
+std::string spin_weight_text(const rovib::Isotopologue& molecule);
 
 // "v1 v2 v3", with " ?" behind an uncertain label.
 std::string label_text(const assignment::Label& label);

@@ -1,0 +1,49 @@
+#include "rovib/isotopologues.h"
+
+#include <array>
+
+#include "potential/bdata.h"
+
+namespace wexla::rovib {
+namespace {
+
+using namespace atomic_mass;
+
+const std::array<Isotopologue, 7> kNamed = {{
+    {"H2O", kH, kO16, kH, 1, 3, true, 4634.7667},
+    {"D2O", kD, kO16, kD, 6, 3, true, 0},
+    {"HDO", kD, kO16, kH, 6, 0, true, 0},
+    {"H2-17O", kH, kO17, kH, 1, 3, true, 0},
+    {"H2-18O", kH, kO18, kH, 1, 3, true, 0},
+    {"D2-18O", kD, kO18, kD, 6, 3, true, 0},
+    {"HD-18O", kD, kO18, kH, 6, 0, true, 0},
+}};
+
+}  // namespace
+
+bool Isotopologue::is_water() const {
+  const Bdata loaded;
+  return m1 == loaded.amh1 && m2 == loaded.amo && m3 == loaded.amh2;
+}
+
+std::span<const Isotopologue> named_isotopologues() { return kNamed; }
+
+const Isotopologue* find_isotopologue(std::string_view name) {
+  for (const Isotopologue& m : kNamed)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+Isotopologue isotopologue_of_masses(double m1, double m2, double m3) {
+  for (const Isotopologue& m : kNamed)
+    if (m.m1 == m1 && m.m2 == m2 && m.m3 == m3) return m;
+  return {"custom", m1, m2, m3, 0, 0, false, 0};
+}
+
+std::string isotopologue_names() {
+  std::string names;
+  for (const Isotopologue& m : kNamed) names += (names.empty() ? "" : ", ") + m.name;
+  return names;
+}
+
+}  // namespace wexla::rovib

@@ -1,0 +1,62 @@
+#pragma once
+// The isotopologues of water the programs know by name, and any molecule of
+// three given masses (atom 1, the central atom, atom 3, in u).
+//
+// The surface is a function of the nuclear positions only, the same for every
+// isotopologue; the masses change the kinetic energy and the Radau
+// coordinates. A molecule with equal end masses has the exchange of atoms 1
+// and 3 as a symmetry: its group is C2v(M), its J = 0 levels are A1 or B2.
+// With unequal end masses the group is Cs(M): one J = 0 block, every level A'.
+//
+// Nuclear spin weights (the count of nuclear spin states each rovibrational
+// level combines with, as the spin statistics allow):
+//   H2O-like (two protons, fermions of spin 1/2): levels even under the
+//     exchange 1 (para, the singlet), odd 3 (ortho, the triplet);
+//   D2O-like (two deuterons, bosons of spin 1): even 6, odd 3 (of the nine
+//     spin states six are symmetric, three antisymmetric);
+//   HDO-like (no exchange): 2 x 3 = 6 for every level.
+// The oxygen isotopes (16O and 18O spin 0; 17O spin 5/2) multiply every
+// weight of a molecule by the same factor and are left out, as usual. A
+// molecule given by its masses has no known nuclei: its weights are unknown
+// (0).
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "rovib/masses.h"
+
+namespace wexla::rovib {
+
+struct Isotopologue {
+  std::string name;               // "H2O", "HDO", ... or "custom" for --masses
+  double m1 = 0, m2 = 0, m3 = 0;  // u: atom 1, the central atom, atom 3
+  int weight_even = 0;            // spin weight of the levels even under exchange (every level without it)
+  int weight_odd = 0;             // of the odd ones; 0 without exchange symmetry
+  bool named = false;             // one of the names below (its weights are known)
+  // The lowest J = 0 level on this surface, cm-1 above the minimum (measured
+  // on the default grid); 0 when not known (a molecule given by its masses).
+  double zero_point_cm1 = 0;
+
+  bool symmetric() const { return m1 == m3; }
+  const char* group() const { return symmetric() ? "C2v(M)" : "Cs(M)"; }
+  Masses masses() const { return Masses::from_amu(m1, m2, m3); }
+  // The water of the constants record: H, 16O, H with the bits of bdata.
+  bool is_water() const;
+};
+
+// The named molecules, H2O first: H2O, D2O, HDO (atom 1 = D), H2-17O, H2-18O,
+// D2-18O, HD-18O.
+std::span<const Isotopologue> named_isotopologues();
+
+// The named molecule of that exact name (case as written), nullptr if none.
+const Isotopologue* find_isotopologue(std::string_view name);
+
+// The molecule of three masses (u, positive and finite: the caller's to
+// check): the named one with exactly these masses if there is one, else a
+// "custom" molecule with unknown spin weights.
+Isotopologue isotopologue_of_masses(double m1, double m2, double m3);
+
+// "H2O, D2O, HDO, ...": the names in their order.
+std::string isotopologue_names();
+
+}  // namespace wexla::rovib

@@ -1,0 +1,192 @@
+#include "wexla-3d/molecule_run.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "assignment/asymmetric.h"
+#include "assignment/expectation.h"
+#include "common/fatal.h"
+#include "common/machine_memory.h"
+#include "common/option_reader.h"
+#include "lanczos/solver.h"
+#include "parallel/thread_team.h"
+#include "potential/bdata.h"
+#include "rovib/rotational_basis.h"
+#include "rovib/rotational_hamiltonian.h"
+#include "wexla-3d/diagnosis.h"
+#include "wexla-3d/export.h"
+#include "wexla-3d/grid_checks.h"
+#include "wexla-3d/grid_rule.h"
+#include "wexla-3d/memory_estimate.h"
+#include "wexla-3d/outputs.h"
+#include "wexla-3d/progress.h"
+#include "wexla-3d/solve.h"
+#include "wexla-3d/table.h"
+
+namespace wexla::app3d {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The options written for the exchange blocks' grid.
+void refuse_symmetric_only(const Options& o) {
+  const char* what = o.check_convergence            ? "--check-convergence"
+                     : !o.save_states.empty()       ? "--save-states"
+                     : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
+                                                    : nullptr;
+  if (what == nullptr) return;
+  command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
+                     " is solved on the full R1 x R2 grid, which it does not read (enlarge --nr1, --nr2, --nx by "
+                     "hand to check convergence)");
+}
+
+// The weights of |psi|^2 on the edges of the full grid: R1 or R2 at its
+// first or last point, and the first or last angular point.
+EdgeWeights full_grid_edges(const rovib::RotationalBasis& b, std::span<const double> psi) {
+  const int n1 = b.nr1(), n2 = b.nr2(), nx = b.n();
+  EdgeWeights w;
+  for (int i = 0; i < n1; ++i) {
+    for (int j = 0; j < n2; ++j) {
+      const bool radial_edge = i == 0 || j == 0 || i == n1 - 1 || j == n2 - 1;
+      const std::size_t at = b.index(0, i, j, 0);
+      for (int k = 0; k < nx; ++k) {
+        const double p = psi[at + static_cast<std::size_t>(k)] * psi[at + static_cast<std::size_t>(k)];
+        if (radial_edge) w.radial += p;
+        if (k == 0 || k == nx - 1) w.angular += p;
+      }
+    }
+  }
+  return w;
+}
+
+lanczos::Spectrum solve_full_grid(rovib::RotationalHamiltonian& h, lanczos::Settings settings, int threads,
+                                  const std::function<void(const lanczos::Progress&)>& progress) {
+  const lanczos::Block blocks[] = {{&h, kSeeds[0], false}};
+  settings.threads = threads;
+  settings.page_ahead = threads >= 2;
+  try {
+    return lanczos::solve_spectrum(blocks, settings, progress);
+  } catch (const parallel::ThreadStartError& e) {
+    throw Fatal(
+        "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
+        kIoStatus);
+  }
+}
+
+}  // namespace
+
+rovib::Basis molecule_basis(const rovib::Isotopologue& molecule, const rovib::BasisParameters& p) {
+  if (molecule.is_water()) return rovib::Basis(p);
+  return rovib::Basis(p, molecule.masses());
+}
+
+assignment::Surface molecule_surface(const rovib::Isotopologue& molecule) {
+  if (molecule.is_water()) return {};
+  const rovib::Masses m = molecule.masses();
+  return {rovib::radau_surface(m), rovib::radau_equilibrium(m)};
+}
+
+int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
+  const Clock::time_point start = Clock::now();
+  refuse_symmetric_only(o);
+  if (o.nr2 > o.basis.nr_primitive) {
+    command_line_error("--nr-primitive " + std::to_string(o.basis.nr_primitive) + " is below --nr2 " +
+                       std::to_string(o.nr2) +
+                       ": the optimized points are contracted from at least as many sine "
+                       "points");
+  }
+  if (bdata.autocm == 0.0) complete_bdata();
+  check_grid_before_work(o);
+  const MemoryEstimate memory = run_memory_estimate(o);
+  refuse_beyond(memory, thread_count(o.threads), memory_ceiling());
+  Outputs outputs(o);
+
+  Progress progress(output::stderr_is_terminal());
+  const MoleculeGrid grid{o.basis, o.nr2};
+  const std::vector<std::string> grid_notes = molecule_grid_notes(o.molecule, grid, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
+  progress.stage("building the grid", seconds_since(start));
+
+  const rovib::Masses masses = o.molecule.masses();
+  const rovib::BasisParameters& b = o.basis;
+  rovib::RotationalParameters parameters;
+  parameters.r1 = {b.nr_primitive, b.r_min, b.r_max, b.nr};
+  parameters.r2 = {b.nr_primitive, b.r_min, b.r_max, o.nr2};
+  parameters.n = b.nx;
+  parameters.ceiling = b.ceiling;
+  // J = 0, parity flag 0: the single block k = 0 with Gauss-Legendre points.
+  const rovib::RotationalBasis basis = rovib::rotational_basis(masses, parameters, 0, 0);
+  rovib::RotationalHamiltonian h(basis);
+
+  lanczos::Settings settings;
+  settings.limit_cm1 = o.limit_cm1;
+  if (o.max_steps) settings.max_steps = *o.max_steps;
+  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  const lanczos::Spectrum spectrum =
+      solve_full_grid(h, settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
+        progress.update(rovib::Block::a_prime, p.step, p.converged_levels, seconds_since(start));
+      });
+
+  progress.stage("labelling the levels", seconds_since(start));
+  const assignment::FullGrid full{{basis.r1(), basis.t1(), basis.g1()},
+                                  {basis.r2(), basis.t2(), basis.g2()},
+                                  basis.n(),
+                                  basis.angular().t(0),
+                                  basis.v(0),
+                                  basis.ceiling()};
+  std::vector<assignment::FullGridLevel> levels;
+  levels.reserve(spectrum.levels.size());
+  for (const lanczos::Level& l : spectrum.levels) levels.push_back({l.energy, l.vector});
+  const std::vector<assignment::Label> labels =
+      assignment::assign_asymmetric_labels(full, levels, o.limit_cm1 / kAutocm, molecule_surface(o.molecule));
+  const assignment::GeometryGrid geometry(basis.r1(), basis.r2(), basis.angular().x(0), masses.amu());
+
+  Table table;
+  table.basis = o.basis;
+  table.molecule = o.molecule;
+  table.nr2 = o.nr2;
+  table.limit_cm1 = o.limit_cm1;
+  table.blocks = 1;
+  table.rows.reserve(spectrum.levels.size());
+  for (std::size_t i = 0; i < spectrum.levels.size(); ++i) {
+    const lanczos::Level& level = spectrum.levels[i];
+    LevelRow row;
+    row.number = static_cast<int>(i) + 1;
+    row.energy_cm1 = level.energy * kAutocm;
+    row.above_lowest_cm1 = (level.energy - spectrum.lowest) * kAutocm;
+    row.block = rovib::Block::a_prime;
+    row.label = labels[i];
+    row.bound_cm1 = level.bound * kAutocm;
+    row.copies = level.copies;
+    row.geometry = geometry.expectation(level.vector);
+    row.edge = full_grid_edges(basis, level.vector);
+    table.rows.push_back(row);
+  }
+  const lanczos::BlockRun& run = spectrum.runs[0];
+  table.runs[0] = {rovib::Block::a_prime, run.steps, run.matvecs, run.converged, run.unexplained};
+  table.grid_notes = grid_notes;
+  table.provenance = provenance_of(settings);
+  table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
+  table.memory_estimate_bytes = memory.total();
+
+  Diagnosis diagnosis;
+  check_blocks(table, o.max_steps, diagnosis);
+  check_levels_on_grid(table, diagnosis);
+  table.warnings = diagnosis.warnings;
+  table.complete = !diagnosis.incomplete;
+  progress.finish();
+
+  outputs.write_spectrum(table);
+  switch (o.format) {
+    case Options::Format::csv: write_csv(table, out); break;
+    case Options::Format::json: write_json(table, out); break;
+    case Options::Format::table: write_table(table, out); break;
+  }
+  for (const std::string& w : diagnosis.warnings) messages.line("wexla-3d: " + w);
+  return diagnosis.incomplete ? kIncompleteStatus : 0;
+}
+
+}  // namespace wexla::app3d

@@ -11,12 +11,12 @@ using namespace atomic_mass;
 
 const std::array<Isotopologue, 7> kNamed = {{
     {"H2O", kH, kO16, kH, 1, 3, true, 4634.7667},
-    {"D2O", kD, kO16, kD, 6, 3, true, 0},
-    {"HDO", kD, kO16, kH, 6, 0, true, 0},
-    {"H2-17O", kH, kO17, kH, 1, 3, true, 0},
-    {"H2-18O", kH, kO18, kH, 1, 3, true, 0},
-    {"D2-18O", kD, kO18, kD, 6, 3, true, 0},
-    {"HD-18O", kD, kO18, kH, 6, 0, true, 0},
+    {"D2O", kD, kO16, kD, 6, 3, true, 3387.2043},
+    {"HDO", kD, kO16, kH, 6, 0, true, 4019.7088},
+    {"H2-17O", kH, kO17, kH, 1, 3, true, 4626.8505},
+    {"H2-18O", kH, kO18, kH, 1, 3, true, 4619.8274},
+    {"D2-18O", kD, kO18, kD, 6, 3, true, 3366.7186},
+    {"HD-18O", kD, kO18, kH, 6, 0, true, 4002.0898},
 }};
 
 }  // namespace

@@ -184,6 +184,26 @@ std::string help_text() {
       "                       --limit must lie below it\n",
       kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
       rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
+  const std::string molecule = format(
+      "Molecule:\n"
+      "  --isotopologue NAME  the molecule by name, case as written (HDO has D as\n"
+      "                       atom 1), default H2O; the names:\n"
+      "                       %s\n"
+      "  --masses M1,M2,M3    any molecule: the masses of atom 1, the oxygen and atom\n"
+      "                       3 in u (the named one of exactly these masses is that\n"
+      "                       molecule). Not with --isotopologue\n"
+      "  --nr1 N, --nr2 N     unequal end masses only: the optimized points of R1\n"
+      "                       (atom 1) and R2 (atom 3), each grid with its own mass\n"
+      "                       and reference potential; --nr sets both\n"
+      "  The surface is the same for every molecule; the masses change the kinetic\n"
+      "  energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks;\n"
+      "  unequal ones (HDO) are solved as one block on the full R1 x R2 grid, every\n"
+      "  level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch, R2) from\n"
+      "  local stretch states; --check-convergence, --save-states and\n"
+      "  --svg-wavefunction are for equal end masses. Each molecule has its own\n"
+      "  default grids (docs/isotopologues.md); the heading and the JSON name the\n"
+      "  molecule, its masses, symmetry group and nuclear spin weights.\n",
+      rovib::isotopologue_names().c_str());
   return std::string(R"(Usage: wexla-3d [options]
 
 Computes the J = 0 vibrational levels of water, bend included, on the
@@ -199,6 +219,7 @@ antisymmetric stretch), its residual bound and its Lanczos copies.
 Options take their value as the next argument or after '=' (--nx 40, --nx=40).
 
 )") + grid +
+         "\n" + molecule +
          R"(
 Run:
   --limit CM1          report levels up to this energy above the lowest, cm-1,

@@ -49,8 +49,10 @@ void write_molecule(const Table& t, LineSink& out) {
   if (m.symmetric()) {
     out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
   } else {
-    out.line(" labels v1 v2 v3 (stretch along R1 (O-D for HDO), bend, stretch along R2 (O-H)) by projection on");
-    out.line("   zero-order products of local stretch states;");
+    const bool od = m.named;  // HDO and HD-18O: atom 1 is D, atom 3 H
+    out.line(od ? " labels v1 v2 v3 (O-D stretch along R1, bend, O-H stretch along R2) by projection on zero-order"
+                : " labels v1 v2 v3 (stretch along R1, bend, stretch along R2) by projection on zero-order");
+    out.line("   products of local stretch states;");
   }
 }
 

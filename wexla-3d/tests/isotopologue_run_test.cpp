@@ -1,0 +1,188 @@
+// The built wexla-3d program with the molecule's options (--isotopologue,
+// --masses) on small grids: water named or given by its masses prints the
+// bytes of the plain run; the other molecules name themselves and find their
+// fundamentals; bad names and masses are refused before any work.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/child.h"
+#include "tests/support/csv.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace wexla::app3d {
+namespace {
+
+using testing::lines_of;
+using testing::split_fields;
+using Result = testing::Outcome;
+
+constexpr const char* kWaterMasses = "1.00782503207,15.99491461956,1.00782503207";
+
+// A small grid of a quick run.
+const std::vector<std::string> kSmall = {"--nr", "10", "--nr-primitive", "60", "--nx", "16", "--threads", "1"};
+
+Result run(const testing::TempFolder& folder, std::vector<std::string> args) {
+  testing::ChildSetup setup;
+  setup.dir = folder.dir();
+  setup.args = std::move(args);
+  return testing::run_child(WEXLA3D_PROGRAM, setup);
+}
+
+std::vector<std::string> with_small(std::vector<std::string> extra) {
+  std::vector<std::string> args = kSmall;
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
+  const auto lines = lines_of(text);
+  std::vector<std::map<std::string, std::string>> rows;
+  if (lines.empty()) return rows;
+  const auto names = split_fields(lines[0], ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto f = split_fields(lines[i], ',');
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(Isotopologue, WaterNamedOrThroughItsMassesPrintsThePlainRunsBytes) {
+  const testing::TempFolder folder;
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{"--limit", "6000"}, std::vector<std::string>{"--json", "--limit", "3000"},
+        std::vector<std::string>{"--csv", "--limit", "0"}}) {
+    const Result plain = run(folder, with_small(format));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const std::vector<std::string>& molecule :
+         {std::vector<std::string>{"--masses", kWaterMasses}, std::vector<std::string>{"--isotopologue", "H2O"}}) {
+      std::vector<std::string> args = format;
+      args.insert(args.end(), molecule.begin(), molecule.end());
+      const Result r = run(folder, with_small(args));
+      SCOPED_TRACE(molecule[0] + " " + format[0]);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, plain.out);
+      EXPECT_EQ(r.err, plain.err);
+    }
+  }
+}
+
+// Each molecule's lowest levels on a small grid: its name, masses, group and
+// spin weights in the heading and the JSON, the CSV header of water, the
+// symmetry of its group, the fundamentals labelled and within 10 cm-1 of the
+// observed band origins (the converged surface lands within about 1 cm-1; the
+// small grid costs up to 8).
+TEST(Isotopologue, EachMoleculeNamesItselfAndFindsItsFundamentals) {
+  struct Case {
+    std::vector<std::string> molecule;
+    std::string heading;                // the molecule's line of the table
+    std::string json;                   // its JSON line
+    std::vector<std::string> symmetry;  // of the bend, v1 and v3 fundamentals
+    double bend, v1, v3;                // observed band origins, cm-1
+  };
+  const std::vector<Case> cases = {
+      {{"--isotopologue", "D2O"},
+       " molecule: D2O, masses 2.01410177812, 15.99491461956, 2.01410177812 u (atom 1, O, atom 3), symmetry group "
+       "C2v(M), nuclear spin weights even 6, odd 3 under the exchange",
+       "  \"molecule\": {\"name\": \"D2O\", \"symmetry_group\": \"C2v(M)\", \"exchange_symmetry\": true, "
+       "\"spin_weights\": {\"even\": 6, \"odd\": 3}},",
+       {"A1", "A1", "B2"},
+       1178.4,
+       2671.6,
+       2787.7},
+      {{"--isotopologue", "HDO", "--nr2", "11"},
+       " molecule: HDO, masses 2.01410177812, 15.99491461956, 1.00782503207 u (atom 1, O, atom 3), symmetry group "
+       "Cs(M), nuclear spin weights 6 for every level",
+       "  \"molecule\": {\"name\": \"HDO\", \"symmetry_group\": \"Cs(M)\", \"exchange_symmetry\": false, "
+       "\"spin_weights\": {\"even\": 6, \"odd\": null}},",
+       {"A'", "A'", "A'"},
+       1403.5,
+       2723.7,
+       3707.5},
+      {{"--masses", "1.00782503207,17.99915961286,1.00782503207"},
+       " molecule: H2-18O, masses 1.00782503207, 17.99915961286, 1.00782503207 u (atom 1, O, atom 3), symmetry group "
+       "C2v(M), nuclear spin weights even 1, odd 3 under the exchange",
+       "  \"molecule\": {\"name\": \"H2-18O\", \"symmetry_group\": \"C2v(M)\", \"exchange_symmetry\": true, "
+       "\"spin_weights\": {\"even\": 1, \"odd\": 3}},",
+       {"A1", "A1", "B2"},
+       1588.3,
+       3649.7,
+       3741.6},
+  };
+  const testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.molecule[1]);
+    std::vector<std::string> args = c.molecule;
+    args.insert(args.end(), {"--limit", "4000"});
+    const Result table = run(folder, with_small(args));
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("\n" + c.heading + "\n"), std::string::npos) << table.out;
+    args.push_back("--json");
+    const Result json = run(folder, with_small(args));
+    EXPECT_NE(json.out.find("\n" + c.json + "\n"), std::string::npos) << json.out;
+    args.back() = "--csv";
+    const Result csv = run(folder, with_small(args));
+    EXPECT_EQ(lines_of(csv.out).at(0), lines_of(run(folder, with_small({"--csv", "--limit", "0"})).out).at(0));
+    const auto rows = csv_rows(csv.out);
+    const struct {
+      const char* label;
+      double observed;
+    } fundamentals[] = {{"0 1 0", c.bend}, {"1 0 0", c.v1}, {"0 0 1", c.v3}};
+    for (std::size_t f = 0; f < 3; ++f) {
+      bool found = false;
+      for (const auto& r : rows) {
+        if (r.at("v1") + " " + r.at("v2") + " " + r.at("v3") != fundamentals[f].label) continue;
+        found = true;
+        EXPECT_EQ(r.at("symmetry"), c.symmetry[f]) << fundamentals[f].label;
+        EXPECT_NEAR(std::stod(r.at("above_lowest_cm1")), fundamentals[f].observed, 10.0) << fundamentals[f].label;
+      }
+      EXPECT_TRUE(found) << fundamentals[f].label << " in\n" << csv.out;
+    }
+  }
+}
+
+TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string three = "expected three masses in u separated by commas";
+  const std::vector<Case> cases = {
+      {{"--isotopologue", "d2o"},
+       "--isotopologue: \"d2o\", expected one of H2O, D2O, HDO, H2-17O, H2-18O, D2-18O, HD-18O"},
+      {{"--isotopologue", ""}, "--isotopologue"},
+      {{"--masses", "0,15.99491461956,1.00782503207"}, "--masses: \"0\" (mass 1 of 3), expected a mass above 0 u"},
+      {{"--masses", "2,16,-1"}, "--masses: \"-1\" (mass 3 of 3), expected a mass above 0 u"},
+      {{"--masses", "2,sixteen,1"}, "--masses: \"sixteen\" is not a finite number"},
+      {{"--masses", "2,nan,1"}, "--masses: \"nan\" is not a finite number"},
+      {{"--masses", "2,16,inf"}, "--masses: \"inf\" is not a finite number"},
+      {{"--masses", "2,,1"}, "--masses: \"\" is not a finite number"},
+      {{"--masses", "2,16"}, "--masses: \"2,16\", " + three},
+      {{"--masses", "2,16,1,1"}, "--masses: \"2,16,1,1\", " + three},
+      {{"--masses", "2;16;1"}, "--masses: \"2;16;1\", " + three},
+      {{"--isotopologue", "HDO", "--masses", kWaterMasses}, "--isotopologue and --masses both choose the molecule"},
+      {{"--isotopologue", "D2O", "--nr1", "12"}, "--nr1: D2O has equal end masses and one radial grid"},
+      {{"--nr2", "12"}, "--nr2: H2O has equal end masses"},
+      {{"--isotopologue", "HDO", "--nr2", "1"}, "--nr2: \"1\", expected a radial grid size from 2 to"},
+      {{"--isotopologue", "HDO", "--check-convergence"}, "--check-convergence is for a molecule with equal end masses"},
+      {{"--isotopologue", "HDO", "--svg-wavefunction", "2"}, "--svg-wavefunction is for a molecule with equal end"},
+  };
+  const testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Result r = run(folder, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace wexla::app3d

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/format_string.h"
+#include "potential/bdata.h"
 
 namespace wexla::app3d {
 
@@ -17,10 +18,16 @@ constexpr std::array<GridBand, 3> kBands = {{
     {20000.0, 29, 34},
 }};
 
-// Water's bands for H2-17O and H2-18O (their levels lie lower than water's:
-// the same grid holds them).
+// Water's bands for hydrogen ends on 16O; H2-17O and H2-18O pack their bend
+// overtones closer (0 11 0 below 16000 cm-1 moves by 0.005 cm-1 on water's 30
+// angular points), so their first band has 32.
 constexpr std::array<MoleculeBand, 3> kWaterLikeBands = {{
     {16000.0, 26, 26, 30},
+    {19000.0, 27, 27, 34},
+    {20000.0, 29, 29, 34},
+}};
+constexpr std::array<MoleculeBand, 3> kHeavyOxygenWaterBands = {{
+    {16000.0, 26, 26, 32},
     {19000.0, 27, 27, 34},
     {20000.0, 29, 29, 34},
 }};
@@ -44,8 +51,9 @@ constexpr double kLightEndAmu = 1.5;
 
 std::span<const MoleculeBand> molecule_bands(const rovib::Isotopologue& m) {
   if (!m.symmetric()) return kHDOBands;
-  return m.m1 < kLightEndAmu ? std::span<const MoleculeBand>(kWaterLikeBands)
-                             : std::span<const MoleculeBand>(kD2OBands);
+  if (m.m1 >= kLightEndAmu) return kD2OBands;
+  return m.m2 > atomic_mass::kO16 ? std::span<const MoleculeBand>(kHeavyOxygenWaterBands)
+                                  : std::span<const MoleculeBand>(kWaterLikeBands);
 }
 
 MoleculeGrid default_molecule_grid(const rovib::Isotopologue& molecule, double limit_cm1) {

@@ -56,8 +56,9 @@ std::vector<std::string> grid_notes(const rovib::BasisParameters& grid, double l
 
 // The other isotopologues: their own bands (measured like water's, the table
 // of docs/isotopologues.md), by the family of the molecule's masses: equal end
-// masses lighter than 1.5 u (H2-17O, H2-18O) take water's, heavier (D2O,
-// D2-18O) the D2O bands, unequal ends (HDO, HD-18O) the HDO bands, with nr1 for
+// masses lighter than 1.5 u take water's (with 32 angular points up to 16000
+// cm-1 on an oxygen heavier than 16O: H2-17O, H2-18O), heavier (D2O, D2-18O)
+// the D2O bands, unequal ends (HDO, HD-18O) the HDO bands, with nr1 for
 // R1 (atom 1, the O-D stretch) and nr2 for R2. A molecule given by its masses
 // takes its family's bands, checked only for the named molecules.
 struct MoleculeBand {

@@ -5,9 +5,17 @@
 # choosing its thread count itself, as by default), checks
 # that the lowest LEVELS levels agree to 0.01 cm-1 and prints the time ratios.
 # A benchmark, not a test.
-# Usage: peer_compare.sh [BUILD_DIR [LEVELS]]   (default: build, 40)
+# Usage: peer_compare.sh [--isotopologue NAME] [BUILD_DIR [LEVELS]]   (default: H2O, build, 40)
+# With --isotopologue both run the molecule's default grid of --limit 12000
+# (wexla-3d given it explicitly): the symmetric basis with its masses, or the
+# full grid of a molecule with unequal end masses.
 # Needs /usr/bin/python3 with numpy and scipy (Debian: apt-get install -y python3-scipy).
 set -uo pipefail
+molecule=()
+if [ "${1:-}" = --isotopologue ]; then
+  molecule=(--isotopologue "$2")
+  shift 2
+fi
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "${1:-$top/build}")
 levels=${2:-40}
@@ -27,7 +35,23 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$dump" "$work/grid.txt" || exit 2
+grid=()
+if [ ${#molecule[@]} -eq 0 ]; then
+  "$dump" "$work/grid.txt" || exit 2
+else
+  # The molecule's default grid, read from its JSON.
+  line=$("$program" "${molecule[@]}" --limit 0 --json | grep '"grid":') || { echo "peer_compare.sh: wexla-3d failed" >&2; exit 1; }
+  nr=$(echo "$line" | sed 's/.*"nr": \([0-9]*\).*/\1/')
+  nx=$(echo "$line" | sed 's/.*"nx": \([0-9]*\).*/\1/')
+  nr2=$nr
+  case $line in *'"nr2"'*) nr2=$(echo "$line" | sed 's/.*"nr2": \([0-9]*\).*/\1/') ;; esac
+  "$dump" "$work/grid.txt" "${molecule[1]}" "$nr" "$nr2" "$nx" || exit 2
+  if [ "$nr" = "$nr2" ] && ! grep -q '^nr2 ' "$work/grid.txt"; then
+    grid=("${molecule[@]}" --nr "$nr" --nx "$nx")
+  else
+    grid=("${molecule[@]}" --nr1 "$nr" --nr2 "$nr2" --nx "$nx")
+  fi
+fi
 
 now() { date +%s.%N; }
 
@@ -53,7 +77,7 @@ run_program() {
   local threads=$1 out=$2 start end opts=()
   [ "$threads" = default ] || opts=(--threads "$threads")
   start=$(now)
-  "$program" --limit "$limit" "${opts[@]}" --csv >"$out" || { echo "peer_compare.sh: wexla-3d failed" >&2; exit 1; }
+  "$program" "${grid[@]}" --limit "$limit" "${opts[@]}" --csv >"$out" || { echo "peer_compare.sh: wexla-3d failed" >&2; exit 1; }
   end=$(now)
   echo "$end - $start" | bc -l
 }
@@ -80,7 +104,7 @@ compare() {
     }' "$work/peer1.txt" "$1"
 }
 status=0
-echo "wexla-3d against scipy eigsh on the default grid (lowest $levels levels, --limit $limit cm-1)"
+echo "wexla-3d${molecule[1]:+ (${molecule[1]})} against scipy eigsh on the default grid (lowest $levels levels, --limit $limit cm-1)"
 echo "one thread:"
 compare "$work/ours1.csv" || status=1
 echo "all $cores cores (wexla-3d's default thread count):"

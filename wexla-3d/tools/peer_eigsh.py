@@ -11,7 +11,9 @@ diagonal, as in wexla-3d:
 The LEVELS (default 40) lowest eigenvalues of the full grid (both exchange
 symmetries) are printed, one per line: energy in cm-1 and the exchange label
 (A1 if the eigenvector is symmetric under R1 <-> R2, B2 if antisymmetric), then
-a line "seconds S" with the time of the eigensolver alone.
+a line "seconds S" with the time of the eigensolver alone. A grid with the
+records nr2, t_r2 and g2 (a molecule with unequal end masses) has R2's own
+points, R2's kinetic matrix and g2 in the second term; its levels are A'.
 
 Accuracy: eigsh stops when each Ritz pair's residual is below tol * |theta|;
 an eigenvalue lies within the residual of its Ritz value, so tol = 5e-7 keeps
@@ -55,17 +57,22 @@ def main():
         sys.exit(2)
     levels = int(sys.argv[2]) if len(sys.argv) == 3 else 40
     g = read_grid(sys.argv[1])
+    # A molecule with unequal end masses has a grid of its own for R2
+    # (records nr2, t_r2, g2) and no exchange symmetry.
     nr, nx = int(g["nr"][0]), int(g["nx"][0])
+    asymmetric = "nr2" in g
+    nr2 = int(g["nr2"][0]) if asymmetric else nr
     t_r = g["t_r"].reshape(nr, nr, order="F")
+    t_r2 = g["t_r2"].reshape(nr2, nr2, order="F") if asymmetric else t_r
     t_x = g["t_x"].reshape(nx, nx, order="F")
-    g_sum = (g["g"][:, None] + g["g"][None, :])[:, :, None]
-    v = g["v"].reshape(nr, nr, nx)
-    n = nr * nr * nx
+    g_sum = (g["g"][:, None] + (g["g2"] if asymmetric else g["g"])[None, :])[:, :, None]
+    v = g["v"].reshape(nr, nr2, nx)
+    n = nr * nr2 * nx
 
     def matvec(flat):
-        psi = flat.reshape(nr, nr, nx)
-        a = (t_r @ psi.reshape(nr, nr * nx)).reshape(nr, nr, nx)
-        b = np.matmul(t_r, psi)
+        psi = flat.reshape(nr, nr2, nx)
+        a = (t_r @ psi.reshape(nr, nr2 * nx)).reshape(nr, nr2, nx)
+        b = np.matmul(t_r2, psi)
         c = psi @ t_x.T
         return (a + b + g_sum * c + v * psi).reshape(n)
 
@@ -75,6 +82,9 @@ def main():
     seconds = time.perf_counter() - start
     order = np.argsort(values)
     for q in order:
+        if asymmetric:
+            print(f"{values[q] * CM1_PER_HARTREE:.6f} A'")
+            continue
         psi = vectors[:, q].reshape(nr, nr, nx)
         parity = float(np.sum(psi * psi.transpose(1, 0, 2)))
         print(f"{values[q] * CM1_PER_HARTREE:.6f} {'A1' if parity > 0 else 'B2'}")

@@ -96,6 +96,13 @@ void save_states(const std::string& dir, const rovib::Basis& basis, const Table&
   const rovib::BasisParameters& g = table.basis;
   index.line("{");
   index.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(table.provenance.version) + "},");
+  if (!table.molecule.is_water()) {
+    // Water's index keeps its bytes; another molecule is named with its masses.
+    const rovib::Isotopologue& m = table.molecule;
+    index.line("  \"molecule\": {\"name\": " + json_string(m.name) + ", \"masses_amu\": [" + json_number(m.m1) + ", " +
+               json_number(m.m2) + ", " + json_number(m.m3) + "], \"symmetry_group\": " + json_string(m.group()) +
+               "},");
+  }
   index.line("  \"grid\": {\"nr_primitive\": " + std::to_string(g.nr_primitive) + ", \"r_min_bohr\": " +
              json_number(g.r_min) + ", \"r_max_bohr\": " + json_number(g.r_max) + ", \"nr\": " + std::to_string(nr) +
              ", \"nx\": " + std::to_string(nx) + ", \"ceiling_hartree\": " + json_number(g.ceiling) + "},");

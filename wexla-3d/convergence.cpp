@@ -85,7 +85,7 @@ std::vector<std::optional<double>> level_changes(std::span<const LevelKey> level
   std::vector<std::optional<double>> changes(levels.size());
   if (levels.empty() || enlarged.empty()) return changes;
   const double lowest = levels.front().energy_cm1, lowest_enlarged = enlarged.front().energy_cm1;
-  for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2}) {
+  for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2, rovib::Block::a_prime}) {
     std::size_t partner = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       if (levels[i].block != block) continue;

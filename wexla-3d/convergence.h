@@ -14,7 +14,8 @@
 //
 // Matching: the levels are matched in order within their symmetry block, the
 // k-th A1 level of the run with the k-th A1 level of the enlarged grid, the
-// same for B2. The change of a level is the larger in size of the change of
+// same for B2 (and A', the one block of a molecule without exchange
+// symmetry). The change of a level is the larger in size of the change of
 // its energy and of its energy above the lowest, enlarged grid minus run. The
 // enlarged grid is solved kLimitMarginCm1 above the run's limit, so that a
 // level just below the limit that moves up a little keeps its partner; the

@@ -1,6 +1,10 @@
 #include "wexla-3d/molecule_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +14,13 @@
 #include "common/machine_memory.h"
 #include "common/option_reader.h"
 #include "lanczos/solver.h"
+#include "output/format_string.h"
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
+#include "wexla-3d/check_convergence.h"
+#include "wexla-3d/convergence.h"
 #include "wexla-3d/diagnosis.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/grid_checks.h"
@@ -27,20 +34,19 @@
 namespace wexla::app3d {
 namespace {
 
+using output::format;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The options written for the exchange blocks' grid.
 void refuse_symmetric_only(const Options& o) {
-  const char* what = o.check_convergence            ? "--check-convergence"
-                     : !o.save_states.empty()       ? "--save-states"
+  const char* what = !o.save_states.empty()         ? "--save-states"
                      : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
                                                     : nullptr;
   if (what == nullptr) return;
   command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
-                     " is solved on the full R1 x R2 grid, which it does not read (enlarge --nr1, --nr2, --nx by "
-                     "hand to check convergence)");
+                     " is solved on the full R1 x R2 grid, which it does not read");
 }
 
 // The weights of |psi|^2 on the edges of the full grid: R1 or R2 at its
@@ -62,6 +68,17 @@ EdgeWeights full_grid_edges(const rovib::RotationalBasis& b, std::span<const dou
   return w;
 }
 
+// The J = 0 block of the full grid: R1 with grid.nr points, R2 with nr2.
+rovib::RotationalBasis full_grid_basis(const rovib::Masses& masses, const rovib::BasisParameters& grid, int nr2) {
+  rovib::RotationalParameters parameters;
+  parameters.r1 = {grid.nr_primitive, grid.r_min, grid.r_max, grid.nr};
+  parameters.r2 = {grid.nr_primitive, grid.r_min, grid.r_max, nr2};
+  parameters.n = grid.nx;
+  parameters.ceiling = grid.ceiling;
+  // J = 0, parity flag 0: the single block k = 0 with Gauss-Legendre points.
+  return rovib::rotational_basis(masses, parameters, 0, 0);
+}
+
 lanczos::Spectrum solve_full_grid(rovib::RotationalHamiltonian& h, lanczos::Settings settings, int threads,
                                   const std::function<void(const lanczos::Progress&)>& progress) {
   const lanczos::Block blocks[] = {{&h, kSeeds[0], false}};
@@ -74,6 +91,58 @@ lanczos::Spectrum solve_full_grid(rovib::RotationalHamiltonian& h, lanczos::Sett
         "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
         kIoStatus);
   }
+}
+
+// --check-convergence on the full grid: the enlargements of convergence.h
+// with R2 enlarged beside R1 (radial points: nr2 + 6 too; radial range: nr2
+// in proportion to the range), each solved kLimitMarginCm1 beyond the limit
+// without vectors, the levels matched in order.
+ConvergenceCheck check_full_grid(const Options& o, const lanczos::Settings& settings, std::span<const LevelRow> rows,
+                                 Progress& progress, const std::function<double()>& seconds) {
+  ConvergenceCheck check;
+  check.enlargements = enlargements(o.basis);
+  check.changes.assign(rows.size(), {});
+  std::vector<LevelKey> levels;
+  levels.reserve(rows.size());
+  for (const LevelRow& r : rows) levels.push_back({r.block, r.energy_cm1});
+  lanczos::Settings enlarged_settings = settings;
+  enlarged_settings.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
+  enlarged_settings.vectors = false;
+  enlarged_settings.kept_bytes = 0;
+  const rovib::Masses masses = o.molecule.masses();
+  const rovib::BasisParameters& g = o.basis;
+  for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
+    Enlargement& e = check.enlargements[d];
+    int nr2 = o.nr2;
+    if (e.direction == Direction::radial_points) nr2 = std::min(o.nr2 + (e.grid.nr - g.nr), rovib::kMaxRadial);
+    if (e.direction == Direction::radial_range) {
+      const double factor = (e.grid.r_max - e.grid.r_min) / (g.r_max - g.r_min);
+      nr2 = static_cast<int>(
+          std::max<long>(o.nr2, std::min<long>(rovib::kMaxRadial, std::lround(static_cast<double>(o.nr2) * factor))));
+    }
+    nr2 = std::min(nr2, e.grid.nr_primitive);
+    if (nr2 != o.nr2) e.what += format(", --nr2 %d -> %d", o.nr2, nr2);
+    if (e.what.rfind("--nr ", 0) == 0) e.what.replace(0, 5, "--nr1 ");
+    if (const std::size_t at = e.what.find(": --nr "); at != std::string::npos) e.what.replace(at, 7, ": --nr1 ");
+    if (!e.possible) continue;
+    progress.stage(
+        format("checking convergence: %s (%zu of 3), building the grid", direction_name(e.direction), d + 1).c_str(),
+        seconds());
+    const rovib::RotationalBasis basis = full_grid_basis(masses, e.grid, nr2);
+    rovib::RotationalHamiltonian h(basis);
+    const lanczos::Spectrum spectrum =
+        solve_full_grid(h, enlarged_settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
+          progress.update(rovib::Block::a_prime, p.step, p.converged_levels, seconds());
+        });
+    std::vector<LevelKey> enlarged;
+    enlarged.reserve(spectrum.levels.size());
+    for (const lanczos::Level& l : spectrum.levels) enlarged.push_back({rovib::Block::a_prime, l.energy * kAutocm});
+    const std::vector<std::optional<double>> changes = level_changes(levels, enlarged);
+    for (std::size_t i = 0; i < rows.size(); ++i) check.changes[i][d] = changes[i];
+    check.steps[d] = {spectrum.runs[0].steps, 0};
+    check.converged[d] = spectrum.converged();
+  }
+  return check;
 }
 
 }  // namespace
@@ -111,14 +180,7 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   progress.stage("building the grid", seconds_since(start));
 
   const rovib::Masses masses = o.molecule.masses();
-  const rovib::BasisParameters& b = o.basis;
-  rovib::RotationalParameters parameters;
-  parameters.r1 = {b.nr_primitive, b.r_min, b.r_max, b.nr};
-  parameters.r2 = {b.nr_primitive, b.r_min, b.r_max, o.nr2};
-  parameters.n = b.nx;
-  parameters.ceiling = b.ceiling;
-  // J = 0, parity flag 0: the single block k = 0 with Gauss-Legendre points.
-  const rovib::RotationalBasis basis = rovib::rotational_basis(masses, parameters, 0, 0);
+  const rovib::RotationalBasis basis = full_grid_basis(masses, o.basis, o.nr2);
   rovib::RotationalHamiltonian h(basis);
 
   lanczos::Settings settings;
@@ -171,6 +233,13 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   table.provenance = provenance_of(settings);
   table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory.total();
+
+  if (o.check_convergence) {
+    table.convergence = check_full_grid(o, settings, table.rows, progress, [&] { return seconds_since(start); });
+    progress.note(convergence_enlargements(table));
+    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
+    progress.note(convergence_summary(table));
+  }
 
   Diagnosis diagnosis;
   check_blocks(table, o.max_steps, diagnosis);

@@ -12,9 +12,10 @@
 // Lanczos block, block 0 fixing the limit), every level A'; labels by
 // assignment::assign_asymmetric_labels (v1 along R1, v2 the bend, v3 along
 // R2); the geometry and the edge weights on the full grid; the table, CSV or
-// JSON and --svg-spectrum as for the symmetric path. Refused before any work
-// (status 2): --check-convergence, --save-states and --svg-wavefunction,
-// which are written for the symmetric grid.
+// JSON, --svg-spectrum and --check-convergence (R2's points enlarged with
+// R1's: radial points nr2 + 6, the range's nr2 in proportion) as for the
+// symmetric path. Refused before any work (status 2): --save-states and
+// --svg-wavefunction, which are written for the symmetric half grids.
 #include "assignment/zero_order.h"
 #include "common/line_sink.h"
 #include "rovib/basis.h"

@@ -199,10 +199,11 @@ std::string help_text() {
       "  energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks;\n"
       "  unequal ones (HDO) are solved as one block on the full R1 x R2 grid, every\n"
       "  level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch, R2) from\n"
-      "  local stretch states; --check-convergence, --save-states and\n"
-      "  --svg-wavefunction are for equal end masses. Each molecule has its own\n"
-      "  default grids (docs/isotopologues.md); the heading and the JSON name the\n"
-      "  molecule, its masses, symmetry group and nuclear spin weights.\n",
+      "  local stretch states; --save-states and --svg-wavefunction are for equal\n"
+      "  end masses (--check-convergence enlarges R2's grid with R1's). Each\n"
+      "  molecule has its own default grids (docs/isotopologues.md); the heading and\n"
+      "  the JSON name the molecule, its masses, symmetry group and nuclear spin\n"
+      "  weights.\n",
       rovib::isotopologue_names().c_str());
   return std::string(R"(Usage: wexla-3d [options]
 

@@ -147,6 +147,29 @@ TEST(Isotopologue, EachMoleculeNamesItselfAndFindsItsFundamentals) {
   }
 }
 
+// HDO's convergence check enlarges R2's grid beside R1's and matches the
+// levels of its one block.
+TEST(Isotopologue, TheConvergenceCheckOfHdoEnlargesBothDistances) {
+  const testing::TempFolder folder;
+  const Result r =
+      run(folder, with_small({"--isotopologue", "HDO", "--nr2", "11", "--limit", "3000", "--check-convergence"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   d(nr)      radial points: --nr1 10 -> 16, --nr-primitive 60 -> 96, --nr2 11 -> 17\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("   d(nx)      angular points: --nx 16 -> 24\n"), std::string::npos) << r.out;
+  // Every level has its partner on each enlarged grid: no "-" in the rows.
+  bool rows = false;
+  for (const std::string& line : lines_of(r.out)) {
+    if (line.find("  A'  ") == std::string::npos) continue;
+    rows = true;
+    EXPECT_EQ(line.find(" - "), std::string::npos) << line;
+    EXPECT_EQ(line.back() == '-', false) << line;
+  }
+  EXPECT_TRUE(rows) << r.out;
+  EXPECT_NE(r.out.find(" convergence: the largest change is "), std::string::npos) << r.out;
+}
+
 TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
   struct Case {
     std::vector<std::string> args;
@@ -170,7 +193,7 @@ TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
       {{"--isotopologue", "D2O", "--nr1", "12"}, "--nr1: D2O has equal end masses and one radial grid"},
       {{"--nr2", "12"}, "--nr2: H2O has equal end masses"},
       {{"--isotopologue", "HDO", "--nr2", "1"}, "--nr2: \"1\", expected a radial grid size from 2 to"},
-      {{"--isotopologue", "HDO", "--check-convergence"}, "--check-convergence is for a molecule with equal end masses"},
+      {{"--isotopologue", "HDO", "--save-states", "states"}, "--save-states is for a molecule with equal end masses"},
       {{"--isotopologue", "HDO", "--svg-wavefunction", "2"}, "--svg-wavefunction is for a molecule with equal end"},
   };
   const testing::TempFolder folder;

@@ -161,12 +161,6 @@ assignment::Surface molecule_surface(const rovib::Isotopologue& molecule) {
 int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   const Clock::time_point start = Clock::now();
   refuse_symmetric_only(o);
-  if (o.nr2 > o.basis.nr_primitive) {
-    command_line_error("--nr-primitive " + std::to_string(o.basis.nr_primitive) + " is below --nr2 " +
-                       std::to_string(o.nr2) +
-                       ": the optimized points are contracted from at least as many sine "
-                       "points");
-  }
   if (bdata.autocm == 0.0) complete_bdata();
   check_grid_before_work(o);
   const MemoryEstimate memory = run_memory_estimate(o);

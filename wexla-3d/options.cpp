@@ -138,6 +138,11 @@ Options parse_options(std::span<const std::string_view> args) {
   o.nr2 = o.molecule.symmetric() ? o.basis.nr : molecule.nr2.value_or(nr_given ? nr_set : rule.nr2);
   if (!nx_given) o.basis.nx = rule.basis.nx;
   check_grid(o.basis);
+  if (o.nr2 > o.basis.nr_primitive) {
+    command_line_error("--nr-primitive " + std::to_string(o.basis.nr_primitive) + " is below --nr2 " +
+                       std::to_string(o.nr2) +
+                       ": the optimized points are contracted from at least as many sine points");
+  }
   if (!o.svg_spectrum.empty()) {
     for (const WavefunctionPicture& p : o.svg_wavefunctions) {
       if (o.svg_spectrum == p.file) {

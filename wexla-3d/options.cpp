@@ -1,11 +1,13 @@
 #include "wexla-3d/options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "rovib/angular_blocks.h"
 #include "wexla-3d/grid_rule.h"
 
 namespace wexla::app3d {
@@ -47,7 +49,81 @@ void check_grid(const rovib::BasisParameters& b) {
   }
 }
 
+// The J of one item of a --J list: digits only, at most kMaxJ.
+int j_of(std::string_view item, std::string_view list) {
+  const std::string expected = "expected J from 0 to " + std::to_string(rovib::kMaxJ) +
+                               " or a range J1-J2, separated by commas (--J 3, --J 0-7, --J 1,2,5)";
+  if (item.empty()) command_line_error("--J " + excerpt(list) + ": an empty item, " + expected);
+  if (item.size() > 3 || item.find_first_not_of("0123456789") != std::string_view::npos) {
+    command_line_error("--J " + excerpt(list) + ": " + excerpt(item) + " is not a J, " + expected);
+  }
+  const int j = std::stoi(std::string(item));
+  if (j > rovib::kMaxJ) {
+    command_line_error("--J " + excerpt(list) + ": J = " + std::to_string(j) + " is above " +
+                       std::to_string(rovib::kMaxJ) + ", the largest J of the angular blocks");
+  }
+  return j;
+}
+
+// Options that the rotational run does not offer, and those it alone has.
+void check_rotation(const Options& o) {
+  if (o.rotation_j.empty()) {
+    if (!o.states_file.empty()) command_line_error("--states needs --J: it lists rotational levels");
+    if (!o.svg_ladders.empty()) command_line_error("--svg-ladders needs --J: it draws rotational levels");
+    return;
+  }
+  const char* unavailable = o.check_convergence            ? "--check-convergence"
+                            : !o.save_states.empty()       ? "--save-states"
+                            : !o.svg_spectrum.empty()      ? "--svg-spectrum"
+                            : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
+                                                           : nullptr;
+  if (unavailable) command_line_error(std::string(unavailable) + " is not available with --J");
+  const int top = o.rotation_j.back();
+  if (o.basis.nx > rovib::max_angular_points(top)) {
+    command_line_error("--nx " + std::to_string(o.basis.nx) + " is above " +
+                       std::to_string(rovib::max_angular_points(top)) +
+                       ", the most angular points of J = " + std::to_string(top) + " (degrees up to 120)");
+  }
+}
+
 }  // namespace
+
+std::vector<int> parse_j_list(std::string_view text) {
+  if (text.empty()) command_line_error("--J: an empty list, expected J from 0 to " + std::to_string(rovib::kMaxJ));
+  std::vector<int> js;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    const std::size_t dash = item.find('-');
+    int lo, hi;
+    if (dash == std::string_view::npos) {
+      lo = hi = j_of(item, text);
+    } else {
+      // A leading '-' is a negative J, not a range.
+      if (dash == 0) {
+        command_line_error("--J " + excerpt(text) + ": " + excerpt(item) + " is negative, expected J from 0 to " +
+                           std::to_string(rovib::kMaxJ));
+      }
+      lo = j_of(item.substr(0, dash), text);
+      hi = j_of(item.substr(dash + 1), text);
+      if (hi <= lo) {
+        command_line_error("--J " + excerpt(text) + ": the range " + excerpt(item) +
+                           " does not go up, expected J1-J2 with J1 < J2");
+      }
+    }
+    for (int j = lo; j <= hi; ++j) {
+      for (const int seen : js) {
+        if (seen == j) command_line_error("--J " + excerpt(text) + ": J = " + std::to_string(j) + " is given twice");
+      }
+      js.push_back(j);
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::sort(js.begin(), js.end());
+  return js;
+}
 
 std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
 
@@ -122,6 +198,12 @@ Options parse_options(std::span<const std::string_view> args) {
         seen = seen || q == p;
       }
       if (!seen) o.svg_wavefunctions.push_back(p);
+    } else if (arg == "--J") {
+      o.rotation_j = parse_j_list(r.value());
+    } else if (arg == "--states") {
+      o.states_file = r.path();
+    } else if (arg == "--svg-ladders") {
+      o.svg_ladders = r.path();
     } else {
       r.reject();
     }
@@ -131,6 +213,7 @@ Options parse_options(std::span<const std::string_view> args) {
   if (!nr_given) o.basis.nr = rule.nr;
   if (!nx_given) o.basis.nx = rule.nx;
   check_grid(o.basis);
+  check_rotation(o);
   if (!o.svg_spectrum.empty()) {
     for (const WavefunctionPicture& p : o.svg_wavefunctions) {
       if (o.svg_spectrum == p.file) {

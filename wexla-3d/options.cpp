@@ -311,6 +311,38 @@ Run:
                        index.json: the levels, their files and rows, and the
                        layout in words (docs/wexla-3d.md has an example)
 
+Rotation (the rovibrational levels, J > 0):
+  --J LIST             the J to solve, 0..7: "3", "0-7", "1,2,5" (ranges going
+                       up, no J twice). Each J in both parity blocks, each
+                       block the projections k of J on the axis along R2 (the
+                       Wang combinations of +-k), the full R1 x R2 grid of the
+                       options and --nx angular points per k (at most 121 - J);
+                       every level up to --limit above the J = 0 ground level,
+                       whose block is solved first even when 0 is not listed.
+                       The table gives J, parity, C2v(M) symmetry, ortho/para,
+                       the vibrational parent v1 v2 v3, J_KaKc, the energy,
+                       the energy above the J = 0 ground and the bound; --csv
+                       the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,
+                       energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,
+                       weight,uncertain_reason; --json the same fields. Not
+                       with --check-convergence, --save-states, --svg-spectrum
+                       or --svg-wavefunction
+  --states FILE        with --J: the states file, one line per level by
+                       energy: id, energy above the J = 0 ground (cm-1, 6
+                       decimals), degeneracy (spin weight, ortho 3 and para 1,
+                       times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc
+  --svg-ladders FILE   with --J: the rotational ladder of each vibrational
+                       state, J across, energy up, each level labelled J_KaKc,
+                       ortho and para in two colours
+  Labels: the parent by projection on zero-order products whose bend part is
+  solved in each k block's own angular basis, the weights summed over the k
+  blocks, each parent taking one level per k of the block; within one J,
+  parity and parent the levels in ascending energy take the asymmetric-top
+  order of Ka - Kc with (-1)^Kc the parity; the exchange character
+  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para) and with the parity the
+  symmetry A1 (+ +), A2 (+ -), B1 (- -), B2 (- +). Uncertain ("?") as at
+  J = 0, where the parents' rotational stacks overlap.
+
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header
                        number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,

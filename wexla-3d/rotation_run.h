@@ -76,8 +76,9 @@ struct RotationalRun {
 };
 
 // The run of `options` (rotation_j not empty) with the solver's `settings`
-// (threads and page_ahead set here) on `threads` threads. `stage` is told
-// when the labels start. Needs complete_bdata() to have run.
+// (threads, page_ahead and vectors set here) on `threads` threads. `labelling`
+// is called when the labels start. A thread count the system cannot start
+// ends the run through Fatal (status 2). Needs complete_bdata() to have run.
 RotationalRun solve_rotational(const Options& options, lanczos::Settings settings, int threads,
                                const std::function<void(const lanczos::Progress&)>& progress = {},
                                const std::function<void()>& labelling = {});

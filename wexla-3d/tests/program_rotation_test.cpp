@@ -16,6 +16,8 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
+#include "wexla-3d/options.h"
+#include "wexla-3d/rotation_table.h"
 
 namespace wexla::app3d {
 namespace {
@@ -67,6 +69,22 @@ std::vector<Row> csv_rows(const std::string& text) {
 
 double number(const Row& r, const char* key) { return std::stod(r.at(key)); }
 std::string parent(const Row& r) { return r.at("v1") + " " + r.at("v2") + " " + r.at("v3"); }
+
+TEST(RotationOptions, JListsAreReadAscendingAndWrittenBack) {
+  struct Case {
+    const char* list;
+    std::vector<int> js;
+    const char* written;
+  };
+  const std::vector<Case> cases = {
+      {"3", {3}, "3"},        {"0-7", {0, 1, 2, 3, 4, 5, 6, 7}, "0-7"}, {"1,2,5", {1, 2, 5}, "1-2,5"},
+      {"5,1", {1, 5}, "1,5"}, {"4,0-2", {0, 1, 2, 4}, "0-2,4"},         {"07", {7}, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(parse_j_list(c.list), c.js);
+    EXPECT_EQ(j_list_text(c.js), c.written);
+  }
+}
 
 TEST_F(Rotation, BadJIsRefusedBeforeAnyWork) {
   struct Case {

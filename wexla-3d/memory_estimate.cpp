@@ -32,7 +32,10 @@ MemoryEstimate rotational_estimate(const Options& o) {
     const int dim = blocks * nr * nr * nx;
     const int levels = key.listed ? static_cast<int>(std::min(vibrational * blocks, static_cast<double>(dim))) : 0;
     shapes.push_back({dim, levels, solver.max_steps, !key.listed});
-    m.grid_bytes += static_cast<double>(rovib::rotational_storage_bytes(nr, nr, nx, key.j, p));
+    // The operator pads the angular index to whole vectors of the build's
+    // width; counted here at a multiple of 8 (the widest), so that the
+    // estimate, and the JSON that carries it, is the same for every build.
+    m.grid_bytes += static_cast<double>(rovib::rotational_storage_bytes(nr, nr, (nx + 7) / 8 * 8, key.j, p));
   }
   const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, static_cast<int>(shapes.size()));
   for (const lanczos::BlockStorage& b : storage.blocks) {

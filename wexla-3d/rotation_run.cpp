@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -134,7 +135,8 @@ RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int
 
   // Each listed block's levels, in ascending energy, and their labels.
   std::vector<std::vector<int>> members(keys.size());
-  for (std::size_t l = 0; l < spectrum.levels.size(); ++l) members[spectrum.levels[l].block].push_back(int(l));
+  for (std::size_t l = 0; l < spectrum.levels.size(); ++l)
+    members[spectrum.levels[l].block].push_back(static_cast<int>(l));
   std::vector<std::vector<assignment::RotationalLabel>> labels(keys.size());
   side_by_side(static_cast<int>(keys.size()), threads, [&](int b) {
     if (members[b].empty()) return;

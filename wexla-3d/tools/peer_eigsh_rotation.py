@@ -20,7 +20,7 @@ first and 8 more each time all K lie at or below LIMIT_CM1 (default 2000)
 above the ground, until one lies above it: a user's way to get every level
 below the limit. Prints one line per level up to the limit,
     J parity energy_cm1 above_ground_cm1
-(parity + or -, (-1)^(J + kmin)), a comment line per block
+(cm-1 with 9 decimals; parity + or -, (-1)^(J + kmin)), a comment line per block
     # block J p: dim D, K eigenvalues asked, N products, S seconds
 then "products N" (applications of H in all blocks, the ground's included)
 and "seconds S" (the eigensolver calls alone, the ground's included).
@@ -152,7 +152,7 @@ def main():
               f"{block_seconds:.3f} seconds")
         parity = "+" if (block["J"] + block["kmin"]) % 2 == 0 else "-"
         for e in values[values <= top]:
-            lines.append((e, f"{block['J']} {parity} {e * CM1_PER_HARTREE:.6f} {(e - ground) * CM1_PER_HARTREE:.6f}"))
+            lines.append((e, f"{block['J']} {parity} {e * CM1_PER_HARTREE:.9f} {(e - ground) * CM1_PER_HARTREE:.9f}"))
     for _, line in sorted(lines):
         print(line)
     print(f"products {products}")

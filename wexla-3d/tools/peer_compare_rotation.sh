@@ -6,9 +6,10 @@
 # ground level. Both run in this one call pinned to core 0 (taskset -c 0), the
 # peer with its BLAS on one thread, wexla-3d with --threads 1. Checks that the
 # two find the same levels of each parity (the same count, energies within TOL
-# cm-1 beyond the rounding of the 6 decimals wexla-3d prints) and prints the time ratio peer / wexla-3d: the peer's eigensolver calls
-# (the J = 0 ground's included) against wexla-3d's whole run (grids, the J = 0
-# block, both blocks of J, labels, output).
+# cm-1 beyond the rounding of the 6 decimals wexla-3d prints) and prints the
+# time ratio peer / wexla-3d: the peer's eigensolver calls (the J = 0 ground's
+# included) against wexla-3d's whole run (grids, the J = 0 block, both blocks
+# of J, labels, output).
 # A benchmark, not a test.
 # Usage: peer_compare_rotation.sh [BUILD_DIR [J [LIMIT [TOL]]]]   (default: build, 3, 2000, 1e-6)
 # The program side is `wexla-3d --J J --limit LIMIT --threads 1 --csv`; a

@@ -9,7 +9,7 @@
 # cm-1 beyond the rounding of the 6 decimals wexla-3d prints) and prints the
 # time ratio peer / wexla-3d: the peer's eigensolver calls (the J = 0 ground's
 # included) against wexla-3d's whole run (grids, the J = 0 block, both blocks
-# of J, labels, output).
+# of J, labels, output), its first run and the best of three.
 # A benchmark, not a test.
 # Usage: peer_compare_rotation.sh [BUILD_DIR [J [LIMIT [TOL]]]]   (default: build, 3, 2000, 1e-6)
 # The program side is `wexla-3d --J J --limit LIMIT --threads 1 --csv`; a
@@ -59,10 +59,20 @@ else
   side="wexla3d-rotation-levels --J $j --limit $limit --threads 1 (this wexla-3d has no --J: the solver without labels)"
   run=("$standin" --J "$j" --limit "$limit" --threads 1)
 fi
-start=$(now)
-taskset -c 0 "${run[@]}" >"$work/ours.csv" || { echo "peer_compare_rotation.sh: $side failed" >&2; exit 1; }
-end=$(now)
-ours_seconds=$(echo "$end - $start" | bc -l)
+# Three runs: the first meets memory the kernel has still to prepare (its
+# system time can be half a second more), the best is the steady figure.
+runs=()
+for round in 1 2 3; do
+  start=$(now)
+  taskset -c 0 "${run[@]}" >"$work/ours$round.csv" || { echo "peer_compare_rotation.sh: $side failed" >&2; exit 1; }
+  end=$(now)
+  runs+=("$(echo "$end - $start" | bc -l)")
+done
+cmp -s "$work/ours1.csv" "$work/ours2.csv" && cmp -s "$work/ours1.csv" "$work/ours3.csv" ||
+  { echo "peer_compare_rotation.sh: the three runs of $side printed different levels" >&2; exit 1; }
+cp "$work/ours1.csv" "$work/ours.csv"
+first=${runs[0]}
+best=$(printf '%s\n' "${runs[@]}" | sort -g | head -1)
 
 echo "rotational blocks of J = $j (both parities) up to $limit cm-1 above the J = 0 ground, one core"
 echo "program side: $side"
@@ -98,7 +108,8 @@ awk -v j="$j" -v tol="$tol" '
 status=$?
 
 printf '%-44s %9.3fs (%s products)\n' "peer (eigsh tol 1e-12, numpy action)" "$peer_seconds" "$peer_products"
-printf '%-44s %9.3fs\n' "wexla-3d side (whole run)" "$ours_seconds"
-printf '%-44s %9.1fx\n' "ratio peer / wexla-3d, one core" "$(echo "$peer_seconds / $ours_seconds" | bc -l)"
+printf '%-44s %9.3fs first, %.3fs best of 3\n' "wexla-3d side (whole run)" "$first" "$best"
+printf '%-44s %9.1fx first, %.1fx best of 3\n' "ratio peer / wexla-3d, one core" "$(echo "$peer_seconds / $first" | bc -l)" \
+  "$(echo "$peer_seconds / $best" | bc -l)"
 [ "$status" -eq 0 ] && echo "levels agree to $tol cm-1" || echo "FAILED: the levels disagree"
 exit "$status"

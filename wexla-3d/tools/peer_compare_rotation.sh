@@ -6,10 +6,10 @@
 # ground level. Both run in this one call pinned to core 0 (taskset -c 0), the
 # peer with its BLAS on one thread, wexla-3d with --threads 1. Checks that the
 # two find the same levels of each parity (the same count, energies within TOL
-# cm-1 beyond the rounding of the 6 decimals wexla-3d prints) and prints the
-# time ratio peer / wexla-3d: the peer's eigensolver calls (the J = 0 ground's
-# included) against wexla-3d's whole run (grids, the J = 0 block, both blocks
-# of J, labels, output), its first run and the best of three.
+# cm-1, beyond the rounding of 6 decimals where a side prints no more) and
+# prints the time ratio peer / wexla-3d: the peer's eigensolver calls (the
+# J = 0 ground's included) against wexla-3d's whole run (grids, the J = 0
+# block, both blocks of J, labels, output), its first run and the best of three.
 # A benchmark, not a test.
 # Usage: peer_compare_rotation.sh [BUILD_DIR [J [LIMIT [TOL]]]]   (default: build, 3, 2000, 1e-6)
 # The program side is `wexla-3d --J J --limit LIMIT --threads 1 --csv`; a
@@ -101,8 +101,8 @@ awk -v j="$j" -v tol="$tol" '
         d = ours_a[p, m] - peer_a[p, m]; if (d < 0) d = -d; if (d > worst) worst = d
       }
     }
-    # wexla-3d prints 6 decimals: half its last digit comes on top of TOL.
-    printf "  largest difference: %.2e cm-1 (allowed %s + 5e-7, the rounding of 6 decimals)\n", worst, tol
+    # The stand-in prints 6 decimals: half its last digit comes on top of TOL.
+    printf "  largest difference: %.2e cm-1 (allowed %s, + 5e-7 for a side printing 6 decimals)\n", worst, tol
     exit (bad || worst > tol + 5e-7) ? 1 : 0
   }' FS=, "$work/ours.csv" FS=' ' "$work/peer.txt"
 status=$?

@@ -62,5 +62,5 @@ echo
 echo "Files in $run/3d-rotation:"
 echo "  levels.txt     the table above"
 echo "  levels.states  the states file: id, energy above the J = 0 ground, degeneracy, J, parity, symmetry,"
-echo "                 v1 v2 v3, Ka, Kc in fixed columns (docs/wexla-3d-rotation.md)"
+echo "                 v1 v2 v3, Ka, Kc in fixed columns (docs/rotation.md)"
 echo "  ladders.svg    the rotational ladder of each vibrational state, J_KaKc labels, ortho and para (open in a browser)"

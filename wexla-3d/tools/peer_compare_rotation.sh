@@ -3,7 +3,8 @@
 # for (scipy's restarted Lanczos eigsh, tol 1e-12, on a numpy action of the
 # same Hamiltonian: tools/peer_eigsh_rotation.py) on one core: both parity
 # blocks of J on the default grid, every level up to LIMIT cm-1 above the J = 0
-# ground level. Both run in this one call pinned to core 0 (taskset -c 0), the
+# ground level. Both run in this one call pinned to one core (the last the
+# process may run on: the first often takes the machine's interrupts), the
 # peer with its BLAS on one thread, wexla-3d with --threads 1. Checks that the
 # two find the same levels of each parity (the same count, energies within TOL
 # cm-1, beyond the rounding of 6 decimals where a side prints no more) and
@@ -12,9 +13,7 @@
 # block, both blocks of J, labels, output), its first run and the best of three.
 # A benchmark, not a test.
 # Usage: peer_compare_rotation.sh [BUILD_DIR [J [LIMIT [TOL]]]]   (default: build, 3, 2000, 1e-6)
-# The program side is `wexla-3d --J J --limit LIMIT --threads 1 --csv`; a
-# wexla-3d without --J is stood in for by wexla3d-rotation-levels (the same
-# blocks and solver, no labels), and the script says so.
+# The program side is `wexla-3d --J J --limit LIMIT --threads 1 --csv`.
 # Needs /usr/bin/python3 with numpy and scipy (Debian: apt-get install -y python3-scipy) and taskset.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,11 +23,10 @@ limit=${3:-2000}
 tol=${4:-1e-6}
 python=${PYTHON:-/usr/bin/python3}
 program="$build/wexla-3d/wexla-3d"
-standin="$build/wexla-3d/wexla3d-rotation-levels"
 dump="$build/wexla-3d/wexla3d-dump-grid"
 peer="$top/wexla-3d/tools/peer_eigsh_rotation.py"
 
-for exe in "$program" "$dump" "$standin"; do
+for exe in "$program" "$dump"; do
   [ -x "$exe" ] || { echo "peer_compare_rotation.sh: $exe: not built (cmake --build $build)" >&2; exit 2; }
 done
 if ! "$python" -c 'import numpy, scipy.sparse.linalg' 2>/dev/null; then
@@ -37,34 +35,30 @@ if ! "$python" -c 'import numpy, scipy.sparse.linalg' 2>/dev/null; then
 fi
 command -v taskset >/dev/null || { echo "peer_compare_rotation.sh: taskset not found (util-linux)" >&2; exit 2; }
 
+core=$(taskset -pc $$ | sed 's/.*[:,-] *//')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$dump" --J "$j" "$work/grid.txt" || exit 2
 
 now() { date +%s.%N; }
 
-# The peer on core 0, its BLAS on one thread; the machine's OpenBLAS core and
+# The peer on that core, its BLAS on one thread; the machine's OpenBLAS core and
 # cache overrides are left out of this command only.
 env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1 \
-  taskset -c 0 "$python" "$peer" "$work/grid.txt" "$limit" >"$work/peer.txt" ||
+  taskset -c "$core" "$python" "$peer" "$work/grid.txt" "$limit" >"$work/peer.txt" ||
   { echo "peer_compare_rotation.sh: the peer failed" >&2; exit 1; }
 peer_seconds=$(awk '$1 == "seconds" {print $2}' "$work/peer.txt")
 peer_products=$(awk '$1 == "products" {print $2}' "$work/peer.txt")
 
-# wexla-3d on core 0 with one thread, or the stand-in where it has no --J.
-if "$program" --help 2>/dev/null | grep -q -- '--J'; then
-  side="wexla-3d --J $j --limit $limit --threads 1 --csv"
-  run=("$program" --J "$j" --limit "$limit" --threads 1 --csv)
-else
-  side="wexla3d-rotation-levels --J $j --limit $limit --threads 1 (this wexla-3d has no --J: the solver without labels)"
-  run=("$standin" --J "$j" --limit "$limit" --threads 1)
-fi
+# wexla-3d on the same core with one thread.
+side="wexla-3d --J $j --limit $limit --threads 1 --csv"
+run=("$program" --J "$j" --limit "$limit" --threads 1 --csv)
 # Three runs: the first meets memory the kernel has still to prepare (its
 # system time can be half a second more), the best is the steady figure.
 runs=()
 for round in 1 2 3; do
   start=$(now)
-  taskset -c 0 "${run[@]}" >"$work/ours$round.csv" || { echo "peer_compare_rotation.sh: $side failed" >&2; exit 1; }
+  taskset -c "$core" "${run[@]}" >"$work/ours$round.csv" || { echo "peer_compare_rotation.sh: $side failed" >&2; exit 1; }
   end=$(now)
   runs+=("$(echo "$end - $start" | bc -l)")
 done
@@ -74,7 +68,7 @@ cp "$work/ours1.csv" "$work/ours.csv"
 first=${runs[0]}
 best=$(printf '%s\n' "${runs[@]}" | sort -g | head -1)
 
-echo "rotational blocks of J = $j (both parities) up to $limit cm-1 above the J = 0 ground, one core"
+echo "rotational blocks of J = $j (both parities) up to $limit cm-1 above the J = 0 ground, core $core"
 echo "program side: $side"
 grep '^# block' "$work/peer.txt" | sed 's/^# /  peer /'
 
@@ -101,7 +95,7 @@ awk -v j="$j" -v tol="$tol" '
         d = ours_a[p, m] - peer_a[p, m]; if (d < 0) d = -d; if (d > worst) worst = d
       }
     }
-    # The stand-in prints 6 decimals: half its last digit comes on top of TOL.
+    # A side printing 6 decimals only: half its last digit comes on top of TOL.
     printf "  largest difference: %.2e cm-1 (allowed %s, + 5e-7 for a side printing 6 decimals)\n", worst, tol
     exit (bad || worst > tol + 5e-7) ? 1 : 0
   }' FS=, "$work/ours.csv" FS=' ' "$work/peer.txt"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 #include "output/format_string.h"
@@ -85,7 +84,9 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
   const int width = static_cast<int>(std::ceil(2 * kMargin + per_row * panel_width));
   const int height = static_cast<int>(std::ceil(kTop + rows * (kPanelHeight + kPanelGap) + 20));
 
-  s::Document doc(out, std::max(width, 640), height, title);
+  // Room for the legend (at most three keys) and the title in its larger font.
+  const int least = static_cast<int>(std::ceil(std::max(720.0, 2 * kMargin + 9.5 * static_cast<double>(title.size()))));
+  s::Document doc(out, std::max(width, least), height, title);
   doc.add("<text x=\"" + s::px(kMargin) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + s::escape(title) +
           "</text>");
   // The legend.
@@ -103,7 +104,7 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
   } else {
     key(kNone, "no ortho or para: no exchange symmetry");
   }
-  doc.add("<text x=\"" + s::px(lx) + "\" y=\"54.00\" fill=\"#444\">" +
+  doc.add("<text x=\"" + s::px(kMargin) + "\" y=\"72.00\" fill=\"#444\">" +
           s::escape("labels J_KaKc, \"?\" where the rules do not decide") + "</text>");
 
   std::vector<double> bar_y, label_y;

@@ -18,6 +18,7 @@
 // gives a picture that says "no levels".
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/line_sink.h"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs and runs the main job in ./run: wexla-1 (grids and 10000
 # Lanczos steps), then wexla-2 with kl = 10000, then the table of levels; then
-# wexla-3d (the bend included) with its defaults in ./run/3d.
+# wexla-3d (the bend included) with its defaults in ./run/3d; then its
+# rotational levels of J = 0 to 3 up to 2000 cm-1 in ./run/3d-rotation.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
@@ -48,3 +49,18 @@ echo "  levels.txt          the table above"
 echo "  spectrum.svg        stick spectrum, A1 up, B2 down, labelled v1 v2 v3 (open in a browser)"
 echo "  wavefunction-2.svg  |psi|^2 of level 2 (the bend fundamental 010)"
 echo "  wavefunction-5.svg  |psi|^2 of level 5 (the antisymmetric stretch 001)"
+
+# Third part: the rovibrational levels of J = 0 to 3 up to 2000 cm-1 above the
+# J = 0 ground level, on the default grid and all cores, in ./run/3d-rotation.
+echo
+echo "== wexla-3d --J 0-3: the rotational levels of the ground state and the bend fundamental up to 2000 cm-1"
+mkdir -p "$run/3d-rotation"
+cd "$run/3d-rotation"
+time "$build/wexla-3d/wexla-3d" --J 0-3 --limit 2000 --states levels.states --svg-ladders ladders.svg |
+  tee levels.txt
+echo
+echo "Files in $run/3d-rotation:"
+echo "  levels.txt     the table above"
+echo "  levels.states  the states file: id, energy above the J = 0 ground, degeneracy, J, parity, symmetry,"
+echo "                 v1 v2 v3, Ka, Kc in fixed columns (docs/rotation.md)"
+echo "  ladders.svg    the rotational ladder of each vibrational state, J_KaKc labels, ortho and para (open in a browser)"

@@ -7,8 +7,12 @@
 #include "assignment/expectation.h"
 #include "assignment/normal_modes.h"
 #include "common/fatal.h"
+#include "common/file_identity.h"
 #include "common/machine_memory.h"
+#include "common/output_file.h"
 #include "lanczos/solver.h"
+#include "output/ladder_svg.h"
+#include "output/states_file.h"
 #include "potential/bdata.h"
 #include "rovib/basis.h"
 #include "wexla-3d/check_convergence.h"
@@ -20,6 +24,8 @@
 #include "wexla-3d/molecule_run.h"
 #include "wexla-3d/outputs.h"
 #include "wexla-3d/progress.h"
+#include "wexla-3d/rotation_run.h"
+#include "wexla-3d/rotation_table.h"
 #include "wexla-3d/solve.h"
 #include "wexla-3d/table.h"
 
@@ -105,12 +111,79 @@ void write_listing(const Table& table, Options::Format format, LineSink& out) {
   }
 }
 
+// The files of --states and --svg-ladders, opened before the work and
+// emptied only when written.
+struct RotationOutputs {
+  std::unique_ptr<OutputFile> states, ladders;
+  explicit RotationOutputs(const Options& o) {
+    std::vector<NamedOutput> named;
+    if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
+    if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
+    refuse_shared_outputs(named);
+    const auto open = [](const std::string& path) {
+      return std::make_unique<OutputFile>(path, OutputFile::Mode::text, OutputFile::Start::keep);
+    };
+    if (!o.states_file.empty()) states = open(o.states_file);
+    if (!o.svg_ladders.empty()) ladders = open(o.svg_ladders);
+  }
+  void write(const RotationTable& table) {
+    if (states) {
+      states->replace();
+      output::write_states(state_levels(table), *states);
+      states->close();
+    }
+    if (ladders) {
+      ladders->replace();
+      output::write_ladder_svg(ladder_levels(table), "rotational ladders of water, J = " + j_list_text(table.js),
+                               *ladders);
+      ladders->close();
+    }
+  }
+};
+
+// The rovibrational levels of the J of --J (rotation_run.h).
+int run_rotation(const Options& o, Clock::time_point start, LineSink& out, LineSink& messages) {
+  check_grid_before_work(o);
+  const double memory = check_memory(o);
+  RotationOutputs outputs(o);
+
+  Progress progress(output::stderr_is_terminal());
+  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  for (const std::string& note : grid_notes) progress.warn(note);
+  progress.stage("building the grids and solving the (J, parity) blocks", seconds_since(start));
+  const lanczos::Settings settings = solver_settings(o);
+  RotationTable table;
+  table.basis = o.basis;
+  table.js = o.rotation_j;
+  table.limit_cm1 = o.limit_cm1;
+  table.grid_notes = grid_notes;
+  table.run = solve_rotational(o, settings, thread_count(o.threads), {},
+                               [&] { progress.stage("labelling the levels", seconds_since(start)); });
+  table.provenance = provenance_of(settings);
+  table.memory_estimate_bytes = memory;
+  diagnose_rotation(table);
+  progress.finish();
+
+  outputs.write(table);
+  switch (o.format) {
+    case Options::Format::csv: write_rotation_csv(table, out); break;
+    case Options::Format::json: write_rotation_json(table, out); break;
+    case Options::Format::table: write_rotation_table(table, out); break;
+  }
+  for (const std::string& w : table.warnings) messages.line("wexla-3d: " + w);
+  return table.complete ? 0 : kIncompleteStatus;
+}
+
 }  // namespace
 
 int run(const Options& o, LineSink& out, LineSink& messages) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   if (!o.molecule.symmetric()) return run_asymmetric(o, out, messages);
   const Clock::time_point start = Clock::now();
+  if (!o.rotation_j.empty()) {
+    if (bdata.autocm == 0.0) complete_bdata();
+    return run_rotation(o, start, out, messages);
+  }
   // The masses in electron masses; converted once per process.
   if (bdata.autocm == 0.0) complete_bdata();
   check_grid_before_work(o);

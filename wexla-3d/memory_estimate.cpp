@@ -1,15 +1,55 @@
 #include "wexla-3d/memory_estimate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/option_reader.h"
 #include "lanczos/solver.h"
 #include "lanczos/storage.h"
+#include "rovib/rotational_hamiltonian.h"
 #include "rovib/well.h"
+#include "wexla-3d/rotation_run.h"
 
 namespace wexla::app3d {
 
+namespace {
+
+constexpr double kProgramBytes = 64.0 * 1048576;
+
+MemoryEstimate rotational_estimate(const Options& o) {
+  lanczos::Settings solver;
+  if (o.max_steps) solver.max_steps = *o.max_steps;
+  const int nr = o.basis.nr, nx = o.basis.nx;
+  const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
+  const double vibrational = std::max(1.0, expected.a1 + expected.b2);
+  std::vector<lanczos::BlockShape> shapes;
+  MemoryEstimate m;
+  m.grid_bytes = kProgramBytes;
+  for (const RotationalBlockKey& key : rotational_blocks(o.rotation_j)) {
+    const int p = key.parity > 0 ? 0 : 1;
+    const int kmin = (key.j + p) % 2 == 0 ? 0 : 1;
+    const int blocks = key.j - kmin + 1;
+    const int dim = blocks * nr * nr * nx;
+    const int levels = key.listed ? static_cast<int>(std::min(vibrational * blocks, static_cast<double>(dim))) : 0;
+    shapes.push_back({dim, levels, solver.max_steps, !key.listed});
+    // The operator pads the angular index to whole vectors of the build's
+    // width; counted here at a multiple of 8 (the widest), so that the
+    // estimate, and the JSON that carries it, is the same for every build.
+    m.grid_bytes += static_cast<double>(rovib::rotational_storage_bytes(nr, nr, (nx + 7) / 8 * 8, key.j, p));
+  }
+  const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, static_cast<int>(shapes.size()));
+  for (const lanczos::BlockStorage& b : storage.blocks) {
+    m.kept_bytes += static_cast<double>(b.kept);
+    m.level_bytes += static_cast<double>(b.ritz + b.vectors);
+    m.grid_bytes += static_cast<double>(b.recursion + b.checks);
+  }
+  return m;
+}
+
+}  // namespace
+
 MemoryEstimate run_memory_estimate(const Options& o) {
+  if (!o.rotation_j.empty()) return rotational_estimate(o);
   lanczos::Settings solver;
   if (o.max_steps) solver.max_steps = *o.max_steps;
   const int nr = o.basis.nr, nx = o.basis.nx;
@@ -21,7 +61,6 @@ MemoryEstimate run_memory_estimate(const Options& o) {
   // Every step the cap allows, as when the blocks run at the same time.
   const lanczos::BlockShape shapes[2] = {{dim[0], levels[0], solver.max_steps}, {dim[1], levels[1], solver.max_steps}};
   const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, 2);
-  constexpr double kProgramBytes = 64.0 * 1048576;
   MemoryEstimate m;
   m.grid_bytes = 6 * full * sizeof(double) + kProgramBytes;
   for (const lanczos::BlockStorage& b : storage.blocks) {

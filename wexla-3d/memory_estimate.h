@@ -21,6 +21,14 @@
 // each) come on top where the estimate is compared with the machine. The kept
 // vectors are reserved at their whole share, so the estimate is what the run
 // may take at most; the pages it touches depend on the steps it makes.
+// With --J the same parts for the rotational blocks (rotation_run.h): every
+// (J, parity) block of the list and the (J = 0, +) reference, each with
+// blocks = J - kmin + 1 projections of nr^2 nx points (dim_b = blocks nr^2
+// nx), L_b = blocks x (the J = 0 count of A1 and B2 levels) levels (each
+// vibrational level has one rotational level per projection in the block, the
+// rotational energy only lowers the count), the basis and operator of every
+// block (rovib::rotational_storage_bytes: the potential of every projection,
+// five work grids) in place of the 6 full grids.
 // run_memory_estimate is the one place that knows these sizes.
 #include <optional>
 

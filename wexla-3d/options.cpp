@@ -1,11 +1,13 @@
 #include "wexla-3d/options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "rovib/angular_blocks.h"
 #include "wexla-3d/grid_rule.h"
 #include "wexla-3d/molecule_options.h"
 
@@ -48,7 +50,81 @@ void check_grid(const rovib::BasisParameters& b) {
   }
 }
 
+// The J of one item of a --J list: digits only, at most kMaxJ.
+int j_of(std::string_view item, std::string_view list) {
+  const std::string expected = "expected J from 0 to " + std::to_string(rovib::kMaxJ) +
+                               " or a range J1-J2, separated by commas (--J 3, --J 0-7, --J 1,2,5)";
+  if (item.empty()) command_line_error("--J " + excerpt(list) + ": an empty item, " + expected);
+  if (item.size() > 3 || item.find_first_not_of("0123456789") != std::string_view::npos) {
+    command_line_error("--J " + excerpt(list) + ": " + excerpt(item) + " is not a J, " + expected);
+  }
+  const int j = std::stoi(std::string(item));
+  if (j > rovib::kMaxJ) {
+    command_line_error("--J " + excerpt(list) + ": J = " + std::to_string(j) + " is above " +
+                       std::to_string(rovib::kMaxJ) + ", the largest J of the angular blocks");
+  }
+  return j;
+}
+
+// Options that the rotational run does not offer, and those it alone has.
+void check_rotation(const Options& o) {
+  if (o.rotation_j.empty()) {
+    if (!o.states_file.empty()) command_line_error("--states needs --J: it lists rotational levels");
+    if (!o.svg_ladders.empty()) command_line_error("--svg-ladders needs --J: it draws rotational levels");
+    return;
+  }
+  const char* unavailable = o.check_convergence            ? "--check-convergence"
+                            : !o.save_states.empty()       ? "--save-states"
+                            : !o.svg_spectrum.empty()      ? "--svg-spectrum"
+                            : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
+                                                           : nullptr;
+  if (unavailable) command_line_error(std::string(unavailable) + " is not available with --J");
+  const int top = o.rotation_j.back();
+  if (o.basis.nx > rovib::max_angular_points(top)) {
+    command_line_error("--nx " + std::to_string(o.basis.nx) + " is above " +
+                       std::to_string(rovib::max_angular_points(top)) +
+                       ", the most angular points of J = " + std::to_string(top) + " (degrees up to 120)");
+  }
+}
+
 }  // namespace
+
+std::vector<int> parse_j_list(std::string_view text) {
+  if (text.empty()) command_line_error("--J: an empty list, expected J from 0 to " + std::to_string(rovib::kMaxJ));
+  std::vector<int> js;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    const std::size_t dash = item.find('-');
+    int lo, hi;
+    if (dash == std::string_view::npos) {
+      lo = hi = j_of(item, text);
+    } else {
+      // A leading '-' is a negative J, not a range.
+      if (dash == 0) {
+        command_line_error("--J " + excerpt(text) + ": " + excerpt(item) + " is negative, expected J from 0 to " +
+                           std::to_string(rovib::kMaxJ));
+      }
+      lo = j_of(item.substr(0, dash), text);
+      hi = j_of(item.substr(dash + 1), text);
+      if (hi <= lo) {
+        command_line_error("--J " + excerpt(text) + ": the range " + excerpt(item) +
+                           " does not go up, expected J1-J2 with J1 < J2");
+      }
+    }
+    for (int j = lo; j <= hi; ++j) {
+      for (const int seen : js) {
+        if (seen == j) command_line_error("--J " + excerpt(text) + ": J = " + std::to_string(j) + " is given twice");
+      }
+      js.push_back(j);
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::sort(js.begin(), js.end());
+  return js;
+}
 
 std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
 
@@ -124,6 +200,12 @@ Options parse_options(std::span<const std::string_view> args) {
         seen = seen || q == p;
       }
       if (!seen) o.svg_wavefunctions.push_back(p);
+    } else if (arg == "--J") {
+      o.rotation_j = parse_j_list(r.value());
+    } else if (arg == "--states") {
+      o.states_file = r.path();
+    } else if (arg == "--svg-ladders") {
+      o.svg_ladders = r.path();
     } else {
       r.reject();
     }
@@ -143,6 +225,7 @@ Options parse_options(std::span<const std::string_view> args) {
                        std::to_string(o.nr2) +
                        ": the optimized points are contracted from at least as many sine points");
   }
+  check_rotation(o);
   if (!o.svg_spectrum.empty()) {
     for (const WavefunctionPicture& p : o.svg_wavefunctions) {
       if (o.svg_spectrum == p.file) {
@@ -261,6 +344,38 @@ Run:
                        as NumPy .npy files in DIR (created if missing), with
                        index.json: the levels, their files and rows, and the
                        layout in words (docs/wexla-3d.md has an example)
+
+Rotation (the rovibrational levels, J > 0):
+  --J LIST             the J to solve, 0..7: "3", "0-7", "1,2,5" (ranges going
+                       up, no J twice). Each J in both parity blocks, each
+                       block the projections k of J on the axis along R2 (the
+                       Wang combinations of +-k), the full R1 x R2 grid of the
+                       options and --nx angular points per k (at most 121 - J);
+                       every level up to --limit above the J = 0 ground level,
+                       whose block is solved first even when 0 is not listed.
+                       The table gives J, parity, C2v(M) symmetry, ortho/para,
+                       the vibrational parent v1 v2 v3, J_KaKc, the energy,
+                       the energy above the J = 0 ground and the bound; --csv
+                       the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,
+                       energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,
+                       weight,uncertain_reason; --json the same fields. Not
+                       with --check-convergence, --save-states, --svg-spectrum
+                       or --svg-wavefunction
+  --states FILE        with --J: the states file, one line per level by
+                       energy: id, energy above the J = 0 ground (cm-1, 6
+                       decimals), degeneracy (spin weight, ortho 3 and para 1,
+                       times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc
+  --svg-ladders FILE   with --J: the rotational ladder of each vibrational
+                       state, J across, energy up, each level labelled J_KaKc,
+                       ortho and para in two colours
+  Labels: the parent by projection on zero-order products whose bend part is
+  solved in each k block's own angular basis, the weights summed over the k
+  blocks, each parent taking one level per k of the block; within one J,
+  parity and parent the levels in ascending energy take the asymmetric-top
+  order of Ka - Kc with (-1)^Kc the parity; the exchange character
+  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para) and with the parity the
+  symmetry A1 (+ +), A2 (+ -), B1 (- -), B2 (- +). Uncertain ("?") as at
+  J = 0, where the parents' rotational stacks overlap.
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header

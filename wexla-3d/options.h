@@ -16,7 +16,12 @@
 //   --svg-spectrum naming the file of a --svg-wavefunction, two
 //     --svg-wavefunction of different levels naming one file, N= without a
 //     file name;
-//   the molecule's options of molecule_options.h.
+//   the molecule's options of molecule_options.h;
+//   --J: an empty list or item, an item that is not J or J1-J2, a J below 0
+//     or above rovib::kMaxJ, a range going down, a J given twice; --nx above
+//     the angular capacity of the largest J; --J with --check-convergence,
+//     --save-states, --svg-spectrum or --svg-wavefunction (not available with
+//     --J); --states or --svg-ladders without --J.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -53,7 +58,18 @@ struct Options : StandardOptions {
   std::string save_states;                             // folder of the grid and vectors (save_states.h); empty: none
   std::string svg_spectrum;                            // empty: not written
   std::vector<WavefunctionPicture> svg_wavefunctions;  // in the order given, each (level, file) once
+  // Rotational runs (rotation_run.h): --J LIST ("3", "0-7", "1,2,5"), the J
+  // ascending, each once; empty without --J (the J = 0 run of the A1 and B2
+  // blocks). --states FILE, --svg-ladders FILE: their outputs; empty: none.
+  std::vector<int> rotation_j;
+  std::string states_file;
+  std::string svg_ladders;
 };
+
+// The J of a --J list, ascending: items "J" or "J1-J2" (J1 < J2) separated
+// by commas, 0 <= J <= rovib::kMaxJ, none twice; refused through
+// command_line_error naming the item and what was expected.
+std::vector<int> parse_j_list(std::string_view text);
 
 // `args` are the arguments after the program name.
 Options parse_options(std::span<const std::string_view> args);

@@ -98,8 +98,15 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
     lx += 44 + 7.0 * static_cast<double>(text.size());
   };
   if (any_spin) {
-    key(kOrtho, "ortho (nuclear spin weight 3)");
-    key(kPara, "para (nuclear spin weight 1)");
+    // The weights the levels carry (water's where they state none).
+    int ortho = 3, para = 1;
+    for (const LadderLevel& l : levels) {
+      if (l.spin_weight <= 0) continue;
+      if (l.spin == "ortho") ortho = l.spin_weight;
+      if (l.spin == "para") para = l.spin_weight;
+    }
+    key(kOrtho, "ortho (nuclear spin weight " + std::to_string(ortho) + ")");
+    key(kPara, "para (nuclear spin weight " + std::to_string(para) + ")");
     if (any_none) key(kNone, "neither ortho nor para");
   } else {
     key(kNone, "no ortho or para: no exchange symmetry");

@@ -8,7 +8,8 @@
 // of a level whose label the rules leave undecided.
 //
 // Panels are ordered by their parent's lowest level and laid three to a row.
-// Ortho and para levels in two colours with a legend; where no level is
+// Ortho and para levels in two colours with a legend (each with the nuclear
+// spin weight of its levels: water's 3 and 1, D2O's 6 and 3); where no level is
 // either (a molecule without exchange symmetry) one colour and a legend that
 // says so. Within one J of a panel the labels keep at least a line's height
 // apart: taken from the lowest level up, a label that would come closer than
@@ -30,6 +31,7 @@ struct LadderLevel {
   std::string parent;           // the vibrational parent as text, e.g. "0 1 0": one panel each
   std::string spin;             // "ortho", "para" or "" (no exchange symmetry)
   bool uncertain = false;       // the label is not decided by the rules
+  int spin_weight = 0;          // nuclear spin weight of its spin, for the legend (0: water's, ortho 3, para 1)
 };
 
 // The label as plain text: "2_12", "10_1,10", with "?" when uncertain.

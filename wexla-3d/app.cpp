@@ -134,8 +134,9 @@ struct RotationOutputs {
     }
     if (ladders) {
       ladders->replace();
-      output::write_ladder_svg(ladder_levels(table), "rotational ladders of water, J = " + j_list_text(table.js),
-                               *ladders);
+      output::write_ladder_svg(
+          ladder_levels(table),
+          "rotational ladders of " + molecule_text(table.molecule) + ", J = " + j_list_text(table.js), *ladders);
       ladders->close();
     }
   }
@@ -148,18 +149,21 @@ int run_rotation(const Options& o, Clock::time_point start, LineSink& out, LineS
   RotationOutputs outputs(o);
 
   Progress progress(output::stderr_is_terminal());
-  const std::vector<std::string> grid_notes = app3d::grid_notes(o.basis, o.limit_cm1);
+  const std::vector<std::string> grid_notes = molecule_grid_notes(o.molecule, {o.basis, o.nr2}, o.limit_cm1);
   for (const std::string& note : grid_notes) progress.warn(note);
   progress.stage("building the grids and solving the (J, parity) blocks", seconds_since(start));
   const lanczos::Settings settings = solver_settings(o);
   RotationTable table;
   table.basis = o.basis;
+  table.molecule = o.molecule;
+  table.nr2 = o.nr2;
   table.js = o.rotation_j;
   table.limit_cm1 = o.limit_cm1;
   table.grid_notes = grid_notes;
   table.run = solve_rotational(o, settings, thread_count(o.threads), {},
                                [&] { progress.stage("labelling the levels", seconds_since(start)); });
   table.provenance = provenance_of(settings);
+  table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory;
   diagnose_rotation(table);
   progress.finish();
@@ -178,8 +182,8 @@ int run_rotation(const Options& o, Clock::time_point start, LineSink& out, LineS
 
 int run(const Options& o, LineSink& out, LineSink& messages) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
-  if (!o.molecule.symmetric()) return run_asymmetric(o, out, messages);
   const Clock::time_point start = Clock::now();
+  if (o.rotation_j.empty() && !o.molecule.symmetric()) return run_asymmetric(o, out, messages);
   if (!o.rotation_j.empty()) {
     if (bdata.autocm == 0.0) complete_bdata();
     return run_rotation(o, start, out, messages);

@@ -80,6 +80,14 @@ void write_json_convergence(const Table& t, LineSink& out) {
 
 }  // namespace
 
+std::string molecule_json(const rovib::Isotopologue& m) {
+  const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
+                                            (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
+                                      : std::string("null");
+  return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
+         ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
+}
+
 void write_csv(const Table& t, LineSink& out) {
   const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
   std::string change_columns;
@@ -118,16 +126,9 @@ void write_json(const Table& t, LineSink& out) {
   out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
   out.line("  \"masses_amu\": {\"H1\": " + json_number(p.masses_amu[0]) + ", \"O\": " + json_number(p.masses_amu[1]) +
            ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
-  if (!t.molecule.is_water()) {
-    // Water's JSON keeps its bytes; any other molecule is named, its masses
-    // above (atom 1, the oxygen, atom 3).
-    const rovib::Isotopologue& m = t.molecule;
-    const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
-                                              (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
-                                        : std::string("null");
-    out.line("  \"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
-             ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "},");
-  }
+  // Water's JSON keeps its bytes; any other molecule is named, its masses
+  // above (atom 1, the oxygen, atom 3).
+  if (!t.molecule.is_water()) out.line("  " + molecule_json(t.molecule) + ",");
   out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
   out.line(
       "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +

@@ -52,4 +52,9 @@ namespace wexla::app3d {
 void write_csv(const Table& table, LineSink& out);
 void write_json(const Table& table, LineSink& out);
 
+// The JSON member of a molecule other than water: "molecule": {"name",
+// "symmetry_group", "exchange_symmetry", "spin_weights": {"even", "odd"} or
+// null when not known}.
+std::string molecule_json(const rovib::Isotopologue& molecule);
+
 }  // namespace wexla::app3d

@@ -20,6 +20,7 @@ MemoryEstimate rotational_estimate(const Options& o) {
   lanczos::Settings solver;
   if (o.max_steps) solver.max_steps = *o.max_steps;
   const int nr = o.basis.nr, nx = o.basis.nx;
+  const int nr2 = o.nr2 > 0 ? o.nr2 : nr;  // R2's points: its own with unequal end masses
   const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
   const double vibrational = std::max(1.0, expected.a1 + expected.b2);
   std::vector<lanczos::BlockShape> shapes;
@@ -29,13 +30,13 @@ MemoryEstimate rotational_estimate(const Options& o) {
     const int p = key.parity > 0 ? 0 : 1;
     const int kmin = (key.j + p) % 2 == 0 ? 0 : 1;
     const int blocks = key.j - kmin + 1;
-    const int dim = blocks * nr * nr * nx;
+    const int dim = blocks * nr * nr2 * nx;
     const int levels = key.listed ? static_cast<int>(std::min(vibrational * blocks, static_cast<double>(dim))) : 0;
     shapes.push_back({dim, levels, solver.max_steps, !key.listed});
     // The operator pads the angular index to whole vectors of the build's
     // width; counted here at a multiple of 8 (the widest), so that the
     // estimate, and the JSON that carries it, is the same for every build.
-    m.grid_bytes += static_cast<double>(rovib::rotational_storage_bytes(nr, nr, (nx + 7) / 8 * 8, key.j, p));
+    m.grid_bytes += static_cast<double>(rovib::rotational_storage_bytes(nr, nr2, (nx + 7) / 8 * 8, key.j, p));
   }
   const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, static_cast<int>(shapes.size()));
   for (const lanczos::BlockStorage& b : storage.blocks) {

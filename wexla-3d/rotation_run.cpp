@@ -13,11 +13,13 @@
 #include "common/fatal.h"
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
+#include "rovib/isotopologues.h"
 #include "rovib/masses.h"
 #include "rovib/potential.h"
 #include "rovib/radau_grids.h"
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
+#include "wexla-3d/molecule_run.h"
 
 namespace wexla::app3d {
 namespace {
@@ -67,6 +69,24 @@ void side_by_side(int count, int threads, const std::function<void(int)>& task) 
   if (failure) std::rethrow_exception(failure);
 }
 
+// The symmetry, spin and weight of a level of `molecule` from its exchange
+// character and parity. With exchange symmetry ortho is the exchange class of
+// the larger weight (H2O odd, D2O even).
+void set_symmetry(const rovib::Isotopologue& molecule, RotationalLevel& row) {
+  if (!molecule.symmetric()) {
+    row.exchange = 0;
+    row.symmetry = row.parity > 0 ? "A'" : "A''";
+    row.weight = molecule.weight_even;
+    return;
+  }
+  row.exchange = assignment::exchange_character(row.label.parent.quanta(), row.label.ka, row.label.kc);
+  row.symmetry = assignment::c2v_symmetry(row.exchange, row.parity);
+  if (!molecule.named) return;
+  row.weight = row.exchange > 0 ? molecule.weight_even : molecule.weight_odd;
+  const int other = row.exchange > 0 ? molecule.weight_odd : molecule.weight_even;
+  row.spin = row.weight > other ? "ortho" : "para";
+}
+
 }  // namespace
 
 std::vector<RotationalBlockKey> rotational_blocks(std::span<const int> js) {
@@ -87,9 +107,11 @@ std::string block_text(int j, int parity) {
 RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int threads,
                                const std::function<void(const lanczos::Progress&)>& progress,
                                const std::function<void()>& labelling) {
-  const rovib::Masses masses = rovib::Masses::water();
+  const rovib::Masses masses = o.molecule.masses();
   const rovib::RadialParameters radial{o.basis.nr_primitive, o.basis.r_min, o.basis.r_max, o.basis.nr};
-  const rovib::RadauGrids grids = rovib::optimized_radau_grids(masses, radial, radial, o.basis.ceiling);
+  rovib::RadialParameters radial2 = radial;
+  if (!o.molecule.symmetric()) radial2.nr = o.nr2;
+  const rovib::RadauGrids grids = rovib::optimized_radau_grids(masses, radial, radial2, o.basis.ceiling);
   const rovib::RadauPotential surface = rovib::radau_surface(masses);
 
   const std::vector<RotationalBlockKey> keys = rotational_blocks(o.rotation_j);
@@ -126,12 +148,25 @@ RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int
     run.runs.push_back({keys[b], blocks[b].op->dim(), r.steps, r.matvecs, r.converged, r.unexplained, r.levels});
   }
 
-  // The J = 0 stretch states of the full radial grid, as the J = 0 labels keep them.
+  // The J = 0 stretch states of the full radial grid, as the J = 0 labels keep
+  // them: of both exchange blocks, or of the J = 0 block's full grid for a
+  // molecule without exchange symmetry.
   const double limit = o.limit_cm1 / kAutocm;
-  const assignment::RadialAxis axis{bases[0]->r1(), bases[0]->t1(), bases[0]->g1()};
-  const assignment::StretchSet stretch = assignment::full_grid_stretch_states(
-      assignment::symmetric_stretch_states(axis, o.basis.ceiling, {}, limit + assignment::kStretchAboveCm1 / kAutocm),
-      o.basis.nr);
+  const double above = limit + assignment::kStretchAboveCm1 / kAutocm;
+  const assignment::Surface labels_surface = molecule_surface(o.molecule);
+  const rovib::RotationalBasis& ground = *bases[0];
+  const assignment::RadialAxis axis{ground.r1(), ground.t1(), ground.g1()};
+  const assignment::StretchSet stretch =
+      o.molecule.symmetric()
+          ? assignment::full_grid_stretch_states(
+                assignment::symmetric_stretch_states(axis, o.basis.ceiling, labels_surface, above), o.basis.nr)
+          : assignment::local_stretch_states({axis,
+                                              {ground.r2(), ground.t2(), ground.g2()},
+                                              ground.n(),
+                                              ground.angular().t(0),
+                                              ground.v(0),
+                                              ground.ceiling()},
+                                             labels_surface, above);
 
   // Each listed block's levels, in ascending energy, and their labels.
   std::vector<std::vector<int>> members(keys.size());
@@ -155,8 +190,7 @@ RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int
     row.bound = level.bound;
     row.copies = level.copies;
     row.label = labels[level.block][taken[level.block]++];
-    row.exchange = assignment::exchange_character(row.label.parent.quanta(), row.label.ka, row.label.kc);
-    row.symmetry = assignment::c2v_symmetry(row.exchange, row.parity);
+    set_symmetry(o.molecule, row);
     run.levels.push_back(row);
   }
   return run;

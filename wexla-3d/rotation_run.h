@@ -5,9 +5,11 @@
 // Blocks. For each J both parity blocks (rovib/rotational_basis.h): angheg's
 // parity flag p = 0 gives the block of parity + (k = 0..J for even J, 1..J for
 // odd J), p = 1 the block of parity - (the other k); J = 0 has the + block
-// alone. Each block on the full R1 x R2 grid of the options (the same
-// potential-optimized grid for both distances, built once) with --nx angular
-// points per projection k.
+// alone. Each block on the full R1 x R2 grid of the options with --nx angular
+// points per projection k: the molecule's masses (--isotopologue, --masses),
+// its potential-optimized grid per distance (R1 with --nr points and m1, R2
+// with the options' nr2 and m3; one grid for both with equal end masses),
+// built once.
 //
 // Solve. One lanczos::solve_spectrum over all blocks side by side, block 0
 // the (J = 0, +) block: it holds the J = 0 ground level and fixes the limit
@@ -19,11 +21,17 @@
 // Labels. Per listed block assign_rotational_labels (assignment/rotation.h)
 // with the J = 0 stretch states of the full radial grid, computed once, the
 // J = 0 ground level as reference; then the exchange character, spin and
-// C2v(M) symmetry. The blocks' labels are made side by side on up to
+// C2v(M) symmetry, and the nuclear spin weight of the molecule's exchange
+// character (rovib/isotopologues.h: H2O even 1, odd 3; D2O even 6, odd 3;
+// ortho the larger). A molecule without exchange symmetry (HDO) takes its
+// stretch states from assignment/asymmetric.h on the J = 0 block, its
+// symmetry from the parity alone (Cs(M): A' for +, A'' for -), no ortho or
+// para, and one weight for every level (HDO 6). The blocks' labels are made side by side on up to
 // `threads` threads, each block's on one thread: the same bits for any count.
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assignment/rotation.h"
@@ -53,9 +61,11 @@ struct RotationalLevel {
   double bound = 0;   // residual bound, hartree
   int copies = 0;     // Lanczos copies merged
   assignment::RotationalLabel label;
-  int exchange = 1;        // character under the exchange of the hydrogens
-  const char* symmetry{};  // "A1", "A2", "B1", "B2"
-  bool ortho() const { return exchange < 0; }
+  int exchange = 1;        // character under the exchange of the end atoms; 0 without exchange symmetry
+  const char* symmetry{};  // "A1", "A2", "B1", "B2"; "A'", "A''" without exchange symmetry
+  const char* spin = "";   // "ortho" or "para"; "" without exchange symmetry or with unknown weights
+  int weight = 0;          // nuclear spin weight; 0 when not known (a molecule given by its masses)
+  bool ortho() const { return std::string_view(spin) == "ortho"; }
 };
 
 struct RotationalBlockRun {

@@ -9,6 +9,8 @@
 #include "output/json.h"
 #include "output/text_columns.h"
 #include "potential/bdata.h"
+#include "wexla-3d/export.h"
+#include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
@@ -21,7 +23,8 @@ namespace {
 
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
 const char* parity_text(int parity) { return parity > 0 ? "+" : "-"; }
-const char* spin_text(const RotationalLevel& l) { return l.ortho() ? "ortho" : "para"; }
+// "-" for a level that is neither ortho nor para.
+const char* spin_text(const RotationalLevel& l) { return l.spin[0] != '\0' ? l.spin : "-"; }
 double cm1(double hartree) { return hartree * kAutocm; }
 
 }  // namespace
@@ -48,20 +51,45 @@ std::string rotational_label_text(const RotationalLevel& l) {
   return std::to_string(l.j) + "_" + std::to_string(l.label.ka) + (wide ? "," : "") + std::to_string(l.label.kc);
 }
 
-int spin_weight(const RotationalLevel& level) { return level.ortho() ? 3 : 1; }
+int spin_weight(const RotationalLevel& level) { return level.weight; }
+
+std::string molecule_text(const rovib::Isotopologue& molecule) {
+  return molecule.is_water() ? std::string("water") : molecule.name;
+}
 
 void write_rotation_table(const RotationTable& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
-  out.line(" rovibrational levels of water, J = " + j_list_text(t.js) + ", up to " + short_fixed(t.limit_cm1, 1) +
-           " cm-1 above the J = 0 ground level (" + format("%.6f", cm1(t.run.ground)) + " cm-1)");
-  out.line(
-      format(" grid: %d optimized radial points from %d sine points in (%s, %s) bohr for R1 and R2, %d angular points "
-             "per projection k; potential capped at %g hartree",
-             b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
+  out.line(" rovibrational levels of " + molecule_text(t.molecule) + ", J = " + j_list_text(t.js) + ", up to " +
+           short_fixed(t.limit_cm1, 1) + " cm-1 above the J = 0 ground level (" + format("%.6f", cm1(t.run.ground)) +
+           " cm-1)");
+  const rovib::Isotopologue& m = t.molecule;
+  if (!m.is_water()) {
+    out.line(
+        format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin weights %s",
+               m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(), general_number(m.m3).c_str(),
+               m.group(), spin_weight_text(m).c_str()));
+  }
+  if (m.symmetric()) {
+    out.line(format(
+        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr for R1 and R2, %d angular points "
+        "per projection k; potential capped at %g hartree",
+        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
+  } else {
+    out.line(
+        format(" grid: %d (R1) x %d (R2) optimized radial points, each from %d sine points in (%s, %s) bohr, %d "
+               "angular points per projection k; potential capped at %g hartree",
+               b.nr, t.nr2, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx,
+               b.ceiling));
+  }
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
   out.line(" parent v1 v2 v3 by projection on zero-order products in each k block; J_KaKc in ascending energy");
-  out.line(
-      "   within (J, parity, parent); spin from (-1)^(v3 + Ka + Kc); \"?\": the rule does not decide (see --help)");
+  if (m.symmetric()) {
+    out.line(
+        "   within (J, parity, parent); spin from (-1)^(v3 + Ka + Kc); \"?\": the rule does not decide (see --help)");
+  } else {
+    out.line("   within (J, parity, parent); no exchange symmetry: A' for parity +, A'' for -, no ortho or para;");
+    out.line("   \"?\": the rule does not decide (see --help)");
+  }
   out.line("");
   output::TextColumns columns({{"   J", 1, 3},
                                {"  p", 2, 1, true},
@@ -124,6 +152,7 @@ void write_rotation_json(const RotationTable& t, LineSink& out) {
   out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
   out.line("  \"masses_amu\": {\"H1\": " + json_number(p.masses_amu[0]) + ", \"O\": " + json_number(p.masses_amu[1]) +
            ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
+  if (!t.molecule.is_water()) out.line("  " + molecule_json(t.molecule) + ",");
   out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
   out.line(
       "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +
@@ -133,7 +162,8 @@ void write_rotation_json(const RotationTable& t, LineSink& out) {
       ", \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
-           ", \"nx_per_k\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) + "},");
+           ", \"nx_per_k\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
+           (t.molecule.symmetric() ? std::string() : ", \"nr2\": " + std::to_string(t.nr2)) + "},");
   std::string js;
   for (const int j : t.js) js += (js.empty() ? "" : ", ") + std::to_string(j);
   out.line("  \"J\": [" + js + "],");
@@ -148,7 +178,8 @@ void write_rotation_json(const RotationTable& t, LineSink& out) {
     const RotationalLevel& l = t.run.levels[i];
     const assignment::Label& q = l.label.parent;
     out.line("    {\"J\": " + std::to_string(l.j) + ", \"parity\": " + json_string(parity_text(l.parity)) +
-             ", \"symmetry\": " + json_string(l.symmetry) + ", \"spin\": " + json_string(spin_text(l)) +
+             ", \"symmetry\": " + json_string(l.symmetry) +
+             ", \"spin\": " + (l.spin[0] != '\0' ? json_string(l.spin) : std::string("null")) +
              ", \"v1\": " + std::to_string(q.v1) + ", \"v2\": " + std::to_string(q.v2) +
              ", \"v3\": " + std::to_string(q.v3) + ", \"Ka\": " + std::to_string(l.label.ka) +
              ", \"Kc\": " + std::to_string(l.label.kc) + ", \"energy_cm1\": " + json_number(cm1(l.energy)) +
@@ -193,7 +224,7 @@ std::vector<output::LadderLevel> ladder_levels(const RotationTable& t) {
   for (const RotationalLevel& l : t.run.levels) {
     const assignment::Label& p = l.label.parent;
     out.push_back({l.j, l.label.ka, l.label.kc, cm1(l.energy - t.run.ground), format("%d %d %d", p.v1, p.v2, p.v3),
-                   spin_text(l), p.uncertain()});
+                   l.spin, p.uncertain(), l.weight});
   }
   return out;
 }

@@ -27,15 +27,20 @@
 #include "output/ladder_svg.h"
 #include "output/states_file.h"
 #include "rovib/basis.h"
+#include "rovib/isotopologues.h"
 #include "wexla-3d/provenance.h"
 #include "wexla-3d/rotation_run.h"
 
 namespace wexla::app3d {
 
 struct RotationTable {
-  rovib::BasisParameters basis;  // the grid (nx per projection k)
-  std::vector<int> js;           // the J listed, ascending
-  double limit_cm1 = 0;          // levels up to this above the J = 0 ground level
+  rovib::BasisParameters basis;  // the grid (nx per projection k; nr: R1's points)
+  // The molecule (water unless chosen): any other is named in the heading and
+  // the JSON; unequal end masses have R2's own points.
+  rovib::Isotopologue molecule = *rovib::find_isotopologue("H2O");
+  int nr2 = 0;
+  std::vector<int> js;   // the J listed, ascending
+  double limit_cm1 = 0;  // levels up to this above the J = 0 ground level
   std::vector<std::string> grid_notes;
   RotationalRun run;
   Provenance provenance;
@@ -53,8 +58,11 @@ void write_rotation_table(const RotationTable& table, LineSink& out);
 void write_rotation_csv(const RotationTable& table, LineSink& out);
 void write_rotation_json(const RotationTable& table, LineSink& out);
 
-// Water's nuclear spin weights: ortho 3, para 1.
+// The level's nuclear spin weight (water: ortho 3, para 1; D2O: ortho 6,
+// para 3; HDO 6; 0 when not known).
 int spin_weight(const RotationalLevel& level);
+// "water", or the molecule's name.
+std::string molecule_text(const rovib::Isotopologue& molecule);
 // The levels for the states file and the ladder picture.
 std::vector<output::StateLevel> state_levels(const RotationTable& table);
 std::vector<output::LadderLevel> ladder_levels(const RotationTable& table);

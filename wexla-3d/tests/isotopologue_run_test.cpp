@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,83 @@ TEST(Isotopologue, TheConvergenceCheckOfHdoEnlargesBothDistances) {
   }
   EXPECT_TRUE(rows) << r.out;
   EXPECT_NE(r.out.find(" convergence: the largest change is "), std::string::npos) << r.out;
+}
+
+// The rotational run of each molecule (--J): water named or by its masses
+// prints the plain run's bytes; D2O's spin follows its deuterons (even
+// levels ortho, weight 6; odd para, 3), HDO has no exchange symmetry (A' or
+// A'' from the parity, no spin, weight 6 for every level); the states file's
+// degeneracy is the weight times 2J + 1, and the ladders' legend states the
+// weights.
+TEST(Isotopologue, RotationalLevelsCarryTheirMoleculesSymmetryAndWeights) {
+  const testing::TempFolder folder;
+  const std::vector<std::string> rotation = {"--J", "0-2", "--limit", "200"};
+  const Result plain = run(folder, with_small(rotation));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* masses : {kWaterMasses, "H2O"}) {
+    std::vector<std::string> args = rotation;
+    args.insert(args.end(), {std::string(masses) == "H2O" ? "--isotopologue" : "--masses", masses});
+    const Result r = run(folder, with_small(args));
+    EXPECT_EQ(r.out, plain.out) << masses;
+    EXPECT_EQ(r.err, plain.err) << masses;
+  }
+
+  struct Case {
+    std::string name;
+    std::string heading;                      // the molecule's line of the table
+    std::map<std::string, std::string> spin;  // symmetry -> spin (CSV)
+    std::map<std::string, int> weight;        // symmetry -> nuclear spin weight
+    std::string legend;                       // of the ladders ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"D2O",
+       " molecule: D2O, masses 2.01410177812, 15.99491461956, 2.01410177812 u (atom 1, O, atom 3), symmetry group "
+       "C2v(M), nuclear spin weights even 6, odd 3 under the exchange",
+       {{"A1", "ortho"}, {"A2", "ortho"}, {"B1", "para"}, {"B2", "para"}},
+       {{"A1", 6}, {"A2", 6}, {"B1", 3}, {"B2", 3}},
+       "ortho (nuclear spin weight 6)"},
+      {"HDO",
+       " molecule: HDO, masses 2.01410177812, 15.99491461956, 1.00782503207 u (atom 1, O, atom 3), symmetry group "
+       "Cs(M), nuclear spin weights 6 for every level",
+       {{"A'", "-"}, {"A''", "-"}},
+       {{"A'", 6}, {"A''", 6}},
+       "no ortho or para: no exchange symmetry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = rotation;
+    args.insert(args.end(), {"--isotopologue", c.name, "--states", "levels.states", "--svg-ladders", "ladders.svg"});
+    const Result table = run(folder, with_small(args));
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("\n" + c.heading + "\n"), std::string::npos) << table.out;
+    args.push_back("--csv");
+    const Result csv = run(folder, with_small(args));
+    const auto rows = csv_rows(csv.out);
+    ASSERT_GE(rows.size(), 9u) << csv.out;  // J = 0 to 2 of the ground state at least
+    std::map<std::string, int> seen;
+    for (const auto& r : rows) {
+      // Parity + or - is the symmetry's for HDO; D2O's exchange class decides the spin.
+      if (c.name == "HDO") {
+        EXPECT_EQ(r.at("symmetry"), r.at("parity") == "+" ? "A'" : "A''");
+      }
+      ASSERT_TRUE(c.spin.count(r.at("symmetry"))) << r.at("symmetry");
+      EXPECT_EQ(r.at("spin"), c.spin.at(r.at("symmetry")));
+      ++seen[r.at("symmetry")];
+    }
+    EXPECT_EQ(seen.size(), c.spin.size());
+    // The states file: degeneracy = weight (2J + 1), symmetry in its column.
+    const std::vector<std::string> states = lines_of(testing::read_file(folder.path("levels.states")));
+    EXPECT_EQ(states.size(), rows.size());
+    for (const std::string& line : states) {
+      std::istringstream in(line);
+      std::string id, energy, symmetry, parity;
+      int degeneracy = 0, j = 0;
+      in >> id >> energy >> degeneracy >> j >> parity >> symmetry;
+      ASSERT_TRUE(c.weight.count(symmetry)) << line;
+      EXPECT_EQ(degeneracy, c.weight.at(symmetry) * (2 * j + 1)) << line;
+    }
+    EXPECT_NE(testing::read_file(folder.path("ladders.svg")).find(c.legend), std::string::npos);
+  }
 }
 
 TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {

@@ -363,7 +363,8 @@ Rotation (the rovibrational levels, J > 0):
                        or --svg-wavefunction
   --states FILE        with --J: the states file, one line per level by
                        energy: id, energy above the J = 0 ground (cm-1, 6
-                       decimals), degeneracy (spin weight, ortho 3 and para 1,
+                       decimals), degeneracy (spin weight, water's ortho 3 and
+                       para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;
                        times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc
   --svg-ladders FILE   with --J: the rotational ladder of each vibrational
                        state, J across, energy up, each level labelled J_KaKc,
@@ -373,9 +374,11 @@ Rotation (the rovibrational levels, J > 0):
   blocks, each parent taking one level per k of the block; within one J,
   parity and parent the levels in ascending energy take the asymmetric-top
   order of Ka - Kc with (-1)^Kc the parity; the exchange character
-  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para) and with the parity the
-  symmetry A1 (+ +), A2 (+ -), B1 (- -), B2 (- +). Uncertain ("?") as at
-  J = 0, where the parents' rotational stacks overlap.
+  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para; for D2O, whose deuterons
+  are bosons, even: ortho) and with the parity the symmetry A1 (+ +), A2
+  (+ -), B1 (- -), B2 (- +); without exchange symmetry (HDO) A' (+) or A''
+  (-), neither ortho nor para. Uncertain ("?") as at J = 0, where the
+  parents' rotational stacks overlap.
 
 Output (the table on standard output unless --csv or --json):
   --csv                CSV, the header

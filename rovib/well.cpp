@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "potential/bdata.h"
 #include "rovib/potential.h"
 
 namespace wexla::rovib {
@@ -25,8 +26,9 @@ double crossing(double lo, double hi, double energy, bool rising) {
 
 }  // namespace
 
-LevelCount expected_levels(double limit_cm1) {
-  const double w1 = 0.9 * 3657.0, w2 = 0.9 * 1595.0, w3 = 0.9 * 3756.0;
+LevelCount expected_levels(double limit_cm1, double frequency_scale) {
+  const double f = 0.9 * frequency_scale;
+  const double w1 = f * 3657.0, w2 = f * 1595.0, w3 = f * 3756.0;
   LevelCount n;
   for (double e1 = 0; e1 <= limit_cm1; e1 += w1) {
     for (double e2 = e1; e2 <= limit_cm1; e2 += w2) {
@@ -38,6 +40,11 @@ LevelCount expected_levels(double limit_cm1) {
     }
   }
   return n;
+}
+
+double frequency_scale_of(double zero_point_cm1, double m1, double m3) {
+  if (zero_point_cm1 > 0) return zero_point_cm1 / kZeroPointEnergyCm1;
+  return std::sqrt(atomic_mass::kH / std::min(m1, m3));
 }
 
 double stretch_cut(double R) {

@@ -32,12 +32,22 @@ inline constexpr double kMaxMeantDistance = 6.0;
 // anharmonicity. It overestimates the levels of the surface below 20000 cm-1
 // by up to a fifth (43 for 36 at 12000, 143 for 135 at 20000). Counts are
 // capped at kMaxLevelCount.
+// `frequency_scale` multiplies the three fundamentals: another isotopologue's
+// vibrations are water's scaled by about the ratio of the zero-point energies
+// (frequency_scale_of). Without exchange symmetry the count is a1 + b2.
 inline constexpr double kMaxLevelCount = 1e7;
 struct LevelCount {
   double a1 = 0;
   double b2 = 0;
 };
-LevelCount expected_levels(double limit_cm1);
+LevelCount expected_levels(double limit_cm1, double frequency_scale = 1.0);
+
+// The scale of water's fundamentals for a molecule of these masses (u) whose
+// lowest level lies `zero_point_cm1` above the minimum: zero_point_cm1 /
+// kZeroPointEnergyCm1 when it is known (above 0), else the harmonic estimate
+// sqrt(m_H / m) of the lighter end mass m against hydrogen's (the end atoms
+// carry the motion). At most 1 for the molecules heavier than water.
+double frequency_scale_of(double zero_point_cm1, double m1, double m3);
 
 // The stretch cut at R (bohr), hartree above the minimum.
 double stretch_cut(double R);

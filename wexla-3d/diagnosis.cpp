@@ -28,7 +28,8 @@ std::string missing_text(int found, int unexplained, double expected) {
 }  // namespace
 
 void check_blocks(const Table& t, std::optional<int> max_steps, Diagnosis& d) {
-  const rovib::LevelCount expected = rovib::expected_levels(t.limit_cm1);
+  const rovib::LevelCount expected = rovib::expected_levels(
+      t.limit_cm1, rovib::frequency_scale_of(t.molecule.zero_point_cm1, t.molecule.m1, t.molecule.m3));
   const std::string cap = max_steps ? format("--max-steps %d", *max_steps)
                                     : format("%d steps, the default of --max-steps", lanczos::Settings().max_steps);
   for (const BlockSummary& s : solved_runs(t)) {

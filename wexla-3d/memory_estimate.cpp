@@ -21,7 +21,8 @@ MemoryEstimate rotational_estimate(const Options& o) {
   if (o.max_steps) solver.max_steps = *o.max_steps;
   const int nr = o.basis.nr, nx = o.basis.nx;
   const int nr2 = o.nr2 > 0 ? o.nr2 : nr;  // R2's points: its own with unequal end masses
-  const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
+  const rovib::LevelCount expected = rovib::expected_levels(
+      o.limit_cm1, rovib::frequency_scale_of(o.molecule.zero_point_cm1, o.molecule.m1, o.molecule.m3));
   const double vibrational = std::max(1.0, expected.a1 + expected.b2);
   std::vector<lanczos::BlockShape> shapes;
   MemoryEstimate m;
@@ -54,14 +55,27 @@ MemoryEstimate run_memory_estimate(const Options& o) {
   lanczos::Settings solver;
   if (o.max_steps) solver.max_steps = *o.max_steps;
   const int nr = o.basis.nr, nx = o.basis.nx;
-  const double full = static_cast<double>(nr) * nr * nx;
-  const int dim[2] = {nx * nr * (nr + 1) / 2, nx * nr * (nr - 1) / 2};
-  const rovib::LevelCount expected = rovib::expected_levels(o.limit_cm1);
-  const int levels[2] = {static_cast<int>(std::clamp(expected.a1, 1.0, static_cast<double>(dim[0]))),
-                         static_cast<int>(std::min(expected.b2, static_cast<double>(dim[1])))};
-  // Every step the cap allows, as when the blocks run at the same time.
-  const lanczos::BlockShape shapes[2] = {{dim[0], levels[0], solver.max_steps}, {dim[1], levels[1], solver.max_steps}};
-  const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, 2);
+  const rovib::LevelCount expected = rovib::expected_levels(
+      o.limit_cm1, rovib::frequency_scale_of(o.molecule.zero_point_cm1, o.molecule.m1, o.molecule.m3));
+  double full = 0;
+  std::vector<lanczos::BlockShape> shapes;
+  if (o.molecule.symmetric()) {
+    // The A1 and B2 half grids; every step the cap allows, as when the blocks
+    // run at the same time.
+    full = static_cast<double>(nr) * nr * nx;
+    const int dim[2] = {nx * nr * (nr + 1) / 2, nx * nr * (nr - 1) / 2};
+    shapes.push_back(
+        {dim[0], static_cast<int>(std::clamp(expected.a1, 1.0, static_cast<double>(dim[0]))), solver.max_steps});
+    shapes.push_back({dim[1], static_cast<int>(std::min(expected.b2, static_cast<double>(dim[1]))), solver.max_steps});
+  } else {
+    // One block on the full R1 x R2 grid holding every level.
+    const int nr2 = o.nr2 > 0 ? o.nr2 : nr;
+    full = static_cast<double>(nr) * nr2 * nx;
+    const int dim = nr * nr2 * nx;
+    shapes.push_back({dim, static_cast<int>(std::clamp(expected.a1 + expected.b2, 1.0, static_cast<double>(dim))),
+                      solver.max_steps});
+  }
+  const lanczos::SolveStorage storage = lanczos::solver_storage(shapes, solver, static_cast<int>(shapes.size()));
   MemoryEstimate m;
   m.grid_bytes = 6 * full * sizeof(double) + kProgramBytes;
   for (const lanczos::BlockStorage& b : storage.blocks) {

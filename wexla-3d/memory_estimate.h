@@ -3,8 +3,10 @@
 // work, for the refusal of a run that cannot fit, for --help and the JSON.
 //
 // The solver's storage (lanczos/storage.h: lanczos::solver_storage) for the A1
-// and B2 blocks of the grid, with L_b levels of block b (rovib::expected_levels
-// up to the limit, at most the block's size, at least one A1 level) and every
+// and B2 blocks of the grid (the one full-grid block of a molecule without
+// exchange symmetry), with L_b levels of block b (rovib::expected_levels up to
+// the limit with the molecule's frequencies, at most the block's size, at
+// least one A1 level) and every
 // step the cap K allows (--max-steps, else the solver's), as when the blocks
 // run at the same time (2 threads or more):
 //   kept Lanczos vectors  each block's share of the solver's kept_bytes (1 GB

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "potential/bdata.h"
 #include "rovib/tests/basis_support.h"
 
@@ -94,6 +96,29 @@ TEST(Well, ExpectedLevelsOverestimateTheSurfacesCountALittle) {
   const LevelCount huge = expected_levels(1e12);
   EXPECT_LE(huge.a1, kMaxLevelCount);
   EXPECT_GE(huge.a1 + huge.b2, kMaxLevelCount);
+}
+
+// Other isotopologues: water's fundamentals scaled by the ratio of the
+// zero-point energies cover the surface's J = 0 levels up to 10000 cm-1 above
+// the lowest (the converged counts of wexla-3d/tools/reference: D2O 46, HDO
+// 33, H2-18O 23) by at most about a quarter more; an unknown molecule's
+// harmonic scale from its lighter end mass.
+TEST(Well, ExpectedLevelsFollowTheMolecule) {
+  const struct {
+    double zero_point, m1, m3;
+    int levels;
+  } cases[] = {{3387.2043, 2.01410177812, 2.01410177812, 46},
+               {4019.7088, 2.01410177812, 1.00782503207, 33},
+               {4619.8274, 1.00782503207, 1.00782503207, 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    const LevelCount n = expected_levels(10000, frequency_scale_of(c.zero_point, c.m1, c.m3));
+    EXPECT_GE(n.a1 + n.b2, c.levels);
+    EXPECT_LE(n.a1 + n.b2, 1.3 * c.levels + 1);
+  }
+  EXPECT_EQ(frequency_scale_of(kZeroPointEnergyCm1, 1.00782503207, 1.00782503207), 1.0);
+  EXPECT_NEAR(frequency_scale_of(0, 2.01410177812, 1.00782503207), 1.0, 1e-15);
+  EXPECT_NEAR(frequency_scale_of(0, 2.01410177812, 2.01410177812), std::sqrt(1.00782503207 / 2.01410177812), 1e-15);
 }
 
 }  // namespace

@@ -103,14 +103,6 @@ Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spect
   return table;
 }
 
-void write_listing(const Table& table, Options::Format format, LineSink& out) {
-  switch (format) {
-    case Options::Format::csv: write_csv(table, out); break;
-    case Options::Format::json: write_json(table, out); break;
-    case Options::Format::table: write_table(table, out); break;
-  }
-}
-
 // The files of --states and --svg-ladders, opened before the work and
 // emptied only when written.
 struct RotationOutputs {
@@ -214,16 +206,10 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   if (o.check_convergence) {
     table.convergence = check_convergence(o.molecule, o.basis, settings, o.threads, table.rows, progress,
                                           [&] { return seconds_since(start); });
-    progress.note(convergence_enlargements(table));
-    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
-    progress.note(convergence_summary(table));
+    report_convergence(table, progress);
   }
 
-  Diagnosis diagnosis;
-  check_blocks(table, o.max_steps, diagnosis);
-  check_levels_on_grid(table, diagnosis);
-  table.warnings = diagnosis.warnings;
-  table.complete = !diagnosis.incomplete;
+  const Diagnosis diagnosis = diagnose_run(table, o.max_steps);
   progress.finish();
 
   outputs.write(basis, spectrum, table);

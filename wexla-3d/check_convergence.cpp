@@ -23,20 +23,29 @@ std::string level_text(const LevelRow& r) {
 
 }  // namespace
 
+std::vector<LevelKey> level_keys(std::span<const LevelRow> rows) {
+  std::vector<LevelKey> levels;
+  levels.reserve(rows.size());
+  for (const LevelRow& r : rows) levels.push_back({r.block, r.energy_cm1});
+  return levels;
+}
+
+lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings) {
+  lanczos::Settings enlarged = settings;
+  enlarged.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
+  enlarged.vectors = false;
+  enlarged.kept_bytes = 0;  // no vectors: nothing to keep
+  return enlarged;
+}
+
 ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const rovib::BasisParameters& grid,
                                    const lanczos::Settings& settings, int threads, std::span<const LevelRow> rows,
                                    Progress& progress, const std::function<double()>& seconds) {
   ConvergenceCheck check;
   check.enlargements = enlargements(grid);
   check.changes.assign(rows.size(), {});
-  std::vector<LevelKey> levels;
-  levels.reserve(rows.size());
-  for (const LevelRow& r : rows) levels.push_back({r.block, r.energy_cm1});
-
-  lanczos::Settings enlarged_settings = settings;
-  enlarged_settings.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
-  enlarged_settings.vectors = false;
-  enlarged_settings.kept_bytes = 0;  // no vectors: nothing to keep
+  const std::vector<LevelKey> levels = level_keys(rows);
+  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
     const Enlargement& e = check.enlargements[d];
     if (!e.possible) continue;
@@ -129,6 +138,12 @@ std::string convergence_summary(const Table& t) {
                       : format("%d level%s move%s by more than %g cm-1", moving, moving == 1 ? "" : "s",
                                moving == 1 ? "s" : "", kConvergedCm1);
   return text;
+}
+
+void report_convergence(const Table& table, Progress& progress) {
+  progress.note(convergence_enlargements(table));
+  for (const std::string& line : convergence_warnings(table)) progress.warn(line);
+  progress.note(convergence_summary(table));
 }
 
 }  // namespace wexla::app3d

@@ -23,6 +23,13 @@ ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const ro
                                    const lanczos::Settings& settings, int threads, std::span<const LevelRow> rows,
                                    Progress& progress, const std::function<double()>& seconds);
 
+// The rows' symmetries and energies, in order, to match with level_changes.
+std::vector<LevelKey> level_keys(std::span<const LevelRow> rows);
+
+// The settings of a run on an enlarged grid: the run's `settings` with the
+// limit kLimitMarginCm1 higher and without eigenvectors (none kept).
+lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings);
+
 // The enlargements in one sentence: "convergence check on the grid enlarged
 // in one direction at a time: radial points --nr 26 -> 32, ...".
 std::string convergence_enlargements(const Table& table);
@@ -32,6 +39,10 @@ std::string convergence_enlargements(const Table& table);
 // or has no partner on an enlarged grid: its number, symmetry, label and
 // energy, the changes and their directions.
 std::vector<std::string> convergence_warnings(const Table& table);
+
+// The check's sentences on the progress stream: the enlargements, the
+// warnings, the closing sentence.
+void report_convergence(const Table& table, Progress& progress);
 
 // The closing sentence: the largest change, its level and direction, and how
 // many levels move by more than kConvergedCm1.

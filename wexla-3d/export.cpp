@@ -182,4 +182,12 @@ void write_json(const Table& t, LineSink& out) {
   out.line("}");
 }
 
+void write_listing(const Table& table, Options::Format format, LineSink& out) {
+  switch (format) {
+    case Options::Format::csv: write_csv(table, out); break;
+    case Options::Format::json: write_json(table, out); break;
+    case Options::Format::table: write_table(table, out); break;
+  }
+}
+
 }  // namespace wexla::app3d

@@ -45,12 +45,16 @@
 //                 program's name]}
 // Strict JSON: a value that is not finite is written as null.
 #include "common/line_sink.h"
+#include "wexla-3d/options.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
 void write_csv(const Table& table, LineSink& out);
 void write_json(const Table& table, LineSink& out);
+
+// The table as --csv or --json ask, else as text (write_table of table.h).
+void write_listing(const Table& table, Options::Format format, LineSink& out);
 
 // The JSON member of a molecule other than water: "molecule": {"name",
 // "symmetry_group", "exchange_symmetry", "spin_weights": {"even", "odd"} or

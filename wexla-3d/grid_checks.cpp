@@ -173,4 +173,13 @@ void check_levels_on_grid(Table& t, Diagnosis& d) {
   }
 }
 
+Diagnosis diagnose_run(Table& table, std::optional<int> max_steps) {
+  Diagnosis diagnosis;
+  check_blocks(table, max_steps, diagnosis);
+  check_levels_on_grid(table, diagnosis);
+  table.warnings = diagnosis.warnings;
+  table.complete = !diagnosis.incomplete;
+  return diagnosis;
+}
+
 }  // namespace wexla::app3d

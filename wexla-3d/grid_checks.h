@@ -31,6 +31,7 @@
 //     up to 20000 cm-1 and the angular one below 0.1 (levels near linearity
 //     have their density there); two or three points in a direction put most
 //     of it there.
+#include <optional>
 #include <span>
 
 #include "rovib/basis.h"
@@ -54,5 +55,9 @@ EdgeWeights edge_weights(const rovib::Basis& basis, std::span<const double> full
 // The checks after the run on the rows of `table` (each with its edge
 // weights); marks the labels of the levels named uncertain.
 void check_levels_on_grid(Table& table, Diagnosis& diagnosis);
+
+// The finished run's checks, check_blocks (diagnosis.h) then
+// check_levels_on_grid; the table's warnings and completeness are theirs.
+Diagnosis diagnose_run(Table& table, std::optional<int> max_steps);
 
 }  // namespace wexla::app3d

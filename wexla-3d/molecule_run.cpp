@@ -82,15 +82,7 @@ rovib::RotationalBasis full_grid_basis(const rovib::Masses& masses, const rovib:
 lanczos::Spectrum solve_full_grid(rovib::RotationalHamiltonian& h, lanczos::Settings settings, int threads,
                                   const std::function<void(const lanczos::Progress&)>& progress) {
   const lanczos::Block blocks[] = {{&h, kSeeds[0], false}};
-  settings.threads = threads;
-  settings.page_ahead = threads >= 2;
-  try {
-    return lanczos::solve_spectrum(blocks, settings, progress);
-  } catch (const parallel::ThreadStartError& e) {
-    throw Fatal(
-        "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
-        kIoStatus);
-  }
+  return solve_blocks(blocks, settings, threads, progress);
 }
 
 // --check-convergence on the full grid: the enlargements of convergence.h
@@ -102,13 +94,8 @@ ConvergenceCheck check_full_grid(const Options& o, const lanczos::Settings& sett
   ConvergenceCheck check;
   check.enlargements = enlargements(o.basis);
   check.changes.assign(rows.size(), {});
-  std::vector<LevelKey> levels;
-  levels.reserve(rows.size());
-  for (const LevelRow& r : rows) levels.push_back({r.block, r.energy_cm1});
-  lanczos::Settings enlarged_settings = settings;
-  enlarged_settings.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
-  enlarged_settings.vectors = false;
-  enlarged_settings.kept_bytes = 0;
+  const std::vector<LevelKey> levels = level_keys(rows);
+  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
   const rovib::Masses masses = o.molecule.masses();
   const rovib::BasisParameters& g = o.basis;
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
@@ -230,24 +217,14 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
 
   if (o.check_convergence) {
     table.convergence = check_full_grid(o, settings, table.rows, progress, [&] { return seconds_since(start); });
-    progress.note(convergence_enlargements(table));
-    for (const std::string& line : convergence_warnings(table)) progress.warn(line);
-    progress.note(convergence_summary(table));
+    report_convergence(table, progress);
   }
 
-  Diagnosis diagnosis;
-  check_blocks(table, o.max_steps, diagnosis);
-  check_levels_on_grid(table, diagnosis);
-  table.warnings = diagnosis.warnings;
-  table.complete = !diagnosis.incomplete;
+  const Diagnosis diagnosis = diagnose_run(table, o.max_steps);
   progress.finish();
 
   outputs.write_spectrum(table);
-  switch (o.format) {
-    case Options::Format::csv: write_csv(table, out); break;
-    case Options::Format::json: write_json(table, out); break;
-    case Options::Format::table: write_table(table, out); break;
-  }
+  write_listing(table, o.format, out);
   for (const std::string& w : diagnosis.warnings) messages.line("wexla-3d: " + w);
   return diagnosis.incomplete ? kIncompleteStatus : 0;
 }

@@ -20,6 +20,7 @@
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
 #include "wexla-3d/molecule_run.h"
+#include "wexla-3d/solve.h"
 
 namespace wexla::app3d {
 namespace {
@@ -127,17 +128,8 @@ RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int
     blocks.push_back({operators.back().get(), static_cast<std::uint64_t>(b + 1), !key.listed});
   }
 
-  settings.threads = threads;
-  settings.page_ahead = threads >= 2;
   settings.vectors = true;
-  lanczos::Spectrum spectrum;
-  try {
-    spectrum = lanczos::solve_spectrum(blocks, settings, progress);
-  } catch (const parallel::ThreadStartError& e) {
-    throw Fatal(
-        "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
-        kIoStatus);
-  }
+  const lanczos::Spectrum spectrum = solve_blocks(blocks, settings, threads, progress);
   if (labelling) labelling();
 
   RotationalRun run;

@@ -11,11 +11,8 @@ namespace wexla::app3d {
 
 int thread_count(int requested) { return requested > 0 ? requested : parallel::available_cores(); }
 
-lanczos::Spectrum solve_grid(const rovib::Basis& basis, lanczos::Settings settings, int threads,
-                             const std::function<void(const lanczos::Progress&)>& progress) {
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1);
-  rovib::BlockHamiltonian b2(basis, rovib::Block::b2);
-  const lanczos::Block blocks[] = {{&a1, kSeeds[0], false}, {&b2, kSeeds[1], false}};
+lanczos::Spectrum solve_blocks(std::span<const lanczos::Block> blocks, lanczos::Settings settings, int threads,
+                               const std::function<void(const lanczos::Progress&)>& progress) {
   settings.threads = threads;
   settings.page_ahead = threads >= 2;
   try {
@@ -25,6 +22,14 @@ lanczos::Spectrum solve_grid(const rovib::Basis& basis, lanczos::Settings settin
         "cannot start " + std::to_string(threads) + " threads: " + e.code().message() + " (ask fewer with --threads)",
         kIoStatus);
   }
+}
+
+lanczos::Spectrum solve_grid(const rovib::Basis& basis, lanczos::Settings settings, int threads,
+                             const std::function<void(const lanczos::Progress&)>& progress) {
+  rovib::BlockHamiltonian a1(basis, rovib::Block::a1);
+  rovib::BlockHamiltonian b2(basis, rovib::Block::b2);
+  const lanczos::Block blocks[] = {{&a1, kSeeds[0], false}, {&b2, kSeeds[1], false}};
+  return solve_blocks(blocks, settings, threads, progress);
 }
 
 }  // namespace wexla::app3d

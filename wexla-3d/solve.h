@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "lanczos/solver.h"
 #include "rovib/basis.h"
@@ -26,6 +27,13 @@ inline constexpr std::array<std::uint64_t, 2> kSeeds = {1, 2};
 // run on (its CPU affinity); the solver uses no more of them than the blocks'
 // applies are worth.
 int thread_count(int requested);
+
+// The solver on `blocks` with `threads` threads, helpers bringing in the
+// kept vectors' pages from two threads on; `settings`' threads and page_ahead
+// are set here. A thread count the system cannot start ends the run through
+// Fatal (status 2), naming it.
+lanczos::Spectrum solve_blocks(std::span<const lanczos::Block> blocks, lanczos::Settings settings, int threads,
+                               const std::function<void(const lanczos::Progress&)>& progress = {});
 
 lanczos::Spectrum solve_grid(const rovib::Basis& basis, lanczos::Settings settings, int threads,
                              const std::function<void(const lanczos::Progress&)>& progress = {});

@@ -118,9 +118,8 @@ void write_csv(const Table& t, LineSink& out) {
   }
 }
 
-void write_json(const Table& t, LineSink& out) {
-  const rovib::BasisParameters& b = t.basis;
-  const Provenance& p = t.provenance;
+void write_json_head(const Provenance& p, const rovib::Isotopologue& molecule, const std::string& seeds,
+                     LineSink& out) {
   out.line("{");
   out.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(p.version) + "},");
   out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
@@ -128,14 +127,29 @@ void write_json(const Table& t, LineSink& out) {
            ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
   // Water's JSON keeps its bytes; any other molecule is named, its masses
   // above (atom 1, the oxygen, atom 3).
-  if (!t.molecule.is_water()) out.line("  " + molecule_json(t.molecule) + ",");
+  if (!molecule.is_water()) out.line("  " + molecule_json(molecule) + ",");
   out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
-  out.line(
-      "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +
-      ", \"bound_max_cm1\": " + json_number(p.bound_max_cm1) + ", \"check_every\": " + std::to_string(p.check_every) +
-      ", \"check_growth\": " + json_number(p.check_growth) + ", \"merge_tol_cm1\": " + json_number(p.merge_tol_cm1) +
-      ", \"margin_cm1\": " + json_number(p.margin_cm1) + ", \"seeds\": [" + std::to_string(p.seeds[0]) + ", " +
-      std::to_string(p.seeds[1]) + "], \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
+  out.line("  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) + ", \"bound_max_cm1\": " +
+           json_number(p.bound_max_cm1) + ", \"check_every\": " + std::to_string(p.check_every) +
+           ", \"check_growth\": " + json_number(p.check_growth) +
+           ", \"merge_tol_cm1\": " + json_number(p.merge_tol_cm1) + ", \"margin_cm1\": " + json_number(p.margin_cm1) +
+           ", \"seeds\": " + seeds + ", \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
+}
+
+void write_json_tail(double memory_estimate_bytes, bool complete, std::span<const std::string> warnings,
+                     LineSink& out) {
+  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(memory_estimate_bytes, 9e18))) + ",");
+  out.line(std::string("  \"complete\": ") + json_bool(complete) + ",");
+  std::string list;
+  for (const std::string& w : warnings) list += (list.empty() ? "" : ", ") + json_string(w);
+  out.line("  \"warnings\": [" + list + "]");
+  out.line("}");
+}
+
+void write_json(const Table& t, LineSink& out) {
+  const rovib::BasisParameters& b = t.basis;
+  const Provenance& p = t.provenance;
+  write_json_head(p, t.molecule, "[" + std::to_string(p.seeds[0]) + ", " + std::to_string(p.seeds[1]) + "]", out);
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
            ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
@@ -173,13 +187,7 @@ void write_json(const Table& t, LineSink& out) {
   }
   out.line("  ],");
   if (t.convergence) write_json_convergence(t, out);
-  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
-           ",");
-  out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");
-  std::string warnings;
-  for (const std::string& w : t.warnings) warnings += (warnings.empty() ? "" : ", ") + json_string(w);
-  out.line("  \"warnings\": [" + warnings + "]");
-  out.line("}");
+  write_json_tail(t.memory_estimate_bytes, t.complete, t.warnings, out);
 }
 
 void write_listing(const Table& table, Options::Format format, LineSink& out) {

@@ -44,6 +44,9 @@
 //    "warnings": [the lines of the error stream about the run, without the
 //                 program's name]}
 // Strict JSON: a value that is not finite is written as null.
+#include <span>
+#include <string>
+
 #include "common/line_sink.h"
 #include "wexla-3d/options.h"
 #include "wexla-3d/table.h"
@@ -52,6 +55,16 @@ namespace wexla::app3d {
 
 void write_csv(const Table& table, LineSink& out);
 void write_json(const Table& table, LineSink& out);
+
+// The first members of the JSON of a run, J = 0 or rotational: the opening
+// brace, "program", "cm1_per_hartree", "masses_amu", "molecule" (not for
+// water), "electron_masses_per_amu" and "solver", whose "seeds" is `seeds`,
+// a JSON value.
+void write_json_head(const Provenance& p, const rovib::Isotopologue& molecule, const std::string& seeds, LineSink& out);
+
+// The last members of the JSON of a run, "memory_estimate_bytes", "complete"
+// and "warnings", and the closing brace.
+void write_json_tail(double memory_estimate_bytes, bool complete, std::span<const std::string> warnings, LineSink& out);
 
 // The table as --csv or --json ask, else as text (write_table of table.h).
 void write_listing(const Table& table, Options::Format format, LineSink& out);

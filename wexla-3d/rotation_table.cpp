@@ -63,12 +63,7 @@ void write_rotation_table(const RotationTable& t, LineSink& out) {
            short_fixed(t.limit_cm1, 1) + " cm-1 above the J = 0 ground level (" + format("%.6f", cm1(t.run.ground)) +
            " cm-1)");
   const rovib::Isotopologue& m = t.molecule;
-  if (!m.is_water()) {
-    out.line(
-        format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin weights %s",
-               m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(), general_number(m.m3).c_str(),
-               m.group(), spin_weight_text(m).c_str()));
-  }
+  if (!m.is_water()) out.line(molecule_line(m));
   if (m.symmetric()) {
     out.line(format(
         " grid: %d optimized radial points from %d sine points in (%s, %s) bohr for R1 and R2, %d angular points "
@@ -147,19 +142,7 @@ void write_rotation_csv(const RotationTable& t, LineSink& out) {
 void write_rotation_json(const RotationTable& t, LineSink& out) {
   const rovib::BasisParameters& b = t.basis;
   const Provenance& p = t.provenance;
-  out.line("{");
-  out.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(p.version) + "},");
-  out.line("  \"cm1_per_hartree\": " + json_number(p.cm1_per_hartree) + ",");
-  out.line("  \"masses_amu\": {\"H1\": " + json_number(p.masses_amu[0]) + ", \"O\": " + json_number(p.masses_amu[1]) +
-           ", \"H2\": " + json_number(p.masses_amu[2]) + "},");
-  if (!t.molecule.is_water()) out.line("  " + molecule_json(t.molecule) + ",");
-  out.line("  \"electron_masses_per_amu\": " + json_number(p.electron_masses_per_amu) + ",");
-  out.line(
-      "  \"solver\": {\"max_steps\": " + std::to_string(p.max_steps) +
-      ", \"bound_max_cm1\": " + json_number(p.bound_max_cm1) + ", \"check_every\": " + std::to_string(p.check_every) +
-      ", \"check_growth\": " + json_number(p.check_growth) + ", \"merge_tol_cm1\": " + json_number(p.merge_tol_cm1) +
-      ", \"margin_cm1\": " + json_number(p.margin_cm1) + ", \"seeds\": \"block index + 1, in the order of runs\"" +
-      ", \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
+  write_json_head(p, t.molecule, json_string("block index + 1, in the order of runs"), out);
   out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
            json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
            ", \"nx_per_k\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
@@ -200,13 +183,7 @@ void write_rotation_json(const RotationTable& t, LineSink& out) {
              ", \"converged\": " + json_bool(r.converged) + "}" + (i + 1 < t.run.runs.size() ? "," : ""));
   }
   out.line("  ],");
-  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
-           ",");
-  out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");
-  std::string warnings;
-  for (const std::string& w : t.warnings) warnings += (warnings.empty() ? "" : ", ") + json_string(w);
-  out.line("  \"warnings\": [" + warnings + "]");
-  out.line("}");
+  write_json_tail(t.memory_estimate_bytes, t.complete, t.warnings, out);
 }
 
 std::vector<output::StateLevel> state_levels(const RotationTable& t) {

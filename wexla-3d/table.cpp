@@ -21,6 +21,12 @@ std::string spin_weight_text(const rovib::Isotopologue& m) {
   return format("even %d, odd %d under the exchange", m.weight_even, m.weight_odd);
 }
 
+std::string molecule_line(const rovib::Isotopologue& m) {
+  return format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin weights %s",
+                m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(),
+                general_number(m.m3).c_str(), m.group(), spin_weight_text(m).c_str());
+}
+
 namespace {
 
 // The molecule's lines of the heading; none for water (its bytes as before).
@@ -28,11 +34,7 @@ void write_molecule(const Table& t, LineSink& out) {
   const rovib::Isotopologue& m = t.molecule;
   const rovib::BasisParameters& b = t.basis;
   out.line(" J = 0 levels of " + m.name + " up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
-  out.line(
-      format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin "
-             "weights %s",
-             m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(), general_number(m.m3).c_str(),
-             m.group(), spin_weight_text(m).c_str()));
+  out.line(molecule_line(m));
   if (m.symmetric()) {
     out.line(format(
         " grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "

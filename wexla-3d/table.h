@@ -101,6 +101,11 @@ void write_table(const Table& table, LineSink& out);
 // "not known".
 std::string spin_weight_text(const rovib::Isotopologue& molecule);
 
+// The heading's line of a molecule other than water: " molecule: HDO,
+// masses ... u (atom 1, O, atom 3), symmetry group ..., nuclear spin weights
+// ..." (spin_weight_text).
+std::string molecule_line(const rovib::Isotopologue& molecule);
+
 // "v1 v2 v3", with " ?" behind an uncertain label.
 std::string label_text(const assignment::Label& label);
 

@@ -20,10 +20,12 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
+#include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {
 namespace {
 
+using program_test::csv_rows;
 using testing::lines_of;
 using testing::read_file;
 using testing::split_fields;
@@ -38,22 +40,11 @@ const std::vector<std::string> kSmallGrid = {"--nr", "10",      "--nr-primitive"
 // process with its arguments, so that the folder holds only what it writes.
 class Program : public ::testing::Test {
 protected:
-  Result run(const std::vector<std::string>& args) const {
-    testing::ChildSetup setup;
-    setup.dir = folder_.dir();
-    setup.args = args;
-    return testing::run_child(WEXLA3D_PROGRAM, setup);
-  }
+  Result run(const std::vector<std::string>& args) const { return program_test::run_program(folder_.dir(), args); }
   // The small grid with `extra`; an option of `extra` replaces the grid's own
   // (each option is given once).
-  Result run_small(std::vector<std::string> extra) const {
-    std::vector<std::string> args;
-    for (std::size_t i = 0; i + 1 < kSmallGrid.size(); i += 2) {
-      if (std::find(extra.begin(), extra.end(), kSmallGrid[i]) != extra.end()) continue;
-      args.insert(args.end(), {kSmallGrid[i], kSmallGrid[i + 1]});
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run(args);
+  Result run_small(const std::vector<std::string>& extra) const {
+    return run(program_test::on_grid(kSmallGrid, extra));
   }
   std::string path(const std::string& name) const { return folder_.path(name); }
   std::vector<std::string> files() const {
@@ -75,22 +66,6 @@ std::string without_grid_notes(const std::string& err) {
     if (line.rfind("wexla-3d: warning: the grid is smaller than the default", 0) != 0) kept += line + "\n";
   }
   return kept;
-}
-
-// A CSV row as a map from the header's names.
-std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
-  const auto lines = lines_of(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (lines.empty()) return rows;
-  const auto names = split_fields(lines[0], ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = split_fields(lines[i], ',');
-    EXPECT_EQ(f.size(), names.size()) << lines[i];
-    std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // The flat objects of the JSON "levels" array: each {"key": value, ...} on one

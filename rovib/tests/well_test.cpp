@@ -100,7 +100,7 @@ TEST(Well, ExpectedLevelsOverestimateTheSurfacesCountALittle) {
 
 // Other isotopologues: water's fundamentals scaled by the ratio of the
 // zero-point energies cover the surface's J = 0 levels up to 10000 cm-1 above
-// the lowest (the converged counts of wexla-3d/tools/reference: D2O 46, HDO
+// the lowest (the converged counts of reference/levels: D2O 46, HDO
 // 33, H2-18O 23) by at most about a quarter more; an unknown molecule's
 // harmonic scale from its lighter end mass.
 TEST(Well, ExpectedLevelsFollowTheMolecule) {

@@ -602,7 +602,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--selftest", action="store_true")
-    ap.add_argument("--fixture", default=os.path.join(here, "..", "..", "rovib", "tests", "data",
+    ap.add_argument("--fixture", default=os.path.join(here, "..", "rovib", "tests", "data",
                                                       "radau_sine_12x12x12.txt"))
     ap.add_argument("--n", type=int, default=REF["n"], help="sine points in R1 and in R2")
     ap.add_argument("--a", type=float, default=REF["a"], help="inner end of the radial box (bohr)")

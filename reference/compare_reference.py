@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Compares the J = 0 levels of a wexla-3d run with a reference CSV of
-tools/reference (every level up to 10000 cm-1 above the lowest, converged).
+levels (every level up to 10000 cm-1 above the lowest, converged).
 
 Usage: compare_reference.py PROGRAM ISOTOPOLOGUE REFERENCE.csv [wexla-3d options ...]
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The levels of `wexla-3d --J ... --csv` against a reference CSV of the same
-columns (tools/reference/h2o_rovib_J0-3_all.csv, every level; or
+columns (levels/h2o_rovib_J0-3_all.csv, every level; or
 h2o_rovib_J0-3.csv, the ground state and the fundamentals only). Each
 reference level is matched with the program's level of the same J, parity,
 parent v1 v2 v3 and Ka Kc; prints the largest differences of the energy and of

@@ -90,7 +90,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from independent_check import pots  # noqa: E402  (the surface, in bond coordinates)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURES = os.path.join(HERE, "..", "..", "rovib", "tests", "data")
+FIXTURES = os.path.join(HERE, "..", "rovib", "tests", "data")
 
 # ---------------------------------------------------------------------------------------------
 # Constants and molecules.
@@ -1472,7 +1472,7 @@ def cmd_peer(args):
                   f"{1e3 * dt / blk.products:.2f} ms per product")
         print(f"{grid.describe()}: J = 0 ground {e0 * AUTOCM:.6f} cm-1 ({g.products} products, {tg:.2f} s); "
               f"J = 3 both parities: {sum(len(s) for _, s in found)} levels, {total_p} products, {total_t:.2f} s")
-        ref = reference_rows(os.path.join(HERE, "h2o_rovib_J0-3_all.csv"))
+        ref = reference_rows(os.path.join(HERE, "levels", "h2o_rovib_J0-3_all.csv"))
         for par, sel in found:
             got = (sel - e0) * AUTOCM
             line = f"#   parity {par}: " + " ".join(f"{e:.4f}" for e in got)

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "tests/support/child.h"
-#include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
+#include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {
 namespace {
 
+using program_test::csv_rows;
 using testing::lines_of;
-using testing::split_fields;
 using Result = testing::Outcome;
 
 constexpr const char* kWaterMasses = "1.00782503207,15.99491461956,1.00782503207";
@@ -28,30 +28,13 @@ constexpr const char* kWaterMasses = "1.00782503207,15.99491461956,1.00782503207
 const std::vector<std::string> kSmall = {"--nr", "10", "--nr-primitive", "60", "--nx", "16", "--threads", "1"};
 
 Result run(const testing::TempFolder& folder, std::vector<std::string> args) {
-  testing::ChildSetup setup;
-  setup.dir = folder.dir();
-  setup.args = std::move(args);
-  return testing::run_child(WEXLA3D_PROGRAM, setup);
+  return program_test::run_program(folder.dir(), std::move(args));
 }
 
 std::vector<std::string> with_small(std::vector<std::string> extra) {
   std::vector<std::string> args = kSmall;
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
-}
-
-std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
-  const auto lines = lines_of(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (lines.empty()) return rows;
-  const auto names = split_fields(lines[0], ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = split_fields(lines[i], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 TEST(Isotopologue, WaterNamedOrThroughItsMassesPrintsThePlainRunsBytes) {

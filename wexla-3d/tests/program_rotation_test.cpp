@@ -18,10 +18,12 @@
 #include "tests/support/xml.h"
 #include "wexla-3d/options.h"
 #include "wexla-3d/rotation_table.h"
+#include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {
 namespace {
 
+using program_test::csv_rows;
 using testing::lines_of;
 using testing::read_file;
 using testing::split_fields;
@@ -33,17 +35,9 @@ const std::vector<std::string> kSmallGrid = {"--nr", "10", "--nr-primitive", "60
 
 class Rotation : public ::testing::Test {
 protected:
-  Result run(std::vector<std::string> extra) const {
-    std::vector<std::string> args;
-    for (std::size_t i = 0; i + 1 < kSmallGrid.size(); i += 2) {
-      if (std::find(extra.begin(), extra.end(), kSmallGrid[i]) != extra.end()) continue;
-      args.insert(args.end(), {kSmallGrid[i], kSmallGrid[i + 1]});
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    testing::ChildSetup setup;
-    setup.dir = folder_.dir();
-    setup.args = args;
-    return testing::run_child(WEXLA3D_PROGRAM, setup);
+  // The small grid with `extra`; an option of `extra` replaces the grid's own.
+  Result run(const std::vector<std::string>& extra) const {
+    return program_test::run_program(folder_.dir(), program_test::on_grid(kSmallGrid, extra));
   }
   std::string path(const std::string& name) const { return folder_.path(name); }
   bool empty_folder() const { return std::filesystem::is_empty(folder_.dir()); }
@@ -51,21 +45,6 @@ protected:
 private:
   testing::TempFolder folder_;
 };
-
-std::vector<Row> csv_rows(const std::string& text) {
-  const auto lines = lines_of(text);
-  std::vector<Row> rows;
-  if (lines.empty()) return rows;
-  const auto names = split_fields(lines[0], ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = split_fields(lines[i], ',');
-    EXPECT_EQ(f.size(), names.size()) << lines[i];
-    Row row;
-    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 double number(const Row& r, const char* key) { return std::stod(r.at(key)); }
 std::string parent(const Row& r) { return r.at("v1") + " " + r.at("v2") + " " + r.at("v3"); }

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -21,13 +19,17 @@
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/xml.h"
+#include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {
 namespace {
 
+using program_test::csv_rows;
 using testing::lines_of;
 using testing::read_file;
 using testing::split_fields;
+using testing::xml_fault;
 using Result = testing::Outcome;
 
 // A grid small enough for a quick run; its lowest levels are water's lowest.
@@ -38,22 +40,11 @@ const std::vector<std::string> kSmallGrid = {"--nr", "10",      "--nr-primitive"
 // process with its arguments, so that the folder holds only what it writes.
 class Program : public ::testing::Test {
 protected:
-  Result run(const std::vector<std::string>& args) const {
-    testing::ChildSetup setup;
-    setup.dir = folder_.dir();
-    setup.args = args;
-    return testing::run_child(WEXLA3D_PROGRAM, setup);
-  }
+  Result run(const std::vector<std::string>& args) const { return program_test::run_program(folder_.dir(), args); }
   // The small grid with `extra`; an option of `extra` replaces the grid's own
   // (each option is given once).
-  Result run_small(std::vector<std::string> extra) const {
-    std::vector<std::string> args;
-    for (std::size_t i = 0; i + 1 < kSmallGrid.size(); i += 2) {
-      if (std::find(extra.begin(), extra.end(), kSmallGrid[i]) != extra.end()) continue;
-      args.insert(args.end(), {kSmallGrid[i], kSmallGrid[i + 1]});
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run(args);
+  Result run_small(const std::vector<std::string>& extra) const {
+    return run(program_test::on_grid(kSmallGrid, extra));
   }
   std::string path(const std::string& name) const { return folder_.path(name); }
   std::vector<std::string> files() const {
@@ -75,22 +66,6 @@ std::string without_grid_notes(const std::string& err) {
     if (line.rfind("wexla-3d: warning: the grid is smaller than the default", 0) != 0) kept += line + "\n";
   }
   return kept;
-}
-
-// A CSV row as a map from the header's names.
-std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
-  const auto lines = lines_of(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (lines.empty()) return rows;
-  const auto names = split_fields(lines[0], ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto f = split_fields(lines[i], ',');
-    EXPECT_EQ(f.size(), names.size()) << lines[i];
-    std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < f.size() && k < names.size(); ++k) row[names[k]] = f[k];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // The flat objects of the JSON "levels" array: each {"key": value, ...} on one
@@ -139,65 +114,6 @@ bool strict_json(const std::string& text) {
   }
   return depth == 0 && !in_string && text.find("NaN") == std::string::npos && text.find("nan") == std::string::npos &&
          text.find("inf") == std::string::npos && text.find("Infinity") == std::string::npos;
-}
-
-// Well-formed XML, enough for the pictures: every tag closed in order,
-// attribute values quoted, only the five entities, no NaN or infinity.
-std::string xml_fault(const std::string& s) {
-  std::vector<std::string> open;
-  std::size_t i = 0;
-  if (s.rfind("<?xml", 0) == 0) i = s.find("?>") + 2;
-  while (i < s.size()) {
-    if (s[i] == '&') {
-      bool known = false;
-      for (const char* e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
-        known = known || s.compare(i, std::strlen(e), e) == 0;
-      if (!known) return "unknown entity at " + std::to_string(i);
-      ++i;
-      continue;
-    }
-    if (s[i] == '>') return "stray > at " + std::to_string(i);
-    if (s[i] != '<') {
-      ++i;
-      continue;
-    }
-    const std::size_t end = s.find('>', i);
-    if (end == std::string::npos) return "tag not closed at " + std::to_string(i);
-    std::string tag = s.substr(i + 1, end - i - 1);
-    i = end + 1;
-    if (tag.find('<') != std::string::npos) return "< inside a tag: " + tag;
-    if (tag.front() == '/') {
-      if (open.empty() || open.back() != tag.substr(1)) return "</" + tag.substr(1) + "> closes nothing open";
-      open.pop_back();
-      continue;
-    }
-    const bool empty = tag.back() == '/';
-    if (empty) tag.pop_back();
-    // Attributes: name="value" pairs.
-    const std::size_t space = tag.find(' ');
-    const std::string name = tag.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : tag.substr(space);
-    std::size_t p = 0;
-    while (p < rest.size()) {
-      if (std::isspace(static_cast<unsigned char>(rest[p]))) {
-        ++p;
-        continue;
-      }
-      const std::size_t eq = rest.find('=', p);
-      if (eq == std::string::npos || eq + 1 >= rest.size() || rest[eq + 1] != '"')
-        return "unquoted attribute in " + name;
-      const std::size_t close = rest.find('"', eq + 2);
-      if (close == std::string::npos) return "attribute not closed in " + name;
-      const std::string value = rest.substr(eq + 2, close - eq - 2);
-      if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) {
-        return "not a number in " + name + ": " + value;
-      }
-      p = close + 1;
-    }
-    if (!empty) open.push_back(name);
-  }
-  if (!open.empty()) return "<" + open.back() + "> never closed";
-  return "";
 }
 
 std::size_t count_of(const std::string& text, const std::string& what) {

@@ -64,11 +64,8 @@ void put_value(std::FILE* f, std::string_view file, const std::string& name, dou
   put_record(f, file, name, {&value, 1});
 }
 
-void dump_j0(std::FILE* f, std::string_view file) {
-  const wexla::rovib::BasisParameters p;
-  const wexla::rovib::Basis b(p);
-  std::fprintf(f, "# wexla-3d default grid: nr_primitive %d on (%g, %g) bohr, nr %d, nx %d, ceiling %g hartree\n",
-               p.nr_primitive, p.r_min, p.r_max, p.nr, p.nx, p.ceiling);
+// The records of a grid on the symmetric basis (equal end masses).
+void put_symmetric(std::FILE* f, std::string_view file, const wexla::rovib::Basis& b) {
   put_value(f, file, "nr", b.nr());
   put_value(f, file, "nx", b.nx());
   put_value(f, file, "mass", b.mass());
@@ -79,6 +76,14 @@ void dump_j0(std::FILE* f, std::string_view file) {
   put_record(f, file, "t_x", b.t_x());
   put_record(f, file, "g", b.g());
   put_record(f, file, "v", b.v());
+}
+
+void dump_j0(std::FILE* f, std::string_view file) {
+  const wexla::rovib::BasisParameters p;
+  const wexla::rovib::Basis b(p);
+  std::fprintf(f, "# wexla-3d default grid: nr_primitive %d on (%g, %g) bohr, nr %d, nx %d, ceiling %g hartree\n",
+               p.nr_primitive, p.r_min, p.r_max, p.nr, p.nx, p.ceiling);
+  put_symmetric(f, file, b);
 }
 
 bool same(std::span<const double> a, std::span<const double> b) {
@@ -172,16 +177,7 @@ void dump_molecule(std::FILE* f, std::string_view file, const wexla::rovib::Isot
   }
   const wexla::rovib::Basis b =
       molecule.is_water() ? wexla::rovib::Basis(p) : wexla::rovib::Basis(p, molecule.masses());
-  put_value(f, file, "nr", b.nr());
-  put_value(f, file, "nx", b.nx());
-  put_value(f, file, "mass", b.mass());
-  put_value(f, file, "ceiling", b.ceiling());
-  put_record(f, file, "r", b.r());
-  put_record(f, file, "x", b.x());
-  put_record(f, file, "t_r", b.t_r());
-  put_record(f, file, "t_x", b.t_x());
-  put_record(f, file, "g", b.g());
-  put_record(f, file, "v", b.v());
+  put_symmetric(f, file, b);
 }
 
 }  // namespace

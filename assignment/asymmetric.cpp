@@ -86,24 +86,16 @@ StretchSet local_stretch_states(const FullGrid& grid, const Surface& surface, do
   const int np = static_cast<int>(prod_m.size());
   // Populations c(m, n)^2, c = U^T Phi W.
   std::vector<double> population(static_cast<std::size_t>(count) * np);
-  std::vector<double> a_store(static_cast<std::size_t>(n1) * n2), c_store(a_store.size());
-  const ColMajorView av(std::span<double>(a_store), n1), cv(std::span<double>(c_store), n1);
+  std::vector<double> phi_store(static_cast<std::size_t>(n1) * n2), a_store(phi_store.size()),
+      c_store(phi_store.size());
+  const ColMajorView phi(std::span<double>(phi_store), n1), av(std::span<double>(a_store), n1),
+      cv(std::span<double>(c_store), n1);
   for (int s = 0; s < count; ++s) {
-    const double* phi = set.vectors.data() + static_cast<std::size_t>(n) * s;
-    for (int nn = 1; nn <= n2; ++nn) {
-      for (int i = 1; i <= n1; ++i) {
-        double sum = 0.0;
-        for (int j = 1; j <= n2; ++j) sum = sum + phi[(i - 1) * n2 + (j - 1)] * w(j, nn);
-        av(i, nn) = sum;
-      }
-    }
-    for (int nn = 1; nn <= n2; ++nn) {
-      for (int m = 1; m <= n1; ++m) {
-        double sum = 0.0;
-        for (int i = 1; i <= n1; ++i) sum = sum + u(i, m) * av(i, nn);
-        cv(m, nn) = sum;
-      }
-    }
+    // The state's points i n2 + j as the matrix Phi(i, j).
+    const double* vec = set.vectors.data() + static_cast<std::size_t>(n) * s;
+    for (int i = 1; i <= n1; ++i)
+      for (int j = 1; j <= n2; ++j) phi(i, j) = vec[(i - 1) * n2 + (j - 1)];
+    local_product_coefficients(ColMajorView(std::span<const double>(phi_store), n1), u, w, av, cv);
     for (int p = 0; p < np; ++p) {
       const double c = cv(prod_m[p] + 1, prod_n[p] + 1);
       population[static_cast<std::size_t>(p) * count + s] = c * c;

@@ -54,21 +54,7 @@ void label_polyads(int nr, rovib::Block block, const Pairs& pairs, std::span<con
     }
     if (parity == 1)
       for (int i = 1; i <= nr; ++i) full(i, i) = 0.0;
-    // A = Phi U, then c = U^T A.
-    for (int n = 1; n <= nr; ++n) {
-      for (int i = 1; i <= nr; ++i) {
-        double sum = 0.0;
-        for (int j = 1; j <= nr; ++j) sum = sum + full(i, j) * u(j, n);
-        av(i, n) = sum;
-      }
-    }
-    for (int n = 1; n <= nr; ++n) {
-      for (int m = 1; m <= nr; ++m) {
-        double sum = 0.0;
-        for (int i = 1; i <= nr; ++i) sum = sum + u(i, m) * av(i, n);
-        cv(m, n) = sum;
-      }
-    }
+    local_product_coefficients(ColMajorView(std::span<const double>(phi), nr), u, u, av, cv);
     for (int quanta = 0; quanta < nr; ++quanta) {
       double sum = 0.0;
       for (int m = 0; m <= quanta; ++m) {
@@ -296,6 +282,25 @@ void weights(const StretchSet& stretch, const BendSet& bend, std::span<const int
       double overlap = 0.0;
       for (int k = 0; k < nx; ++k) overlap = overlap + chi[static_cast<std::size_t>(nx) * b + k] * work[k];
       w[i * nx + b] = overlap * overlap;
+    }
+  }
+}
+
+void local_product_coefficients(ColMajorView<const double> phi, ColMajorView<const double> u,
+                                ColMajorView<const double> w, ColMajorView<double> a, ColMajorView<double> c) {
+  const int n1 = u.ld(), n2 = w.ld();
+  for (int n = 1; n <= n2; ++n) {
+    for (int i = 1; i <= n1; ++i) {
+      double sum = 0.0;
+      for (int j = 1; j <= n2; ++j) sum = sum + phi(i, j) * w(j, n);
+      a(i, n) = sum;
+    }
+  }
+  for (int n = 1; n <= n2; ++n) {
+    for (int m = 1; m <= n1; ++m) {
+      double sum = 0.0;
+      for (int i = 1; i <= n1; ++i) sum = sum + u(i, m) * a(i, n);
+      c(m, n) = sum;
     }
   }
 }

@@ -51,6 +51,7 @@
 #include <span>
 #include <vector>
 
+#include "common/col_major.h"
 #include "potential/radau.h"
 #include "rovib/basis.h"
 #include "rovib/block.h"
@@ -117,6 +118,13 @@ std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, co
 // ascending energy (A1 first on a tie), with their labels; complete_to the
 // smaller of the two.
 StretchSet full_grid_stretch_states(const std::array<StretchSet, 2>& blocks, int nr);
+
+// The coefficients of a stretch state Phi (n1 x n2 on the R1 x R2 grid) in the
+// products of one-bond states u_m(R1) w_n(R2): c = U^T Phi W, formed as
+// A = Phi W (each a(i, n) summed over j ascending), then c(m, n) the sum over
+// i ascending of U(i, m) A(i, n). u: n1 x n1, w: n2 x n2, a and c: n1 x n2.
+void local_product_coefficients(ColMajorView<const double> phi, ColMajorView<const double> u,
+                                ColMajorView<const double> w, ColMajorView<double> a, ColMajorView<double> c);
 
 // The radial points of one exchange block of `basis` as a product space:
 // gsum(p) = g_i + g_j and V(p, k) = V(i, j, k) of the pair p = (i, j).

@@ -15,19 +15,10 @@
 #include <vector>
 
 #include "lanczos/tests/operators.h"
+#include "tests/support/sanitizer.h"
 
 namespace wexla::lanczos {
 namespace {
-
-// Built with a sanitizer (GCC defines __SANITIZE_*__, clang answers
-// __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WEXLA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define WEXLA_SANITIZED 1
-#endif
-#endif
 
 // A field of /proc/self/status in bytes (VmRSS, VmHWM).
 std::size_t status_bytes(const std::string& field) {
@@ -54,9 +45,7 @@ std::vector<double> spectrum(int levels, double start, int dim) {
 }
 
 TEST(SolverStorage, EstimateBoundsTheResidentPeakOfARunWithinFivePercent) {
-#if defined(WEXLA_SANITIZED)
-  GTEST_SKIP() << "a sanitizer's allocator holds freed memory and shadow memory";
-#endif
+  if (wexla::test::kSanitized) GTEST_SKIP() << "a sanitizer's allocator holds freed memory and shadow memory";
   // Freed storage goes back to the system, so that the resident memory is
   // what the run holds.
   mallopt(M_MMAP_THRESHOLD, 64 * 1024);

@@ -8,26 +8,15 @@
 #include <vector>
 
 #include "child.h"
+#include "tests/support/sanitizer.h"
 
 namespace wexla::faults {
 namespace {
 
-// Built with a sanitizer (GCC defines __SANITIZE_*__, clang answers
-// __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WEXLA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define WEXLA_SANITIZED 1
-#endif
-#endif
-
 const std::string kProgram = WEXLA3D_PATH;
 
 TEST(Wexla3dThreads, FailuresOnAnyThreadEndWithTheirMessageAndStatus2) {
-#if defined(WEXLA_SANITIZED)
-  GTEST_SKIP() << "memory limits and the address sanitizer's shadow memory do not mix";
-#endif
+  if (wexla::test::kSanitized) GTEST_SKIP() << "memory limits and the address sanitizer's shadow memory do not mix";
   struct Case {
     const char* name;
     std::vector<std::string> args;

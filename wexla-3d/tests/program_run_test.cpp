@@ -18,6 +18,7 @@
 #include "tests/support/child.h"
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
 #include "wexla-3d/tests/program_support.h"
@@ -672,23 +673,11 @@ TEST_F(Program, AGridThatCannotHoldTheMoleculeIsNeverAPlainTable) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The memory estimate of the JSON bounds what the run takes: under an
 // address-space limit just above it the run completes; under a smaller one it
 // is refused before the work, with the estimate.
 TEST_F(Program, TheMemoryEstimateBoundsTheRunAndARunBeyondALimitIsRefused) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+  if (wexla::test::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
   const Result json = run({"--json", "--threads", "2"});
   ASSERT_EQ(json.status, 0) << json.err;
   const std::string key = "\"memory_estimate_bytes\": ";

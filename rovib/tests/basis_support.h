@@ -43,6 +43,21 @@ private:
   std::uint64_t state_;
 };
 
+// Inputs of an action's bit-for-bit tests: dense values of Values(seed + dim),
+// and a sparse vector (mostly zeros, with negative zeros) that shows any
+// difference in the sign of a zero result.
+inline std::vector<std::vector<double>> action_inputs(int dim, std::uint64_t seed) {
+  Values values(seed + dim);
+  std::vector<std::vector<double>> all{values.vector(dim)};
+  std::vector<double> sparse(dim, 0.0);
+  for (int i = 0; i < dim; ++i) {
+    if (i % 5 == 1) sparse[i] = -0.0;
+    if (i % 11 == 3) sparse[i] = values.next();
+  }
+  all.push_back(sparse);
+  return all;
+}
+
 inline bool same_bits(std::span<const double> a, std::span<const double> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }

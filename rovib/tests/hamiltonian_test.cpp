@@ -43,20 +43,6 @@ Basis small_basis(int nr, int nx, double ceiling = 0.1) {
   return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
 }
 
-// Inputs: dense random values, and a sparse one (mostly zeros, with negative
-// zeros), which shows any difference in the sign of a zero result.
-std::vector<std::vector<double>> inputs(int dim) {
-  Values values(1234 + dim);
-  std::vector<std::vector<double>> all{values.vector(dim)};
-  std::vector<double> sparse(dim, 0.0);
-  for (int i = 0; i < dim; ++i) {
-    if (i % 5 == 1) sparse[i] = -0.0;
-    if (i % 11 == 3) sparse[i] = values.next();
-  }
-  all.push_back(sparse);
-  return all;
-}
-
 TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
   for (const Shape& s : kShapes) {
     const Basis basis = small_basis(s.nr, s.nx);
@@ -64,7 +50,7 @@ TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
       for (int threads : {1, 2, 3, 7}) {
         BlockHamiltonian h(basis, block);
         parallel::ThreadTeam team(threads);
-        for (const std::vector<double>& in : inputs(h.dim())) {
+        for (const std::vector<double>& in : test::action_inputs(h.dim(), 1234)) {
           std::vector<double> fast(h.dim()), plain(h.dim());
           h.apply(in, fast, team);
           h.apply_plain(in, plain);

@@ -41,27 +41,13 @@ RotationalBasis shape_basis(const Shape& s, double ceiling = 0.1) {
   return test::sine_basis(test::hdo(), SineGrid{s.nr1, 1.0, 3.2, s.nr2, 1.1, 3.5, s.n}, s.J, s.p, ceiling);
 }
 
-// Dense random values, and a sparse input (mostly zeros, with negative zeros)
-// that shows any difference in the sign of a zero result.
-std::vector<std::vector<double>> inputs(int dim) {
-  Values values(4321 + dim);
-  std::vector<std::vector<double>> all{values.vector(dim)};
-  std::vector<double> sparse(dim, 0.0);
-  for (int i = 0; i < dim; ++i) {
-    if (i % 5 == 1) sparse[i] = -0.0;
-    if (i % 11 == 3) sparse[i] = values.next();
-  }
-  all.push_back(sparse);
-  return all;
-}
-
 TEST(RotationalHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
   for (const Shape& s : kShapes) {
     const RotationalBasis basis = shape_basis(s);
     RotationalHamiltonian h(basis);
     for (int threads : {1, 2, 3, 7}) {
       parallel::ThreadTeam team(threads);
-      for (const std::vector<double>& in : inputs(h.dim())) {
+      for (const std::vector<double>& in : test::action_inputs(h.dim(), 4321)) {
         std::vector<double> fast(h.dim()), plain(h.dim()), again(h.dim());
         h.apply(in, fast, team);
         h.apply_plain(in, plain);

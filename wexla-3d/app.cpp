@@ -93,7 +93,7 @@ Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spect
     row.copies = level.copies;
     basis.unpack(row.block, level.vector, full);
     row.geometry = geometry.expectation(full);
-    row.edge = edge_weights(basis, full);
+    row.edge = edge_weights(basis.nr(), basis.nr(), basis.nx(), full);
     table.rows.push_back(row);
   }
   for (std::size_t b = 0; b < 2; ++b) {

@@ -94,14 +94,13 @@ void check_grid_before_work(const Options& o) {
   }
 }
 
-EdgeWeights edge_weights(const rovib::Basis& basis, std::span<const double> full) {
-  const int nr = basis.nr(), nx = basis.nx();
+EdgeWeights edge_weights(int n1, int n2, int nx, std::span<const double> full) {
   EdgeWeights w;
-  for (int i = 0; i < nr; ++i) {
-    for (int j = 0; j < nr; ++j) {
-      const bool radial_edge = i == 0 || j == 0 || i == nr - 1 || j == nr - 1;
+  for (int i = 0; i < n1; ++i) {
+    for (int j = 0; j < n2; ++j) {
+      const bool radial_edge = i == 0 || j == 0 || i == n1 - 1 || j == n2 - 1;
       const std::size_t at =
-          (static_cast<std::size_t>(i) * static_cast<std::size_t>(nr) + static_cast<std::size_t>(j)) *
+          (static_cast<std::size_t>(i) * static_cast<std::size_t>(n2) + static_cast<std::size_t>(j)) *
           static_cast<std::size_t>(nx);
       for (int k = 0; k < nx; ++k) {
         const double p = full[at + static_cast<std::size_t>(k)] * full[at + static_cast<std::size_t>(k)];

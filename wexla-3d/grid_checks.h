@@ -48,9 +48,11 @@ inline constexpr double kEdgeAngular = 0.2;
 
 void check_grid_before_work(const Options& options);
 
-// The weights of a level's |psi|^2 on the grid's edges; `full` holds its
-// values on the full grid (rovib::Basis::unpack), normalised.
-EdgeWeights edge_weights(const rovib::Basis& basis, std::span<const double> full);
+// The weights of a level's |psi|^2 on the grid's edges: R1 or R2 at its first
+// or last point, and the first or last angular point. `full` holds its values
+// on the full n1 x n2 x nx grid at (i n2 + j) nx + k, normalised
+// (rovib::Basis::unpack, or a J = 0 vector of rovib::RotationalBasis).
+EdgeWeights edge_weights(int n1, int n2, int nx, std::span<const double> full);
 
 // The checks after the run on the rows of `table` (each with its edge
 // weights); marks the labels of the levels named uncertain.

@@ -49,25 +49,6 @@ void refuse_symmetric_only(const Options& o) {
                      " is solved on the full R1 x R2 grid, which it does not read");
 }
 
-// The weights of |psi|^2 on the edges of the full grid: R1 or R2 at its
-// first or last point, and the first or last angular point.
-EdgeWeights full_grid_edges(const rovib::RotationalBasis& b, std::span<const double> psi) {
-  const int n1 = b.nr1(), n2 = b.nr2(), nx = b.n();
-  EdgeWeights w;
-  for (int i = 0; i < n1; ++i) {
-    for (int j = 0; j < n2; ++j) {
-      const bool radial_edge = i == 0 || j == 0 || i == n1 - 1 || j == n2 - 1;
-      const std::size_t at = b.index(0, i, j, 0);
-      for (int k = 0; k < nx; ++k) {
-        const double p = psi[at + static_cast<std::size_t>(k)] * psi[at + static_cast<std::size_t>(k)];
-        if (radial_edge) w.radial += p;
-        if (k == 0 || k == nx - 1) w.angular += p;
-      }
-    }
-  }
-  return w;
-}
-
 // The J = 0 block of the full grid: R1 with grid.nr points, R2 with nr2.
 rovib::RotationalBasis full_grid_basis(const rovib::Masses& masses, const rovib::BasisParameters& grid, int nr2) {
   rovib::RotationalParameters parameters;
@@ -205,7 +186,7 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
     row.geometry = geometry.expectation(level.vector);
-    row.edge = full_grid_edges(basis, level.vector);
+    row.edge = edge_weights(basis.nr1(), basis.nr2(), basis.n(), level.vector);
     table.rows.push_back(row);
   }
   const lanczos::BlockRun& run = spectrum.runs[0];

@@ -196,7 +196,7 @@ TEST(RunChecks, EdgeWeightsAreTheDensityOnTheGridsEdges) {
     const double h = c.i == c.j ? 1.0 : rovib::kInvSqrt2;
     full[(static_cast<std::size_t>(c.i) * 5 + static_cast<std::size_t>(c.j)) * 6 + static_cast<std::size_t>(c.k)] = h;
     full[(static_cast<std::size_t>(c.j) * 5 + static_cast<std::size_t>(c.i)) * 6 + static_cast<std::size_t>(c.k)] = h;
-    const EdgeWeights w = edge_weights(basis, full);
+    const EdgeWeights w = edge_weights(basis.nr(), basis.nr(), basis.nx(), full);
     EXPECT_NEAR(w.radial, c.radial, 1e-15);
     EXPECT_NEAR(w.angular, c.angular, 1e-15);
   }

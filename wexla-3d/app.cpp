@@ -50,16 +50,6 @@ double check_memory(const Options& o) {
   return m.total();
 }
 
-// The solver's settings of the options; the ways of sharing the work are
-// solve_grid's.
-lanczos::Settings solver_settings(const Options& o) {
-  lanczos::Settings settings;
-  settings.limit_cm1 = o.limit_cm1;
-  if (o.max_steps) settings.max_steps = *o.max_steps;
-  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
-  return settings;
-}
-
 // The table of the levels: each with its label (by projection of its vector
 // on zero-order products), its geometry and the weights of its |psi|^2 on the
 // grid's edges.

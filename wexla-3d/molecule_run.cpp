@@ -145,10 +145,7 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   const rovib::RotationalBasis basis = full_grid_basis(masses, o.basis, o.nr2);
   rovib::RotationalHamiltonian h(basis);
 
-  lanczos::Settings settings;
-  settings.limit_cm1 = o.limit_cm1;
-  if (o.max_steps) settings.max_steps = *o.max_steps;
-  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  const lanczos::Settings settings = solver_settings(o);
   const lanczos::Spectrum spectrum =
       solve_full_grid(h, settings, thread_count(o.threads), [&](const lanczos::Progress& p) {
         progress.update(rovib::Block::a_prime, p.step, p.converged_levels, seconds_since(start));

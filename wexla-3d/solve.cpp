@@ -11,6 +11,14 @@ namespace wexla::app3d {
 
 int thread_count(int requested) { return requested > 0 ? requested : parallel::available_cores(); }
 
+lanczos::Settings solver_settings(const Options& o) {
+  lanczos::Settings settings;
+  settings.limit_cm1 = o.limit_cm1;
+  if (o.max_steps) settings.max_steps = *o.max_steps;
+  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  return settings;
+}
+
 lanczos::Spectrum solve_blocks(std::span<const lanczos::Block> blocks, lanczos::Settings settings, int threads,
                                const std::function<void(const lanczos::Progress&)>& progress) {
   settings.threads = threads;

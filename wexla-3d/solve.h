@@ -17,6 +17,7 @@
 
 #include "lanczos/solver.h"
 #include "rovib/basis.h"
+#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 
@@ -27,6 +28,10 @@ inline constexpr std::array<std::uint64_t, 2> kSeeds = {1, 2};
 // run on (its CPU affinity); the solver uses no more of them than the blocks'
 // applies are worth.
 int thread_count(int requested);
+
+// The solver's settings of the options (--limit, --max-steps, --bound-max);
+// the ways of sharing the work are solve_blocks'.
+lanczos::Settings solver_settings(const Options& o);
 
 // The solver on `blocks` with `threads` threads, helpers bringing in the
 // kept vectors' pages from two threads on; `settings`' threads and page_ahead

@@ -100,6 +100,10 @@ void label_polyads(int nr, rovib::Block block, const Pairs& pairs, std::span<con
 
 }  // namespace
 
+Surface surface_of(const rovib::Masses& masses) {
+  return {rovib::radau_surface(masses), rovib::radau_equilibrium(masses)};
+}
+
 std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, const Surface& surface, double above) {
   return symmetric_stretch_states({basis.r(), basis.t_r(), basis.g()}, basis.ceiling(), surface, above);
 }

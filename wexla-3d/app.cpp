@@ -60,9 +60,10 @@ Table tabulate(const Options& o, const rovib::Basis& basis, const lanczos::Spect
     inputs.push_back({block_of(level.block), level.energy, level.vector});
   const std::vector<assignment::Label> labels =
       assignment::assign_labels(basis, inputs, o.limit_cm1 / kAutocm, molecule_surface(o.molecule));
-  const assignment::GeometryGrid geometry =
-      o.molecule.is_water() ? assignment::GeometryGrid(basis)
-                            : assignment::GeometryGrid(basis.r(), basis.r(), basis.x(), o.molecule.masses().amu());
+  // Water's geometry keeps the bits of its masses in electron masses.
+  const rovib::Masses masses = o.molecule.masses();
+  const assignment::GeometryGrid geometry(basis.r(), basis.r(), basis.x(),
+                                          o.molecule.is_water() ? masses.electron() : masses.amu());
   std::vector<double> full(static_cast<std::size_t>(basis.full_dim()));
 
   Table table;
@@ -166,12 +167,7 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   if (answer_standard_options(o, "wexla-3d", help_text, out)) return 0;
   const Clock::time_point start = Clock::now();
   if (o.rotation_j.empty() && !o.molecule.symmetric()) return run_asymmetric(o, out, messages);
-  if (!o.rotation_j.empty()) {
-    if (bdata.autocm == 0.0) complete_bdata();
-    return run_rotation(o, start, out, messages);
-  }
-  // The masses in electron masses; converted once per process.
-  if (bdata.autocm == 0.0) complete_bdata();
+  if (!o.rotation_j.empty()) return run_rotation(o, start, out, messages);
   check_grid_before_work(o);
   const double memory = check_memory(o);
   Outputs outputs(o);

@@ -116,20 +116,16 @@ ConvergenceCheck check_full_grid(const Options& o, const lanczos::Settings& sett
 }  // namespace
 
 rovib::Basis molecule_basis(const rovib::Isotopologue& molecule, const rovib::BasisParameters& p) {
-  if (molecule.is_water()) return rovib::Basis(p);
   return rovib::Basis(p, molecule.masses());
 }
 
 assignment::Surface molecule_surface(const rovib::Isotopologue& molecule) {
-  if (molecule.is_water()) return {};
-  const rovib::Masses m = molecule.masses();
-  return {rovib::radau_surface(m), rovib::radau_equilibrium(m)};
+  return assignment::surface_of(molecule.masses());
 }
 
 int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   const Clock::time_point start = Clock::now();
   refuse_symmetric_only(o);
-  if (bdata.autocm == 0.0) complete_bdata();
   check_grid_before_work(o);
   const MemoryEstimate memory = run_memory_estimate(o);
   refuse_beyond(memory, thread_count(o.threads), memory_ceiling());

@@ -7,12 +7,10 @@
 namespace wexla::app3d {
 
 Provenance provenance_of(const lanczos::Settings& s) {
-  const Bdata loaded;  // the masses as the record holds them at program load, amu
   Provenance p;
   p.version = std::string(kVersion);
   p.cm1_per_hartree = kAutocm;
   p.electron_masses_per_amu = kElectronMassesPerAmu;
-  p.masses_amu = {loaded.amh1, loaded.amo, loaded.amh2};
   p.max_steps = s.max_steps;
   p.bound_max_cm1 = s.bound_max_cm1;
   p.check_every = s.check_every;

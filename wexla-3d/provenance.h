@@ -15,7 +15,7 @@ struct Provenance {
   std::string version;                   // "0.9.0"
   double cm1_per_hartree = 0;            // kAutocm
   double electron_masses_per_amu = 0;    // the masses' conversion
-  std::array<double, 3> masses_amu{};    // H, O, H as loaded (bdata before complete_bdata)
+  std::array<double, 3> masses_amu{};    // atom 1, O, atom 3, u
   int max_steps = 0;                     // per block
   double bound_max_cm1 = 0;              // converged when the residual bound is at most this
   int check_every = 0;                   // steps between checks, at least

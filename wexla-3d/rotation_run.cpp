@@ -11,7 +11,7 @@
 #include "assignment/projection.h"
 #include "assignment/zero_order.h"
 #include "common/fatal.h"
-#include "parallel/thread_team.h"
+#include "parallel/side_by_side.h"
 #include "potential/bdata.h"
 #include "rovib/isotopologues.h"
 #include "rovib/masses.h"
@@ -39,37 +39,6 @@ assignment::RotationalBlock label_block(const rovib::RotationalBasis& b) {
   return out;
 }
 
-// Runs task(0..count-1) on up to `threads` threads, each task on one thread;
-// the first exception is rethrown once all have ended.
-void side_by_side(int count, int threads, const std::function<void(int)>& task) {
-  std::atomic<int> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_mutex;
-  auto work = [&] {
-    for (int i = next++; i < count; i = next++) {
-      try {
-        task(i);
-      } catch (...) {
-        const std::lock_guard lock(failure_mutex);
-        if (!failure) failure = std::current_exception();
-        next = count;
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  const int n = std::max(1, std::min(threads, count));
-  try {
-    for (int t = 1; t < n; ++t) helpers.push_back(parallel::start_thread(work));
-  } catch (...) {
-    next = count;
-    for (std::thread& h : helpers) h.join();
-    throw;
-  }
-  work();
-  for (std::thread& h : helpers) h.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 // The symmetry, spin and weight of a level of `molecule` from its exchange
 // character and parity. With exchange symmetry ortho is the exchange class of
 // the larger weight (H2O odd, D2O even).
@@ -77,15 +46,13 @@ void set_symmetry(const rovib::Isotopologue& molecule, RotationalLevel& row) {
   if (!molecule.symmetric()) {
     row.exchange = 0;
     row.symmetry = row.parity > 0 ? "A'" : "A''";
-    row.weight = molecule.weight_even;
-    return;
+  } else {
+    row.exchange = assignment::exchange_character(row.label.parent.quanta(), row.label.ka, row.label.kc);
+    row.symmetry = assignment::c2v_symmetry(row.exchange, row.parity);
   }
-  row.exchange = assignment::exchange_character(row.label.parent.quanta(), row.label.ka, row.label.kc);
-  row.symmetry = assignment::c2v_symmetry(row.exchange, row.parity);
-  if (!molecule.named) return;
-  row.weight = row.exchange > 0 ? molecule.weight_even : molecule.weight_odd;
-  const int other = row.exchange > 0 ? molecule.weight_odd : molecule.weight_even;
-  row.spin = row.weight > other ? "ortho" : "para";
+  const rovib::NuclearSpin spin = rovib::nuclear_spin(molecule, row.exchange);
+  row.weight = spin.weight;
+  row.spin = spin.isomer;
 }
 
 }  // namespace
@@ -165,7 +132,7 @@ RotationalRun solve_rotational(const Options& o, lanczos::Settings settings, int
   for (std::size_t l = 0; l < spectrum.levels.size(); ++l)
     members[spectrum.levels[l].block].push_back(static_cast<int>(l));
   std::vector<std::vector<assignment::RotationalLabel>> labels(keys.size());
-  side_by_side(static_cast<int>(keys.size()), threads, [&](int b) {
+  parallel::side_by_side(static_cast<int>(keys.size()), threads, [&](int b) {
     if (members[b].empty()) return;
     std::vector<assignment::FullGridLevel> levels;
     for (const int l : members[b]) levels.push_back({spectrum.levels[l].energy, spectrum.levels[l].vector});

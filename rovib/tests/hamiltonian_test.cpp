@@ -40,7 +40,7 @@ const Shape kShapes[] = {
 
 Basis small_basis(int nr, int nx, double ceiling = 0.1) {
   complete_constants_once();
-  return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+  return test::water_sine_basis(nr, 1.0, 3.2, nx, ceiling);
 }
 
 TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
@@ -129,9 +129,9 @@ TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
     const double y = 1.0 - portable::exp(-1.1 * (r - 1.8));
     return 0.19 * y * y;
   };
-  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
+  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, Masses::water().m1());
   const Basis basis(
-      radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+      radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0, Masses::water().m1());
 
   // Radial levels e_a of h = T_R + diag(m(r_i)).
   std::vector<double> h1 = radial.kinetic;

@@ -34,10 +34,10 @@ TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
   EXPECT_EQ(e.cR, kRadauEquilibrium.cR);
   const RadauPotential surface = radau_surface(water);
   for (const auto& [R1, R2, x] : {std::array{1.7, 1.9, -0.3}, std::array{2.4, 1.2, 0.5}, std::array{1.0, 3.5, -0.9}})
-    EXPECT_EQ(surface(R1, R2, x), radau_potential(R1, R2, x)) << R1 << " " << R2 << " " << x;
+    EXPECT_EQ(surface(R1, R2, x), test::record_potential(R1, R2, x)) << R1 << " " << R2 << " " << x;
 
   const RadauGrids grids = optimized_radau_grids(water, RadialParameters{}, RadialParameters{}, 1.0);
-  const Basis basis{BasisParameters{}};
+  const Basis basis = test::record_basis(BasisParameters{});
   for (const RadialGrid* grid : {&grids.r1, &grids.r2}) {
     ASSERT_EQ(grid->size(), basis.nr());
     EXPECT_TRUE(std::equal(grid->points.begin(), grid->points.end(), basis.r().begin()));

@@ -41,7 +41,7 @@ TEST(RotationalPhysics, JZeroIsTheUnionOfTheSymmetryBlocks) {
   ASSERT_EQ(rotational.blocks(), 1);
   const std::vector<double> full = test::spectrum(RotationalHamiltonian(rotational));
 
-  const Basis basis(sine_radial_grid(kNr, 1.0, 3.2, bdata.amh1), kNx, radau_potential, kCeiling);
+  const Basis basis = test::water_sine_basis(kNr, 1.0, 3.2, kNx, kCeiling);
   std::vector<double> blocks;
   for (Block block : {Block::a1, Block::b2}) {
     BlockHamiltonian h(basis, block);

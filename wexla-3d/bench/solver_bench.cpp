@@ -229,7 +229,7 @@ void floor_table(int cores) {
     wexla::rovib::BasisParameters p;
     p.nr = g.nr;
     p.nx = g.nx;
-    const wexla::rovib::Basis basis(p);
+    const wexla::rovib::Basis basis(p, wexla::rovib::Masses::water());
     wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
     const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
     wexla::lanczos::Settings s;
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
                 m.floor, m.seconds / m.floor);
     return 0;
   }
-  const wexla::rovib::Basis basis(p);
+  const wexla::rovib::Basis basis(p, wexla::rovib::Masses::water());
   wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
   if (scaling) {
     std::printf(

@@ -33,7 +33,7 @@ void complete_constants_once() {
 // level, which every enlargement of the grid leaves within 0.01 cm-1.
 TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
   complete_constants_once();
-  const rovib::Basis basis{rovib::BasisParameters{}};
+  const rovib::Basis basis(rovib::BasisParameters{}, rovib::Masses::water());
   rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
   lanczos::Settings s;
   s.limit_cm1 = 0;
@@ -184,7 +184,7 @@ TEST(RunChecks, EdgeWeightsAreTheDensityOnTheGridsEdges) {
   p.nr = 5;
   p.nr_primitive = 30;
   p.nx = 6;
-  const rovib::Basis basis(p);
+  const rovib::Basis basis(p, rovib::Masses::water());
   const struct {
     int i, j, k;
     double radial, angular;

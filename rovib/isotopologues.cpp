@@ -33,6 +33,12 @@ std::string common_name(const Isotopologue& molecule) {
   return molecule.is_water() ? std::string("water") : molecule.name;
 }
 
+std::string spin_weights_text(const Isotopologue& m) {
+  if (!m.named) return "not known";
+  if (!m.symmetric()) return std::to_string(m.weight_even) + " for every level";
+  return "even " + std::to_string(m.weight_even) + ", odd " + std::to_string(m.weight_odd) + " under the exchange";
+}
+
 NuclearSpin nuclear_spin(const Isotopologue& m, int exchange) {
   if (exchange == 0) return {m.weight_even, ""};
   if (!m.named) return {};

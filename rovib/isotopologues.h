@@ -52,6 +52,10 @@ struct Isotopologue {
 // "water" for water, else the molecule's name: how tables and pictures name it.
 std::string common_name(const Isotopologue& molecule);
 
+// The molecule's spin weights in words: "even 6, odd 3 under the exchange",
+// "6 for every level" (no exchange symmetry), "not known".
+std::string spin_weights_text(const Isotopologue& molecule);
+
 // The nuclear spin of a level of `molecule` whose character under the
 // exchange of the end atoms is `exchange` (+1 even, -1 odd; 0 for a molecule
 // without exchange symmetry): its spin weight (0 when not known, for a

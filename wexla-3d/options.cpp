@@ -7,8 +7,9 @@
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "parallel/cores.h"
+#include "problem/default_grid.h"
 #include "rovib/angular_blocks.h"
-#include "wexla-3d/grid_rule.h"
 #include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
@@ -36,6 +37,8 @@ std::string number_text(double v) {
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
+
+problem::Definition definition_of(const Options& o) { return {o.molecule, {o.basis, o.nr2}, o.rotation_j}; }
 
 // Relations between options, checked once every option is read.
 void check_grid(const rovib::BasisParameters& b) {
@@ -126,6 +129,38 @@ std::vector<int> parse_j_list(std::string_view text) {
   return js;
 }
 
+void refuse_unavailable_outputs(const Options& o) {
+  if (problem::kind_of(definition_of(o)) != problem::Kind::full_grid) return;
+  const char* what = !o.save_states.empty()         ? "--save-states"
+                     : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
+                                                    : nullptr;
+  if (what == nullptr) return;
+  command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
+                     " is solved on the full R1 x R2 grid, which it does not read");
+}
+
+int thread_count(int requested) { return requested > 0 ? requested : parallel::available_cores(); }
+
+lanczos::Settings solver_settings(const Options& o) {
+  lanczos::Settings settings;
+  settings.limit_cm1 = o.limit_cm1;
+  if (o.max_steps) settings.max_steps = *o.max_steps;
+  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  return settings;
+}
+
+problem::Request run_request(const Options& o) {
+  problem::Request r;
+  r.problem = definition_of(o);
+  r.limit_cm1 = o.limit_cm1;
+  r.settings = solver_settings(o);
+  r.max_steps = o.max_steps;
+  r.threads = thread_count(o.threads);
+  r.check_convergence = o.check_convergence;
+  r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
+  return r;
+}
+
 std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
 
 Options parse_options(std::span<const std::string_view> args) {
@@ -211,10 +246,10 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
   standard.finish();
-  // The molecule and its grid's defaults (molecule_options.h, grid_rule.h).
+  // The molecule and its grid's defaults (molecule_options.h, problem/default_grid.h).
   check_molecule_choice(molecule);
   o.molecule = molecule.molecule;
-  const MoleculeGrid rule = default_molecule_grid(o.molecule, o.limit_cm1);
+  const problem::MoleculeGrid rule = problem::default_molecule_grid(o.molecule, o.limit_cm1);
   const int nr_set = o.basis.nr;
   o.basis.nr = molecule.nr1.value_or(nr_given ? nr_set : rule.basis.nr);
   o.nr2 = o.molecule.symmetric() ? o.basis.nr : molecule.nr2.value_or(nr_given ? nr_set : rule.nr2);
@@ -241,7 +276,7 @@ std::string help_text() {
   const rovib::BasisParameters d;
   std::string bands;
   double below = 0;
-  for (const GridBand& b : grid_bands()) {
+  for (const problem::GridBand& b : problem::grid_bands()) {
     bands += format("    %5.0f to %5.0f cm-1   --nr %d --nx %d\n", below, b.limit_top_cm1, b.nr, b.nx);
     below = b.limit_top_cm1;
   }
@@ -270,8 +305,9 @@ std::string help_text() {
       "  --ceiling E          cap of the potential, hartree (default %g); the\n"
       "                       lowest level (4634.8 cm-1 above the minimum) plus\n"
       "                       --limit must lie below it\n",
-      kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
-      rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
+      problem::kConvergedCm1, bands.c_str(), problem::checked_limit_cm1(), problem::checked_limit_cm1(),
+      rovib::kMaxRadial, d.nr, rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx,
+      d.ceiling);
   const std::string molecule = format(
       "Molecule:\n"
       "  --isotopologue NAME  the molecule by name, case as written (HDO has D as\n"

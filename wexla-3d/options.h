@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "common/option_reader.h"
+#include "lanczos/solver.h"
+#include "problem/run.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
 
@@ -79,5 +81,24 @@ std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.
 std::string help_text();
+
+// --save-states and --svg-wavefunction, which are written for the half grids
+// of a molecule with equal end masses, refused (command_line_error, status 2)
+// for a J = 0 run of a molecule without exchange symmetry.
+void refuse_unavailable_outputs(const Options& options);
+
+// `requested` (--threads) when above 0, else one per core the process may
+// run on (its CPU affinity); the solver uses no more of them than the blocks'
+// applies are worth.
+int thread_count(int requested);
+
+// The solver's settings of the options (--limit, --max-steps, --bound-max);
+// the ways of sharing the work are the run's.
+lanczos::Settings solver_settings(const Options& options);
+
+// The run the options ask for (problem/run.h): the molecule, its grid and
+// the J, the limit, the solver's settings, the threads, the convergence
+// check, the notes on a grid its defaults were not checked for.
+problem::Request run_request(const Options& options);
 
 }  // namespace wexla::app3d

@@ -2,22 +2,22 @@
 
 #include "common/version.h"
 #include "potential/bdata.h"
-#include "wexla-3d/solve.h"
 
 namespace wexla::app3d {
 
-Provenance provenance_of(const lanczos::Settings& s) {
+Provenance provenance_of(const lanczos::Settings& s, const rovib::Isotopologue& molecule) {
   Provenance p;
   p.version = std::string(kVersion);
   p.cm1_per_hartree = kAutocm;
   p.electron_masses_per_amu = kElectronMassesPerAmu;
+  p.masses_amu = {molecule.m1, molecule.m2, molecule.m3};
   p.max_steps = s.max_steps;
   p.bound_max_cm1 = s.bound_max_cm1;
   p.check_every = s.check_every;
   p.check_growth = s.check_growth;
   p.merge_tol_cm1 = s.merge_tol_cm1;
   p.margin_cm1 = s.margin_cm1;
-  p.seeds = kSeeds;
+  p.seeds = {1, 2};  // blocks 0 and 1 start from seeds 1 and 2 (problem/problem.h)
   p.kept_mb = static_cast<int>(s.kept_bytes >> 20);
   return p;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lanczos/solver.h"
+#include "rovib/isotopologues.h"
 
 namespace wexla::app3d {
 
@@ -22,10 +23,10 @@ struct Provenance {
   double check_growth = 0;               // and this fraction of the steps done
   double merge_tol_cm1 = 0;              // copies closer than this are one level
   double margin_cm1 = 0;                 // Ritz values examined above the limit
-  std::array<std::uint64_t, 2> seeds{};  // start vectors of A1, B2
+  std::array<std::uint64_t, 2> seeds{};  // start vectors of the J = 0 blocks: A1, B2 (A' the first)
   int kept_mb = 0;                       // the kept Lanczos vectors of all blocks together, MB
 };
 
-Provenance provenance_of(const lanczos::Settings& settings);
+Provenance provenance_of(const lanczos::Settings& settings, const rovib::Isotopologue& molecule);
 
 }  // namespace wexla::app3d

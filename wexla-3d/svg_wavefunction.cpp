@@ -173,7 +173,7 @@ std::string percent(double share) { return format("%.3g %%", 100.0 * share); }
 
 }  // namespace
 
-void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
+void write_wavefunction_svg(const rovib::Basis& basis, const problem::LevelRow& row, std::span<const double> full,
                             LineSink& out) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
   const ProductGridView<const double> psi(full, basis.full_grid());
@@ -202,7 +202,7 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   left.shared_range = true;
 
   // B2 states vanish on R1 = R2: their cut runs beside it, R2 the grid point below R1.
-  const bool b2 = row.block == rovib::Block::b2;
+  const bool b2 = row.key.exchange == rovib::Block::b2;
   const int first = b2 ? 1 : 0;
   assignment::Cut along = assignment::diagonal_cut(psi, first);
   Map right;
@@ -217,9 +217,9 @@ void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std:
   right.xlabel = b2 ? "R1 / bohr (R2 the grid point below R1)" : "R1 = R2 / bohr";
   right.ylabel = "Radau angle / degrees";
 
-  const std::string label = label_text(row.label);
+  const std::string label = problem::label_text(row.label);
   const std::string title = format("Level %d: %.6f cm-1 (%.6f above the lowest), %s, v1 v2 v3 = %s", row.number,
-                                   row.energy_cm1, row.above_lowest_cm1, rovib::block_name(row.block), label.c_str());
+                                   row.energy_cm1, row.above_lowest_cm1, row.symmetry, label.c_str());
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");

@@ -132,6 +132,26 @@ TEST(Options, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
   }
 }
 
+TEST(Options, PointsNotGivenFollowTheDefaultGridOfTheLimit) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int nr, nx;
+  };
+  const std::vector<Case> cases = {
+      {{}, 26, 30},
+      {{"--limit", "18000"}, 27, 34},
+      {{"--nr", "20", "--limit", "20000"}, 20, 34},  // the limit after the grid still sets what is not given
+      {{"--limit", "20000", "--nx", "31"}, 29, 31},
+      {{"--limit=17000", "--nr", "26", "--nx", "30"}, 26, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const Options o = parse_options(c.args);
+    EXPECT_EQ(o.basis.nr, c.nr);
+    EXPECT_EQ(o.basis.nx, c.nx);
+  }
+}
+
 TEST(Options, HelpExplainsEveryOptionAndRule) {
   const std::string help = help_text();
   for (const char* word : {"--nr ",

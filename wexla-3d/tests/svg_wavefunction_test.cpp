@@ -32,9 +32,10 @@ std::string picture(const rovib::Basis& b, rovib::Block block, const std::functi
   for (int i = 0; i < b.nr(); ++i)
     for (int j = 0; j < b.nr(); ++j)
       for (int k = 0; k < b.nx(); ++k) full[b.full_grid().index(i, j, k)] = psi(b.r()[i], b.r()[j], k);
-  LevelRow row;
+  problem::LevelRow row;
   row.number = 3;
-  row.block = block;
+  row.key.exchange = block;
+  row.symmetry = rovib::block_name(block);
   StringSink out;
   write_wavefunction_svg(b, row, full, out);
   std::string s;

@@ -1,7 +1,8 @@
 #pragma once
-// The default grid for a --limit, and what a run's grid was checked for.
+// The default grid of a molecule for a --limit, and what a run's grid was
+// checked for.
 //
-// Every level up to --limit above the lowest moves by less than 0.01 cm-1
+// Every level up to --limit above the lowest moves by less than kConvergedCm1
 // (with a factor 2 in hand: at most 0.005) when its default grid is enlarged
 // in any direction: radial points, primitive sine points, radial range,
 // angular points, ceiling, and all at once. The study held the highest
@@ -22,13 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "problem/convergence.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
+#include "rovib/molecule_grid.h"
 
-namespace wexla::app3d {
-
-// The convergence the default grids were checked to hold, cm-1.
-inline constexpr double kConvergedCm1 = 0.01;
+namespace wexla::problem {
 
 struct GridBand {
   double limit_top_cm1;  // the band covers limits up to this
@@ -68,10 +68,7 @@ struct MoleculeBand {
   int nx;
 };
 
-struct MoleculeGrid {
-  rovib::BasisParameters basis;  // basis.nr: R1's points
-  int nr2 = 0;                   // R2's
-};
+using rovib::MoleculeGrid;
 
 // The bands of the molecule's family, in ascending limit.
 std::span<const MoleculeBand> molecule_bands(const rovib::Isotopologue& molecule);
@@ -87,4 +84,4 @@ MoleculeGrid default_molecule_grid(const rovib::Isotopologue& molecule, double l
 std::vector<std::string> molecule_grid_notes(const rovib::Isotopologue& molecule, const MoleculeGrid& grid,
                                              double limit_cm1);
 
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

@@ -1,34 +1,26 @@
-#include "wexla-3d/check_convergence.h"
+#include "problem/check_convergence.h"
 
 #include <cmath>
 #include <string>
 
 #include "output/format_string.h"
 #include "potential/bdata.h"
-#include "rovib/basis.h"
-#include "wexla-3d/grid_rule.h"
-#include "wexla-3d/molecule_run.h"
-#include "wexla-3d/solve.h"
+#include "problem/solve.h"
 
-namespace wexla::app3d {
+namespace wexla::problem {
 
 using output::format;
+using rovib::Direction;
+using rovib::Enlargement;
+using rovib::kDirections;
 
 namespace {
 
 std::string level_text(const LevelRow& r) {
-  return format("level %d (%s %s, %.6f cm-1)", r.number, rovib::block_name(r.block), label_text(r.label).c_str(),
-                r.energy_cm1);
+  return format("level %d (%s %s, %.6f cm-1)", r.number, r.symmetry, label_text(r.label).c_str(), r.energy_cm1);
 }
 
 }  // namespace
-
-std::vector<LevelKey> level_keys(std::span<const LevelRow> rows) {
-  std::vector<LevelKey> levels;
-  levels.reserve(rows.size());
-  for (const LevelRow& r : rows) levels.push_back({r.block, r.energy_cm1});
-  return levels;
-}
 
 lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings) {
   lanczos::Settings enlarged = settings;
@@ -38,36 +30,39 @@ lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings) {
   return enlarged;
 }
 
-ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const rovib::BasisParameters& grid,
-                                   const lanczos::Settings& settings, int threads, std::span<const LevelRow> rows,
-                                   Progress& progress, const std::function<double()>& seconds) {
+ConvergenceCheck check_convergence(const Table& table, const lanczos::Settings& settings, int threads,
+                                   Observer& observer) {
   ConvergenceCheck check;
-  check.enlargements = enlargements(grid);
-  check.changes.assign(rows.size(), {});
-  const std::vector<LevelKey> levels = level_keys(rows);
+  check.enlargements = rovib::enlargements(table.problem.grid);
+  check.changes.assign(table.rows.size(), {});
+  std::vector<LevelKey> levels;
+  levels.reserve(table.rows.size());
+  for (const LevelRow& r : table.rows) levels.push_back({r.block, r.energy_cm1});
   const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
     const Enlargement& e = check.enlargements[d];
     if (!e.possible) continue;
-    const std::string stage =
-        format("checking convergence: %s (%zu of 3), building the grid", direction_name(e.direction), d + 1);
-    progress.stage(stage.c_str(), seconds());
-    const rovib::Basis basis = molecule_basis(molecule, e.grid);
-    const lanczos::Spectrum spectrum =
-        solve_grid(basis, enlarged_settings, thread_count(threads), [&](const lanczos::Progress& p) {
-          progress.update(p.block == 0 ? rovib::Block::a1 : rovib::Block::b2, p.step, p.converged_levels, seconds());
-        });
-    std::vector<LevelKey> enlarged;
-    enlarged.reserve(spectrum.levels.size());
-    for (const lanczos::Level& l : spectrum.levels) {
-      enlarged.push_back({l.block == 0 ? rovib::Block::a1 : rovib::Block::b2, l.energy * kAutocm});
-    }
-    const std::vector<std::optional<double>> changes = level_changes(levels, enlarged);
-    for (std::size_t i = 0; i < rows.size(); ++i) check.changes[i][d] = changes[i];
-    check.steps[d] = {spectrum.runs[0].steps, spectrum.runs[1].steps};
+    observer.stage(
+        format("checking convergence: %s (%zu of 3), building the grid", direction_name(e.direction), d + 1));
+    Definition definition = table.problem;
+    definition.grid = e.grid;
+    Problem enlarged(definition);
+    const lanczos::Spectrum spectrum = solve(enlarged, enlarged_settings, threads, [&](const lanczos::Progress& p) {
+      observer.step(enlarged.blocks()[static_cast<std::size_t>(p.block)].key, p.step, p.converged_levels);
+    });
+    std::vector<LevelKey> found;
+    found.reserve(spectrum.levels.size());
+    for (const lanczos::Level& l : spectrum.levels) found.push_back({l.block, l.energy * kAutocm});
+    const std::vector<std::optional<double>> changes = level_changes(levels, found);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) check.changes[i][d] = changes[i];
+    check.steps[d] = {spectrum.runs[0].steps, spectrum.runs.size() > 1 ? spectrum.runs[1].steps : 0};
     check.converged[d] = spectrum.converged();
   }
   return check;
+}
+
+std::string enlargement_what(const Table& t, std::size_t d) {
+  return enlargement_text(t.problem.grid, t.convergence->enlargements[d], !t.exchange_symmetry());
 }
 
 std::string convergence_enlargements(const Table& t) {
@@ -75,7 +70,7 @@ std::string convergence_enlargements(const Table& t) {
   std::string text = "convergence check on the grid enlarged in one direction at a time: ";
   const auto& e = t.convergence->enlargements;
   for (std::size_t d = 0; d < e.size(); ++d) {
-    text += format("%s%s %s", d > 0 ? "; " : "", direction_name(e[d].direction), e[d].what.c_str());
+    text += format("%s%s %s", d > 0 ? "; " : "", direction_name(e[d].direction), enlargement_what(t, d).c_str());
   }
   return text;
 }
@@ -90,7 +85,7 @@ std::vector<std::string> convergence_warnings(const Table& t) {
       lines.push_back(
           format("the grid with more %s (%s) reached the step cap in a block: levels may be missing "
                  "there, which shifts the match above them; raise --max-steps",
-                 direction_name(e.direction), e.what.c_str()));
+                 direction_name(e.direction), enlargement_what(t, d).c_str()));
     }
   }
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
@@ -131,19 +126,18 @@ std::string convergence_summary(const Table& t) {
     moving += moves ? 1 : 0;
   }
   const LevelRow& r = t.rows[static_cast<std::size_t>(largest.row)];
-  std::string text =
-      format("convergence: the largest change is %.1e cm-1 (level %d, %s %s, %s); ", largest.cm1, r.number,
-             rovib::block_name(r.block), label_text(r.label).c_str(), direction_name(largest.direction));
+  std::string text = format("convergence: the largest change is %.1e cm-1 (level %d, %s %s, %s); ", largest.cm1,
+                            r.number, r.symmetry, label_text(r.label).c_str(), direction_name(largest.direction));
   text += moving == 0 ? format("every level within %g cm-1", kConvergedCm1)
                       : format("%d level%s move%s by more than %g cm-1", moving, moving == 1 ? "" : "s",
                                moving == 1 ? "s" : "", kConvergedCm1);
   return text;
 }
 
-void report_convergence(const Table& table, Progress& progress) {
-  progress.note(convergence_enlargements(table));
-  for (const std::string& line : convergence_warnings(table)) progress.warn(line);
-  progress.note(convergence_summary(table));
+void report_convergence(const Table& table, Observer& observer) {
+  observer.note(convergence_enlargements(table));
+  for (const std::string& line : convergence_warnings(table)) observer.warn(line);
+  observer.note(convergence_summary(table));
 }
 
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

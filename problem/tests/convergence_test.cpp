@@ -1,67 +1,50 @@
-// The enlarged grids of the convergence check and the match of the levels in
-// order within their block: shifts, crossings, levels that appear or vanish.
+// What the enlarged grids of the convergence check change, and the match of
+// the levels in order within their block: shifts, crossings, levels that
+// appear or vanish.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "wexla-3d/convergence.h"
+#include "problem/convergence.h"
 
-namespace wexla::app3d {
+namespace wexla::problem {
 namespace {
 
-constexpr rovib::Block A1 = rovib::Block::a1;
-constexpr rovib::Block B2 = rovib::Block::b2;
+// The blocks of a J = 0 run of water.
+constexpr int A1 = 0;
+constexpr int B2 = 1;
 
-TEST(Enlargements, EachDirectionAloneWithinTheCapacities) {
-  const rovib::BasisParameters d;  // 26 from 120 in (1.0, 3.8), nx 30
-  const auto e = enlargements(d);
-  ASSERT_EQ(e.size(), 3u);
-  // More radial points, the sine points in proportion.
-  EXPECT_EQ(e[0].direction, Direction::radial_points);
-  EXPECT_EQ(e[0].grid.nr, 32);
-  EXPECT_EQ(e[0].grid.nr_primitive, 148);  // 120 * 32/26 = 147.7
-  EXPECT_EQ(e[0].grid.nx, 30);
-  EXPECT_EQ(e[0].grid.r_max, 3.8);
-  EXPECT_EQ(e[0].what, "--nr 26 -> 32, --nr-primitive 120 -> 148");
-  // A wider range at the same spacing: 2.8 -> 3.5 bohr, 26 * 1.25 = 32.5 -> 33 points.
-  EXPECT_EQ(e[1].direction, Direction::radial_range);
-  EXPECT_DOUBLE_EQ(e[1].grid.r_min, 0.8);
-  EXPECT_DOUBLE_EQ(e[1].grid.r_max, 4.3);
-  EXPECT_EQ(e[1].grid.nr, 33);
-  EXPECT_EQ(e[1].grid.nr_primitive, 150);
-  EXPECT_EQ(e[1].grid.nx, 30);
-  // More angular points, the radial grid as it was.
-  EXPECT_EQ(e[2].direction, Direction::angular_points);
-  EXPECT_EQ(e[2].grid.nx, 38);
-  EXPECT_EQ(e[2].grid.nr, 26);
-  EXPECT_EQ(e[2].grid.nr_primitive, 120);
-  for (const Enlargement& x : e) {
-    EXPECT_TRUE(x.possible);
-    EXPECT_EQ(x.grid.ceiling, d.ceiling);
-  }
+// What each enlargement changes, in the options' words: one grid for both
+// distances (--nr), or R1's and R2's (--nr1, --nr2); a direction at its
+// capacity.
+TEST(Enlargements, TheTextNamesTheOptionsThatChange) {
+  const rovib::MoleculeGrid d{rovib::BasisParameters{}, 26};
+  const auto e = rovib::enlargements(d);
+  EXPECT_EQ(enlargement_text(d, e[0], false), "--nr 26 -> 32, --nr-primitive 120 -> 148");
+  EXPECT_EQ(enlargement_text(d, e[1], false),
+            "(1, 3.8) -> (0.8, 4.3) bohr at the same spacing: --nr 26 -> 33, --nr-primitive 120 -> 150");
+  EXPECT_EQ(enlargement_text(d, e[2], false), "--nx 30 -> 38");
 
-  // At the capacities: r-min stays at 0, nothing grows past its cap, and a
-  // direction that cannot grow says so.
-  rovib::BasisParameters big;
-  big.nr = rovib::kMaxRadial;
-  big.nr_primitive = rovib::kMaxRadialPrimitive;
-  big.r_min = 0.1;
-  big.nx = rovib::kMaxAngular - 3;
-  const auto c = enlargements(big);
-  EXPECT_FALSE(c[0].possible);
-  EXPECT_NE(c[0].what.find("is the capacity"), std::string::npos);
-  EXPECT_EQ(c[1].grid.r_min, 0.0);
-  EXPECT_EQ(c[1].grid.nr, rovib::kMaxRadial);
-  EXPECT_EQ(c[1].grid.nr_primitive, rovib::kMaxRadialPrimitive);
-  EXPECT_TRUE(c[2].possible);
-  EXPECT_EQ(c[2].grid.nx, rovib::kMaxAngular);
-  // Few sine points stay at least as many as the radial points.
-  rovib::BasisParameters lean;
-  lean.nr = 20;
-  lean.nr_primitive = 20;
-  EXPECT_GE(enlargements(lean)[0].grid.nr_primitive, enlargements(lean)[0].grid.nr);
+  rovib::MoleculeGrid hdo{rovib::BasisParameters{}, 25};
+  hdo.basis.nr = 24;
+  hdo.basis.nx = 31;
+  const auto h = rovib::enlargements(hdo);
+  EXPECT_EQ(enlargement_text(hdo, h[0], true), "--nr1 24 -> 30, --nr-primitive 120 -> 150, --nr2 25 -> 31");
+  EXPECT_EQ(enlargement_text(hdo, h[1], true),
+            "(1, 3.8) -> (0.8, 4.3) bohr at the same spacing: --nr1 24 -> 30, --nr-primitive 120 -> 150, --nr2 25 -> "
+            "31");
+  EXPECT_EQ(enlargement_text(hdo, h[2], true), "--nx 31 -> 39");
+
+  rovib::MoleculeGrid big{rovib::BasisParameters{}, rovib::kMaxRadial};
+  big.basis.nr = rovib::kMaxRadial;
+  big.basis.nr_primitive = rovib::kMaxRadialPrimitive;
+  big.basis.nx = rovib::kMaxAngular;
+  const auto c = rovib::enlargements(big);
+  EXPECT_EQ(enlargement_text(big, c[0], false), "--nr " + std::to_string(rovib::kMaxRadial) + " is the capacity");
+  EXPECT_EQ(enlargement_text(big, c[0], true), "--nr1 " + std::to_string(rovib::kMaxRadial) + " is the capacity");
+  EXPECT_EQ(enlargement_text(big, c[2], false), "--nx " + std::to_string(rovib::kMaxAngular) + " is the capacity");
 }
 
 TEST(LevelChanges, MatchInOrderWithinEachBlock) {
@@ -123,9 +106,9 @@ TEST(LevelChanges, TheLargestChangeIsFoundInSizeAcrossDirections) {
   c.changes = {{0.001, std::nullopt, -0.002}, {std::nullopt, -0.03, 0.02}, {0.004, 0.0, std::nullopt}};
   const ConvergenceCheck::Largest l = c.largest();
   EXPECT_EQ(l.row, 1);
-  EXPECT_EQ(l.direction, Direction::radial_range);
+  EXPECT_EQ(l.direction, rovib::Direction::radial_range);
   EXPECT_DOUBLE_EQ(l.cm1, 0.03);
 }
 
 }  // namespace
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

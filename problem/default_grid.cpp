@@ -1,4 +1,4 @@
-#include "wexla-3d/grid_rule.h"
+#include "problem/default_grid.h"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 #include "output/format_string.h"
 #include "potential/bdata.h"
 
-namespace wexla::app3d {
+namespace wexla::problem {
 
 using output::format;
 
@@ -167,4 +167,4 @@ std::vector<std::string> grid_notes(const rovib::BasisParameters& grid, double l
   return notes;
 }
 
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

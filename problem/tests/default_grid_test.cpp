@@ -1,15 +1,13 @@
 // The default grid that follows --limit, and the notes on a grid that was not
-// checked: the band edges, monotony, what the command line takes from the rule.
+// checked: the band edges, monotony.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "wexla-3d/grid_rule.h"
-#include "wexla-3d/options.h"
+#include "problem/default_grid.h"
 
-namespace wexla::app3d {
+namespace wexla::problem {
 namespace {
 
 TEST(GridRule, EachLimitTakesTheGridOfItsBand) {
@@ -94,25 +92,5 @@ TEST(GridRule, NotesSayWhatTheGridWasNotCheckedFor) {
   }
 }
 
-TEST(GridRule, TheCommandLineTakesPointsNotGivenFromTheRule) {
-  struct Case {
-    std::vector<std::string_view> args;
-    int nr, nx;
-  };
-  const std::vector<Case> cases = {
-      {{}, 26, 30},
-      {{"--limit", "18000"}, 27, 34},
-      {{"--nr", "20", "--limit", "20000"}, 20, 34},  // the limit after the grid still sets what is not given
-      {{"--limit", "20000", "--nx", "31"}, 29, 31},
-      {{"--limit=17000", "--nr", "26", "--nx", "30"}, 26, 30},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.size());
-    const Options o = parse_options(c.args);
-    EXPECT_EQ(o.basis.nr, c.nr);
-    EXPECT_EQ(o.basis.nx, c.nx);
-  }
-}
-
 }  // namespace
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

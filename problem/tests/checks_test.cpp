@@ -11,14 +11,13 @@
 #include "common/fatal.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
+#include "problem/checks.h"
+#include "problem/memory.h"
+#include "problem/solve.h"
 #include "rovib/basis.h"
-#include "rovib/block_hamiltonian.h"
 #include "rovib/well.h"
-#include "wexla-3d/diagnosis.h"
-#include "wexla-3d/grid_checks.h"
-#include "wexla-3d/memory_estimate.h"
 
-namespace wexla::app3d {
+namespace wexla::problem {
 namespace {
 
 void complete_constants_once() {
@@ -33,12 +32,11 @@ void complete_constants_once() {
 // level, which every enlargement of the grid leaves within 0.01 cm-1.
 TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
   complete_constants_once();
-  const rovib::Basis basis(rovib::BasisParameters{}, rovib::Masses::water());
-  rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
+  Problem water(Definition{});
   lanczos::Settings s;
   s.limit_cm1 = 0;
   s.vectors = false;
-  const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
+  const lanczos::Spectrum sp = solve(water, s, 1);
   ASSERT_FALSE(sp.levels.empty());
   EXPECT_NEAR(sp.levels.front().energy * kAutocm, rovib::kZeroPointEnergyCm1, 1e-4);
 }
@@ -61,18 +59,29 @@ TEST(RunChecks, LevelListsJoinRunsAndStayShort) {
 // with the given energy above the minimum.
 Table table_of(std::vector<double> energies_cm1) {
   Table t;
+  t.problem.grid.nr2 = t.problem.grid.basis.nr;
   t.limit_cm1 = 12000;
   for (std::size_t i = 0; i < energies_cm1.size(); ++i) {
     LevelRow r;
     r.number = static_cast<int>(i) + 1;
     r.energy_cm1 = energies_cm1[i];
     r.above_lowest_cm1 = energies_cm1[i] - energies_cm1[0];
-    r.block = i % 3 == 2 ? rovib::Block::b2 : rovib::Block::a1;
+    r.block = i % 3 == 2 ? 1 : 0;
+    r.key = {0, 1, i % 3 == 2 ? rovib::Block::b2 : rovib::Block::a1};
     r.label.reasons = 0;
     t.rows.push_back(r);
   }
-  t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true, 0}, BlockSummary{rovib::Block::b2, 450, 450, true, 0}};
+  const Problem water(t.problem);
+  t.runs = {{water.blocks()[0], 665, 665, true, 0, 0}, {water.blocks()[1], 450, 450, true, 0, 0}};
   return t;
+}
+
+// Block b of the table's run stopped at `steps` with `unexplained` values.
+void stopped(Table& t, std::size_t b, int steps, int matvecs, int unexplained) {
+  t.runs[b].steps = steps;
+  t.runs[b].matvecs = matvecs;
+  t.runs[b].converged = false;
+  t.runs[b].unexplained = unexplained;
 }
 
 TEST(RunChecks, ABlockStoppedEarlySaysWhatMayBeMissing) {
@@ -84,7 +93,7 @@ TEST(RunChecks, ABlockStoppedEarlySaysWhatMayBeMissing) {
 
   // B2: one level found, three values unexplained; about 15 B2 levels are
   // expected up to 12000 cm-1.
-  t.runs[1] = BlockSummary{rovib::Block::b2, 300, 300, false, 3};
+  stopped(t, 1, 300, 300, 3);
   Diagnosis b2;
   check_blocks(t, 300, b2);
   EXPECT_TRUE(b2.incomplete);
@@ -94,7 +103,7 @@ TEST(RunChecks, ABlockStoppedEarlySaysWhatMayBeMissing) {
                                      "least 3 and up to about 14 missing (raise --max-steps, or --bound-max)"});
   // No value unexplained and more found than expected: levels were still
   // appearing, the count is not known.
-  t.runs[1] = BlockSummary{rovib::Block::b2, 20000, 20000, false, 0};
+  stopped(t, 1, 20000, 20000, 0);
   t.limit_cm1 = 0;
   Diagnosis appearing;
   check_blocks(t, std::nullopt, appearing);
@@ -106,7 +115,7 @@ TEST(RunChecks, ABlockStoppedEarlySaysWhatMayBeMissing) {
 
   // Nothing found in A1: the limit itself is not known, and the table is empty.
   Table empty = table_of({});
-  empty.runs[0] = BlockSummary{rovib::Block::a1, 10, 10, false, 1};
+  stopped(empty, 0, 10, 10, 1);
   Diagnosis none;
   check_blocks(empty, 10, none);
   ASSERT_EQ(none.warnings.size(), 2u);
@@ -140,9 +149,9 @@ TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
   // A short range: the levels above the energy where a stretch reaches its
   // ends; a cap below the highest levels.
   Table short_range = table_of({4640.0, 6229.4, 8390.6, 12000.0, 16000.0});
-  short_range.basis.r_min = 1.3;
-  short_range.basis.r_max = 2.5;
-  short_range.basis.ceiling = 11000.0 / kAutocm;
+  short_range.problem.grid.basis.r_min = 1.3;
+  short_range.problem.grid.basis.r_max = 2.5;
+  short_range.problem.grid.basis.ceiling = 11000.0 / kAutocm;
   Diagnosis s;
   check_levels_on_grid(short_range, s);
   ASSERT_EQ(s.warnings.size(), 2u);
@@ -194,9 +203,9 @@ TEST(RunChecks, EdgeWeightsAreTheDensityOnTheGridsEdges) {
     SCOPED_TRACE(testing::Message() << c.i << " " << c.j << " " << c.k);
     std::fill(full.begin(), full.end(), 0.0);
     const double h = c.i == c.j ? 1.0 : rovib::kInvSqrt2;
-    full[(static_cast<std::size_t>(c.i) * 5 + static_cast<std::size_t>(c.j)) * 6 + static_cast<std::size_t>(c.k)] = h;
-    full[(static_cast<std::size_t>(c.j) * 5 + static_cast<std::size_t>(c.i)) * 6 + static_cast<std::size_t>(c.k)] = h;
-    const EdgeWeights w = edge_weights(basis.nr(), basis.nr(), basis.nx(), full);
+    full[basis.full_grid().index(c.i, c.j, c.k)] = h;
+    full[basis.full_grid().index(c.j, c.i, c.k)] = h;
+    const EdgeWeights w = edge_weights({std::span<const double>(full), basis.full_grid()});
     EXPECT_NEAR(w.radial, c.radial, 1e-15);
     EXPECT_NEAR(w.angular, c.angular, 1e-15);
   }
@@ -232,12 +241,11 @@ TEST(RunChecks, GridsThatCannotGiveWatersLevelsAreRefusedBeforeTheWork) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    Options o;
-    o.basis.r_min = c.r_min;
-    o.basis.r_max = c.r_max;
-    o.basis.ceiling = c.ceiling;
-    o.limit_cm1 = c.limit;
-    const std::string line = refusal([&] { check_grid_before_work(o); });
+    Definition d;
+    d.grid.basis.r_min = c.r_min;
+    d.grid.basis.r_max = c.r_max;
+    d.grid.basis.ceiling = c.ceiling;
+    const std::string line = refusal([&] { check_grid_before_work(d, c.limit); });
     if (c.message.empty()) {
       EXPECT_EQ(line, "");
     } else {
@@ -247,16 +255,14 @@ TEST(RunChecks, GridsThatCannotGiveWatersLevelsAreRefusedBeforeTheWork) {
 }
 
 TEST(RunChecks, ARunBeyondTheMachinesMemoryIsRefusedWithTheEstimate) {
-  Options o;
-  const MemoryEstimate m = run_memory_estimate(o);
+  const Problem water(Definition{});
+  const MemoryEstimate m = memory_estimate(water, 12000, std::nullopt);
   // The default grid's blocks share 1 GB of kept Lanczos vectors, in whole
   // vectors: the same count for each block (their 20280 values together).
   EXPECT_EQ(m.kept_bytes, std::floor(1073741824.0 / (8.0 * 20280)) * 20280 * 8);
   // More levels, more vectors; a lower step cap, fewer kept ones.
-  o.limit_cm1 = 20000;
-  EXPECT_GT(run_memory_estimate(o).level_bytes, 2 * m.level_bytes);
-  o.max_steps = 100;
-  EXPECT_EQ(run_memory_estimate(o).kept_bytes, 2 * 100.0 * (26 * 27 / 2 + 26 * 25 / 2) * 30 / 2 * 8);
+  EXPECT_GT(memory_estimate(water, 20000, std::nullopt).level_bytes, 2 * m.level_bytes);
+  EXPECT_EQ(memory_estimate(water, 20000, 100).kept_bytes, 2 * 100.0 * (26 * 27 / 2 + 26 * 25 / 2) * 30 / 2 * 8);
 
   const MemoryCeiling machine{2000000000, "the machine's memory (MemTotal)"};
   EXPECT_EQ(refusal([&] { refuse_beyond(m, 2, machine); }), "");
@@ -274,4 +280,4 @@ TEST(RunChecks, ARunBeyondTheMachinesMemoryIsRefusedWithTheEstimate) {
 }
 
 }  // namespace
-}  // namespace wexla::app3d
+}  // namespace wexla::problem

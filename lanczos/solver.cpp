@@ -21,12 +21,10 @@
 #include "lanczos/start_vector.h"
 #include "lanczos/storage.h"
 #include "parallel/thread_team.h"
-#include "potential/bdata.h"
 
 namespace wexla::lanczos {
 namespace {
 
-constexpr double kCm1 = kAutocm;  // cm-1 per hartree
 // Eigenvectors of T_k kept for orthogonalisation inside one unsplit cluster.
 constexpr int kClusterVectors = 8;
 // Kept vectors whose pages the helper brings in ahead of the recursion.
@@ -68,7 +66,7 @@ private:
 };
 
 // The limit that the checks of the other blocks need, published by block 0:
-// provisional (the lowest Ritz value of block 0's latest check, + limit_cm1)
+// provisional (the lowest Ritz value of block 0's latest check + the limit)
 // until block 0's first pass ends, then final. A failed run wakes the
 // waiters.
 class LimitBoard {
@@ -178,12 +176,12 @@ public:
   }
 
   // The first pass of block 0: the limit of each check is the lowest Ritz
-  // value at that check + limit_cm1, published on the board.
+  // value at that check + settings.limit, published on the board.
   void first_pass_following() {
     first_pass(
         [&](int k, bool) -> std::optional<double> {
           lowest_ = lowest_ritz_value(rec_.alpha(k), rec_.beta(k), k);
-          return lowest_ + settings_.limit_cm1 / kCm1;
+          return lowest_ + settings_.limit;
         },
         [&](bool ends) { run_ctx_.board.publish(limit_, ends); });
   }
@@ -499,7 +497,7 @@ private:
   bool decide(int k, double limit, LevelCheck found) {
     steps_used_ = k;
     limit_ = limit;
-    top_ = limit + settings_.margin_cm1 / kCm1;
+    top_ = limit + settings_.margin;
     check_ = std::move(found);
     const bool exhausted = k == exhausted_at_;
     const bool complete = exhausted ? check_.unexplained == 0 : check_complete(check_, previous_);
@@ -509,11 +507,11 @@ private:
     return complete;
   }
   // The levels of T_k up to `limit` and rule (a), with `work`: the Ritz values
-  // up to margin_cm1 above the limit. Up to the limit within merge_tol: the
+  // up to `margin` above the limit. Up to the limit within merge_tol: the
   // lowest level's copies lie a few units of rounding above the lowest Ritz
   // value, and a limit of 0 above the lowest reports the lowest level.
   LevelCheck outcome(int k, double limit, CheckWork& work) const {
-    ritz_pairs(k, limit + settings_.margin_cm1 / kCm1, work, nullptr);
+    ritz_pairs(k, limit + settings_.margin, work, nullptr);
     const LevelRules rules = rules_at(k);
     return find_levels(work.ritz, limit + rules.merge_tol, rules);
   }
@@ -702,11 +700,12 @@ SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings) {
 
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, const OnProgress& progress) {
   assert(!blocks.empty() && blocks[0].op->dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 &&
-         settings.bound_max_cm1 > 0.0 && settings.threads >= 1);
+         settings.limit >= 0.0 && settings.bound_max > 0.0 && settings.merge_tol >= 0.0 && settings.margin >= 0.0 &&
+         settings.rule_scale > 0.0 && settings.threads >= 1);
   SerialProgress serial_progress(progress);
   RunControl control;
   LimitBoard board;
-  RunContext context{settings,        {settings.bound_max_cm1 / kCm1, settings.merge_tol_cm1 / kCm1},
+  RunContext context{settings,        {settings.bound_max, settings.merge_tol, settings.rule_scale},
                      serial_progress, control,
                      board,           Clock::now()};
   const SlotPlan plan = plan_slots(blocks, settings);

@@ -3,10 +3,15 @@
 // Hamiltonian) by the plain Lanczos recursion. The blocks are known by their
 // index in the list; naming them is the caller's.
 //
-// The limit. Block 0 is the reference: limit = lowest + limit_cm1, the lowest
-// being the smallest Ritz value of block 0 at its last check. Levels up to the
-// limit (within the merge tolerance, level_rules.h) are reported, of block 0
-// and of every other block (limit_cm1 = 0 gives the lowest level). The result
+// Units. Every energy, of the settings as of the results, is in the unit of
+// the operators (hartree for the system's Hamiltonians): the solver converts
+// none. A program that reads and prints another unit converts at its edge.
+//
+// The limit. Block 0 is the reference: limit = lowest + settings.limit, the
+// lowest being the smallest Ritz value of block 0 at its last check. Levels up
+// to the limit (within the merge tolerance, level_rules.h) are reported, of
+// block 0 and of every other block (settings.limit = 0 gives the lowest
+// level). The result
 // is that of this order of work: block 0 first, then each other block with the
 // limit fixed by block 0. A block may be "limit only": it runs as any other
 // (block 0 fixes the limit that way) but reports no level and no vector.
@@ -35,7 +40,7 @@
 // Each block runs the three-term recursion (recursion.h) from its own start
 // vector (start_vector.h, the block's seed) and checks its tridiagonal matrix
 // T_k at the steps of next_check and at the cap (level_rules.h):
-//   - the Ritz values of T_k up to margin_cm1 above the limit, by Sturm
+//   - the Ritz values of T_k up to `margin` above the limit, by Sturm
 //     bisection, with their residual bounds |beta_k s_i(k)| (s_i by inverse
 //     iteration, ritz.h);
 //   - converged values (bound <= bound_max) merged into levels, copies counted;
@@ -86,14 +91,17 @@ struct Block {
   bool limit_only = false;  // no levels, no vectors reported
 };
 
+// The energies in the operators' unit; their defaults are those of a
+// molecule's vibrational levels in hartree.
 struct Settings {
-  double limit_cm1 = 12000.0;                     // report levels up to this above the lowest, cm-1
+  double limit = 0.0;                             // report levels up to this above the lowest (0: the lowest)
   int max_steps = 20000;                          // step cap per block
-  double bound_max_cm1 = 1e-3;                    // a Ritz value is converged when its bound is <= this, cm-1
+  double bound_max = 5e-9;                        // a Ritz value is converged when its bound is <= this
   int check_every = 50;                           // steps between checks, at least
   double check_growth = 0.1;                      // and at least this fraction of the steps done (see next_check)
-  double merge_tol_cm1 = 1e-4;                    // copies closer than this (plus their bounds) are one level, cm-1
-  double margin_cm1 = 500.0;                      // Ritz values up to this above the limit are examined, cm-1
+  double merge_tol = 5e-10;                       // copies closer than this (plus their bounds) are one level
+  double margin = 2.5e-3;                         // Ritz values up to this above the limit are examined
+  double rule_scale = 1.0;                        // the copy rule decides on the values times this (level_rules.h)
   bool vectors = true;                            // compute the eigenvectors
   std::size_t kept_bytes = std::size_t{1} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
                                                   // second pass)
@@ -105,8 +113,8 @@ struct Settings {
 
 struct Level {
   int block = 0;               // index into the list
-  double energy = 0;           // hartree
-  double bound = 0;            // residual bound, hartree
+  double energy = 0;           // in the operators' unit, as every energy here
+  double bound = 0;            // residual bound
   int copies = 0;              // converged Ritz values merged into this level
   std::vector<double> vector;  // normalised block vector (empty when not asked for)
 };
@@ -133,8 +141,8 @@ struct BlockRun {
 struct Spectrum {
   std::vector<Level> levels;   // ascending energy (the lower block index first on a tie), reported blocks
   std::vector<BlockRun> runs;  // one per block, in the order of the list
-  double lowest = 0;           // energy of the lowest level of block 0, hartree
-  double limit = 0;            // lowest Ritz value of block 0 + limit_cm1, hartree
+  double lowest = 0;           // energy of the lowest level of block 0
+  double limit = 0;            // lowest Ritz value of block 0 + settings.limit
   bool converged() const {
     for (const BlockRun& r : runs)
       if (!r.converged) return false;
@@ -180,8 +188,9 @@ struct SlotPlan {
 SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
 
 // The blocks. Preconditions: blocks[0].op->dim() >= 1, every other dim() >= 0
-// (an empty block reports nothing and counts as converged), limit_cm1 >= 0,
-// max_steps >= 1, check_every >= 1, bound_max_cm1 > 0, threads >= 1.
+// (an empty block reports nothing and counts as converged), limit >= 0,
+// max_steps >= 1, check_every >= 1, bound_max > 0, merge_tol >= 0, margin >= 0,
+// rule_scale > 0, threads >= 1.
 // `progress` (if set) is called after every check and at the end of each
 // pass, one call at a time.
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,

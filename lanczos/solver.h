@@ -11,31 +11,19 @@
 // lowest being the smallest Ritz value of block 0 at its last check. Levels up
 // to the limit (within the merge tolerance, level_rules.h) are reported, of
 // block 0 and of every other block (settings.limit = 0 gives the lowest
-// level). The result
-// is that of this order of work: block 0 first, then each other block with the
-// limit fixed by block 0. A block may be "limit only": it runs as any other
-// (block 0 fixes the limit that way) but reports no level and no vector.
+// level). The result is that of this order of work: block 0 first, then each
+// other block with the limit fixed by block 0. A block may be "limit only": it
+// runs as any other (block 0 fixes the limit that way) but reports no level
+// and no vector.
 //
-// Blocks side by side. The solver shares out settings.threads among slots,
-// each a thread team (plan_slots): the first slot runs on the calling thread,
-// each other on a thread of its own. Slot s runs block s of the order of
-// plan_slots first (block 0 on the first slot), then the next block of that
-// order that no slot has taken, one after the other. A
-// block started while block 0 is still running steps on while block 0's limit
-// is provisional (its lowest Ritz value so far): its checks, at the same
-// steps, wait for block 0's final limit and are then made in order, so it
-// stops at the check it would have stopped at with the final limit, and its
-// levels, bounds, step counts and vectors are those of the order above, bit
-// for bit. Meanwhile it steps on (those applications, wasted when it turns out
-// to have been done, are counted in BlockRun::ahead) until a check with the
-// provisional limit is complete: there it waits for the final limit; the checks
-// that waited are then made side by side on a team of their own and decided in
-// order. A slot with a thread for its checks (plan_slots) makes them on it while
-// the recursion steps on, at most to the next check step (a check reads T_k
-// only, which later steps leave alone); the block still stops at the same
-// check. Every sum of the recursion and of the Ritz vectors has an order that
-// depends on the block's dimension alone, so which slot, team or thread runs a
-// block changes no bit.
+// Blocks side by side. The solver shares out settings.threads among slots of
+// thread teams that take the blocks in an order, block 0 first (schedule.h).
+// A block started while block 0 is still running steps on while block 0's
+// limit is provisional; its checks wait for the final limit and are then made
+// in order, so that its levels, bounds, step counts and vectors are those of
+// the order of work above, bit for bit (block_solver.h). Every sum of the
+// recursion and of the Ritz vectors has an order that depends on the block's
+// dimension alone, so which slot, team or thread runs a block changes no bit.
 //
 // Each block runs the three-term recursion (recursion.h) from its own start
 // vector (start_vector.h, the block's seed) and checks its tridiagonal matrix
@@ -105,7 +93,7 @@ struct Settings {
   bool vectors = true;                            // compute the eigenvectors
   std::size_t kept_bytes = std::size_t{1} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
                                                   // second pass)
-  int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (plan_slots)
+  int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (schedule.h)
   // A helper thread per running block brings the pages of its kept vectors
   // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
   bool page_ahead = false;
@@ -162,30 +150,6 @@ struct Progress {
 // divisions, so intervals that grow with k keep its share of the run bounded,
 // at the price of at most a fraction check_growth of extra steps.
 int next_check(int k, const Settings& settings);
-
-// The slots of a solve and the order in which they take the blocks.
-// Threads: settings.threads are shared out over min(blocks, threads) slots:
-// one thread each, the rest by weight, block 0's slot (its first block)
-// weighing two and every other one, for block 0 fixes the limit that the last
-// checks of all the others wait for; whole threads, the remainder to the first
-// slots. No slot gets more than it can use, a team of the largest its block
-// can use plus a thread for the checks (with threads to spare every block has
-// a slot of its own); what a slot cannot use goes to the others by their
-// weights. A slot with a share of two or more gives one thread to its
-// blocks' checks, which then run while the recursion steps on (first_pass in
-// solver.cpp), and the rest to its team; a share of one runs the checks
-// between the steps. A block's apply is worth about one thread per
-// kFlopsPerThread flops (BlockOperator::flops), at least one. Order: block
-// 0, then the others by decreasing flops x dim (the longest first, so that
-// the last to end is short), the lower index first on a tie. Empty blocks
-// take no slot.
-inline constexpr double kFlopsPerThread = 1.0e6;
-struct SlotPlan {
-  std::vector<int> teams;     // threads of each slot's team
-  std::vector<bool> checker;  // whether the slot's checks have a thread of their own
-  std::vector<int> order;     // block indices
-};
-SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
 
 // The blocks. Preconditions: blocks[0].op->dim() >= 1, every other dim() >= 0
 // (an empty block reports nothing and counts as converged), limit >= 0,

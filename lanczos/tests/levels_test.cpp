@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dvr/tql.h"
+#include "lanczos/schedule.h"
 #include "lanczos/solver.h"
 #include "lanczos/start_vector.h"
 #include "lanczos/tests/operators.h"

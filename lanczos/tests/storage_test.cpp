@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "lanczos/schedule.h"
 #include "lanczos/tests/operators.h"
 #include "tests/support/sanitizer.h"
 

@@ -22,9 +22,9 @@ std::string level_text(const LevelRow& r) {
 
 }  // namespace
 
-lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings) {
+lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings, double limit_cm1) {
   lanczos::Settings enlarged = settings;
-  enlarged.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
+  enlarged.limit = (limit_cm1 + kLimitMarginCm1) / kAutocm;
   enlarged.vectors = false;
   enlarged.kept_bytes = 0;  // no vectors: nothing to keep
   return enlarged;
@@ -38,7 +38,7 @@ ConvergenceCheck check_convergence(const Table& table, const lanczos::Settings& 
   std::vector<LevelKey> levels;
   levels.reserve(table.rows.size());
   for (const LevelRow& r : table.rows) levels.push_back({r.block, r.energy_cm1});
-  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
+  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings, table.limit_cm1);
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
     const Enlargement& e = check.enlargements[d];
     if (!e.possible) continue;

@@ -13,15 +13,17 @@
 namespace wexla::problem {
 
 // Solves the problem of `table` on each enlarged grid in turn (solve.h) with
-// `settings` (the run's), its limit kLimitMarginCm1 higher and without
-// eigenvectors, on `threads` threads, and matches its levels with the rows of
-// `table`. Cost: three runs on grids larger than the run's.
+// `settings` (the run's), its limit kLimitMarginCm1 higher (table.limit_cm1
+// plus the margin, then converted to hartree) and without eigenvectors, on
+// `threads` threads, and matches its levels with the rows of `table`. Cost:
+// three runs on grids larger than the run's.
 ConvergenceCheck check_convergence(const Table& table, const lanczos::Settings& settings, int threads,
                                    Observer& observer);
 
 // The settings of a run on an enlarged grid: the run's `settings` with the
-// limit kLimitMarginCm1 higher and without eigenvectors (none kept).
-lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings);
+// limit kLimitMarginCm1 above the run's `limit_cm1` (added in cm-1, then
+// converted) and without eigenvectors (none kept).
+lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings, double limit_cm1);
 
 // What the enlargement in direction d of the table's check changes
 // (enlargement_text of convergence.h on the table's grid).

@@ -12,8 +12,8 @@ using output::format;
 namespace {
 
 std::string points_change(const rovib::MoleculeGrid& from, const rovib::MoleculeGrid& to, bool two) {
-  std::string text = format("%s %d -> %d, --nr-primitive %d -> %d", two ? "--nr1" : "--nr", from.basis.nr,
-                            to.basis.nr, from.basis.nr_primitive, to.basis.nr_primitive);
+  std::string text = format("%s %d -> %d, --nr-primitive %d -> %d", two ? "--nr1" : "--nr", from.basis.nr, to.basis.nr,
+                            from.basis.nr_primitive, to.basis.nr_primitive);
   if (two && to.nr2 != from.nr2) text += format(", --nr2 %d -> %d", from.nr2, to.nr2);
   return text;
 }
@@ -43,7 +43,8 @@ std::string enlargement_text(const rovib::MoleculeGrid& from, const rovib::Enlar
   const rovib::BasisParameters& to = e.grid.basis;
   switch (e.direction) {
     case rovib::Direction::radial_points:
-      return e.possible ? points_change(from, e.grid, two) : format("%s %d is the capacity", two ? "--nr1" : "--nr", g.nr);
+      return e.possible ? points_change(from, e.grid, two)
+                        : format("%s %d is the capacity", two ? "--nr1" : "--nr", g.nr);
     case rovib::Direction::radial_range:
       return format("(%g, %g) -> (%g, %g) bohr at the same spacing: ", g.r_min, g.r_max, to.r_min, to.r_max) +
              points_change(from, e.grid, two);

@@ -73,8 +73,8 @@ std::vector<assignment::RotationalLabel> Labeller::label(int b,
   switch (kind_) {
     case Kind::half_grids: {
       const rovib::Block block = b == 0 ? rovib::Block::a1 : rovib::Block::b2;
-      return with_rotation_00(assignment::label_exchange_block(
-          *half_, block, exchange_[static_cast<std::size_t>(b)], vectors, reference_, limit_));
+      return with_rotation_00(assignment::label_exchange_block(*half_, block, exchange_[static_cast<std::size_t>(b)],
+                                                               vectors, reference_, limit_));
     }
     case Kind::full_grid:
       return with_rotation_00(

@@ -117,8 +117,12 @@ const rovib::RotationalBasis& Problem::rotational_basis(int b) {
     const Block& block = blocks_[static_cast<std::size_t>(b)];
     const rovib::MoleculeGrid& g = definition_.grid;
     if (!grids_) grids_ = rovib::optimized_radau_grids(masses_, g.r1(), g.r2(), g.basis.ceiling);
+    if (!angular_) {
+      const int top = definition_.js.empty() ? 0 : definition_.js.back();
+      angular_ = std::make_unique<ProjectionBases>(g.basis.nx, top);
+    }
     built->basis = std::make_unique<rovib::RotationalBasis>(
-        grids_->r1, grids_->r2, masses_, rovib::angheg_blocks(block.key.j, parity_flag(block.key.parity), g.basis.nx),
+        grids_->r1, grids_->r2, masses_, rovib::angular_blocks(*angular_, block.key.j, parity_flag(block.key.parity)),
         rovib::radau_surface(masses_), g.basis.ceiling);
   }
   return *built->basis;

@@ -22,7 +22,9 @@
 //               k = kmin .. J of rovib/angular_blocks.h (kmin = 0 when J + p
 //               is even, angheg's parity flag p = 0 for +, 1 for -) on the
 //               full grid with nx points per k, operator
-//               rovib::RotationalHamiltonian.
+//               rovib::RotationalHamiltonian; the angular blocks of every J
+//               from one set of projection bases up to the largest J
+//               (rovib::angular_blocks).
 // Block 0 fixes the limit; block b starts from the seed b + 1.
 //
 // The dimension of every block is known from the sizes alone, before anything
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "angular/projection_bases.h"
 #include "common/product_grid.h"
 #include "lanczos/block_operator.h"
 #include "lanczos/solver.h"
@@ -145,7 +148,8 @@ private:
   rovib::Masses masses_;
   std::vector<Block> blocks_;
   std::unique_ptr<rovib::Basis> half_basis_;
-  std::optional<rovib::RadauGrids> grids_;  // the rotational blocks' radial grids
+  std::optional<rovib::RadauGrids> grids_;    // the full grid's radial grids
+  std::unique_ptr<ProjectionBases> angular_;  // the angular bases of every order up to the largest J
   std::vector<std::unique_ptr<Built>> built_;
 };
 

@@ -55,8 +55,7 @@ Run::Run(Request request, const std::optional<MemoryCeiling>& ceiling)
 
 void Run::solve(Observer& observer) {
   for (const std::string& note : request_.grid_notes) observer.warn(note);
-  observer.stage(problem_.rotational() ? "building the grids and solving the (J, parity) blocks"
-                                       : "building the grid");
+  observer.stage(problem_.rotational() ? "building the grids and solving the (J, parity) blocks" : "building the grid");
   lanczos::Settings settings = request_.settings;
   settings.vectors = true;
   spectrum_ = problem::solve(problem_, settings, request_.threads, [&](const lanczos::Progress& p) {

@@ -28,7 +28,7 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
 
   const problem::Table& table = run.table();
   outputs.write(run);
-  write_listing(table, provenance_of(run.request().settings, table.molecule()), o.format, out);
+  write_listing(table, provenance_of(o), o.format, out);
   for (const std::string& w : table.warnings) messages.line("wexla-3d: " + w);
   outputs.refuse_missing_levels(table);
   return table.complete ? 0 : kIncompleteStatus;

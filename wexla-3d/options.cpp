@@ -8,6 +8,7 @@
 #include "common/option_reader.h"
 #include "output/format_string.h"
 #include "parallel/cores.h"
+#include "potential/bdata.h"
 #include "problem/default_grid.h"
 #include "rovib/angular_blocks.h"
 #include "wexla-3d/molecule_options.h"
@@ -143,9 +144,12 @@ int thread_count(int requested) { return requested > 0 ? requested : parallel::a
 
 lanczos::Settings solver_settings(const Options& o) {
   lanczos::Settings settings;
-  settings.limit_cm1 = o.limit_cm1;
+  settings.limit = o.limit_cm1 / kAutocm;
   if (o.max_steps) settings.max_steps = *o.max_steps;
-  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  settings.bound_max = o.bound_max_cm1.value_or(kBoundMaxCm1) / kAutocm;
+  settings.merge_tol = kMergeTolCm1 / kAutocm;
+  settings.margin = kMarginCm1 / kAutocm;
+  settings.rule_scale = kAutocm;
   return settings;
 }
 

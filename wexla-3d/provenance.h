@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lanczos/solver.h"
-#include "rovib/isotopologues.h"
+#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 
@@ -27,6 +26,9 @@ struct Provenance {
   int kept_mb = 0;                       // the kept Lanczos vectors of all blocks together, MB
 };
 
-Provenance provenance_of(const lanczos::Settings& settings, const rovib::Isotopologue& molecule);
+// The solver's settings of the options (solver_settings), its energies in
+// cm-1 as the options and the program's tolerances state them; the masses of
+// the options' molecule.
+Provenance provenance_of(const Options& options);
 
 }  // namespace wexla::app3d

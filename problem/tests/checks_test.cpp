@@ -34,7 +34,7 @@ TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
   complete_constants_once();
   Problem water(Definition{});
   lanczos::Settings s;
-  s.limit_cm1 = 0;
+  s.limit = 0;
   s.vectors = false;
   const lanczos::Spectrum sp = solve(water, s, 1);
   ASSERT_FALSE(sp.levels.empty());

@@ -140,7 +140,8 @@ TEST(Problem, TheMemoryEstimateFollowsTheBlocks) {
 }
 
 bool same_label(const assignment::Label& a, const assignment::Label& b) {
-  return a.quanta() == b.quanta() && a.reasons == b.reasons && std::memcmp(&a.weight, &b.weight, sizeof a.weight) == 0 &&
+  return a.quanta() == b.quanta() && a.reasons == b.reasons &&
+         std::memcmp(&a.weight, &b.weight, sizeof a.weight) == 0 &&
          std::memcmp(&a.weight2, &b.weight2, sizeof a.weight2) == 0 && a.second == b.second;
 }
 
@@ -154,10 +155,11 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
   grid.basis.nx = 9;
   Problem water({*rovib::find_isotopologue("H2O"), grid, {}});
   lanczos::Settings s;
-  s.limit_cm1 = 8000.0;
+  const double limit_cm1 = 8000.0;
+  s.limit = limit_cm1 / kAutocm;
   const lanczos::Spectrum spectrum = solve(water, s, 1);
   ASSERT_GE(spectrum.levels.size(), 8u);
-  const double limit = s.limit_cm1 / kAutocm;
+  const double limit = limit_cm1 / kAutocm;
 
   std::vector<assignment::LevelVector> all;
   for (const lanczos::Level& l : spectrum.levels)

@@ -21,7 +21,7 @@ const AtomMasses kWater = rovib::Masses::water().amu();
 // A sine grid around the equilibrium with a zero potential: the geometry
 // depends on the points only.
 rovib::Basis small_basis() {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
   const double mass = rovib::Masses::water().m1();
   return rovib::Basis(
       rovib::sine_radial_grid(7, 1.2, 2.6, mass), 6, [](double, double, double) { return 0.0; }, 1.0, mass);

@@ -58,7 +58,7 @@ struct DefaultRun {
     labels = assign_labels(basis, levels, kLimitCm1 / kAutocm, water_surface());
   }
   static rovib::BasisParameters parameters() {
-    if (bdata.autocm == 0.0) complete_bdata();
+    complete_bdata();
     return {};
   }
 };

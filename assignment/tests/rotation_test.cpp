@@ -32,7 +32,7 @@ std::string text(const Quanta& q) {
 
 const rovib::Basis& small_basis() {
   static const rovib::Basis basis = [] {
-    if (bdata.autocm == 0.0) complete_bdata();
+    complete_bdata();
     rovib::BasisParameters p;
     p.nr_primitive = 60;
     p.nr = 10;

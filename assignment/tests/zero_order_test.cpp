@@ -21,7 +21,7 @@ namespace wexla::assignment {
 namespace {
 
 rovib::BasisParameters complete(rovib::BasisParameters p) {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
   return p;
 }
 

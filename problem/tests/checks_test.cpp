@@ -20,18 +20,10 @@
 namespace wexla::problem {
 namespace {
 
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 // The zero-point energy the checks compare with is the default grid's lowest
 // level, which every enlargement of the grid leaves within 0.01 cm-1.
 TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
-  complete_constants_once();
+  complete_bdata();
   Problem water(Definition{});
   lanczos::Settings s;
   s.limit = 0;
@@ -127,7 +119,7 @@ TEST(RunChecks, ABlockStoppedEarlySaysWhatMayBeMissing) {
 }
 
 TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
-  complete_constants_once();
+  complete_bdata();
   // The default range holds everything: only the edge weights speak.
   Table t = table_of({4634.77, 6229.4, 8390.6, 15000.0});
   t.rows[1].edge = {0.15, 0.0};
@@ -188,7 +180,7 @@ TEST(RunChecks, LevelsTheGridCannotHoldAreNamedAndUncertain) {
 // A unit block vector puts its whole density on one pair of points: on the
 // radial edge, the angular edge, both or neither.
 TEST(RunChecks, EdgeWeightsAreTheDensityOnTheGridsEdges) {
-  complete_constants_once();
+  complete_bdata();
   rovib::BasisParameters p;
   p.nr = 5;
   p.nr_primitive = 30;
@@ -222,7 +214,7 @@ std::string refusal(const std::function<void()>& f) {
 }
 
 TEST(RunChecks, GridsThatCannotGiveWatersLevelsAreRefusedBeforeTheWork) {
-  complete_constants_once();
+  complete_bdata();
   const struct {
     double r_min, r_max, ceiling, limit;
     std::string message;  // empty: accepted

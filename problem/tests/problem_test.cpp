@@ -21,14 +21,6 @@
 namespace wexla::problem {
 namespace {
 
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 // A grid small enough to build every block of J up to 3 in a moment.
 rovib::MoleculeGrid small_grid(int nr2) {
   rovib::MoleculeGrid g;
@@ -77,7 +69,7 @@ TEST(Problem, EachKindMakesItsBlocksInTheSolversOrder) {
         {"J = 3, parity +", 1, true},
         {"J = 3, parity -", 0, true}}},
   };
-  complete_constants_once();
+  complete_bdata();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(kind_of(c.d), c.kind);
@@ -105,7 +97,7 @@ TEST(Problem, EachKindMakesItsBlocksInTheSolversOrder) {
 // A half-grid block's vector is its pair functions unpacked on the full grid;
 // a full-grid block's is its own.
 TEST(Problem, VectorsMapToTheFullProductGrid) {
-  complete_constants_once();
+  complete_bdata();
   Problem water(definition("H2O", {}));
   const rovib::Basis& basis = water.half_basis();
   for (int b = 0; b < 2; ++b) {
@@ -148,7 +140,7 @@ bool same_label(const assignment::Label& a, const assignment::Label& b) {
 // The blocks labelled one by one, on one thread or side by side, give the
 // labels of the rule applied to every level of the run at once, bit for bit.
 TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
-  complete_constants_once();
+  complete_bdata();
   rovib::MoleculeGrid grid = small_grid(0);
   grid.basis.nr = 8;
   grid.basis.nr_primitive = 40;

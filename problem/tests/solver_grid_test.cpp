@@ -28,18 +28,9 @@ namespace {
 
 constexpr double kCm1 = kAutocm;
 
-// The constants record, completed once per process whatever test runs first.
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 const rovib::Basis& small_basis() {
   static const rovib::Basis basis = [] {
-    complete_constants_once();
+    complete_bdata();
     rovib::BasisParameters p;
     p.nr_primitive = 40;
     p.nr = 8;
@@ -234,7 +225,7 @@ TEST(SolverOnTheGrid, SlotsServingSeveralBlocksChangeNoBit) {
 // runs them one after the other or teams run them at the same time (a team's
 // threads sharing each block's k blocks).
 TEST(SolverOnTheGrid, RotationalBlocksSideBySideChangeNoBit) {
-  complete_constants_once();
+  complete_bdata();
   const rovib::Masses water = rovib::Masses::water();
   const rovib::RadialGrid r1 = rovib::sine_radial_grid(7, 1.0, 3.2, water.m1());
   const rovib::RadialGrid r3 = rovib::sine_radial_grid(7, 1.0, 3.2, water.m3());

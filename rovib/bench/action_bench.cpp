@@ -31,18 +31,9 @@ namespace {
 using simd::kLanes;
 using simd::Vec;
 
-// The constants record completed once per process, before the first grid.
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 const Basis& default_basis() {
   static const Basis basis = [] {
-    complete_constants_once();
+    complete_bdata();
     return Basis(BasisParameters{}, Masses::water());
   }();
   return basis;
@@ -146,7 +137,7 @@ const RotationalBasis& rotational_basis_of(int J, int p) {
   static std::map<std::pair<int, int>, std::unique_ptr<RotationalBasis>> cache;
   auto& slot = cache[{J, p}];
   if (!slot) {
-    complete_constants_once();
+    complete_bdata();
     slot = std::make_unique<RotationalBasis>(rotational_basis(Masses::water(), RotationalParameters{}, J, p));
   }
   return *slot;

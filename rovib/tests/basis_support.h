@@ -18,15 +18,6 @@
 
 namespace wexla::rovib::test {
 
-// The masses in electron masses and pi set: once per process.
-inline void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 // Water's surface as the constants record has it: the Radau transform with the
 // record's masses (electron masses once completed), the reference that the
 // library's water, given through Masses::water(), must equal to the bit.
@@ -39,7 +30,7 @@ inline double record_potential(double R1, double R2, double x) {
 // with the record's potential along R (the other distance and the angle at
 // kRadauEquilibrium) and the record's hydrogen mass, the record's surface.
 inline Basis record_basis(const BasisParameters& p) {
-  complete_constants_once();
+  complete_bdata();
   const double ceiling = p.ceiling;
   const auto reference = [ceiling](double R) {
     const double v = record_potential(R, kRadauEquilibrium.R2, kRadauEquilibrium.cR);
@@ -52,7 +43,7 @@ inline Basis record_basis(const BasisParameters& p) {
 // Water's basis on a sine grid of nr points in (a, b), nx angular points, the
 // surface capped at `ceiling`.
 inline Basis water_sine_basis(int nr, double a, double b, int nx, double ceiling) {
-  complete_constants_once();
+  complete_bdata();
   const Masses water = Masses::water();
   return Basis(sine_radial_grid(nr, a, b, water.m1()), nx, radau_surface(water), ceiling, water.m1());
 }

@@ -14,10 +14,8 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 Basis small_basis(int nr, int nx, double ceiling) {
-  complete_constants_once();
+  complete_bdata();
   return test::water_sine_basis(nr, 1.0, 3.2, nx, ceiling);
 }
 
@@ -99,7 +97,7 @@ TEST(Basis, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
 }
 
 TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
-  complete_constants_once();
+  complete_bdata();
   const BasisParameters p;
   const Basis b(p, Masses::water());
   ASSERT_EQ(b.nr(), p.nr);
@@ -129,7 +127,7 @@ TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
 // for polynomials of degree 2 nx - 1), and radial weights that integrate a
 // smooth function where the grid lives, each near the local spacing.
 TEST(Basis, WeightsIntegrateOnBothGrids) {
-  complete_constants_once();
+  complete_bdata();
   const BasisParameters p;
   const Basis b(p, Masses::water());
   const auto x = b.x();

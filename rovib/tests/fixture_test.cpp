@@ -67,7 +67,7 @@ const Case kCases[] = {
 };
 
 Basis fixture_basis(double ceiling) {
-  test::complete_constants_once();
+  complete_bdata();
   return test::water_sine_basis(kN, kA, kB, kN, ceiling);
 }
 
@@ -141,7 +141,7 @@ TEST(Fixture, BlockSpectraMatchEveryLevelAndLabel) {
 TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
   constexpr int kSmall = 8;
   for (const Case& c : {kCases[0]}) {
-    test::complete_constants_once();
+    complete_bdata();
     const Basis basis = test::water_sine_basis(kSmall, kA, kB, kSmall, c.ceiling);
     std::vector<double> full = test::dense_full_grid(basis);
     const std::vector<double> full_spectrum = test::eigenvalues(full, basis.full_dim());

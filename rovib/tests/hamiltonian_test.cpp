@@ -19,7 +19,6 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
 using test::same_bits;
 using test::Values;
 
@@ -39,7 +38,7 @@ const Shape kShapes[] = {
 };
 
 Basis small_basis(int nr, int nx, double ceiling = 0.1) {
-  complete_constants_once();
+  complete_bdata();
   return test::water_sine_basis(nr, 1.0, 3.2, nx, ceiling);
 }
 
@@ -123,7 +122,7 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
 // B2) and every other level has l > 0. The l = 0 weight of a level is the
 // squared projection of its angular part on the l = 0 function.
 TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
-  complete_constants_once();
+  complete_bdata();
   const int nr = 12, nx = 5;
   const auto morse = [](double r) {
     const double y = 1.0 - portable::exp(-1.1 * (r - 1.8));

@@ -14,10 +14,8 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 TEST(IsotopologueBasis, WaterThroughItsMassesIsTheRecordsBasisToTheBit) {
-  complete_constants_once();
+  complete_bdata();
   BasisParameters p;
   p.nr = 9;
   p.nr_primitive = 50;
@@ -38,7 +36,7 @@ TEST(IsotopologueBasis, WaterThroughItsMassesIsTheRecordsBasisToTheBit) {
 // m1 and m3). The deuterium mass enters g and the kinetic matrices: a basis
 // built with the hydrogen mass differs by far more than the tolerance.
 TEST(IsotopologueBasis, D2OBlocksTogetherAreTheFullGridJ0Block) {
-  complete_constants_once();
+  complete_bdata();
   for (const char* name : {"D2O", "D2-18O"}) {
     SCOPED_TRACE(name);
     const Masses m = find_isotopologue(name)->masses();

@@ -16,13 +16,11 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 // Water given through its masses is water as the constants record has it, to
 // the bit: the masses, the Radau equilibrium, the surface and the default
 // radial grid (the same for R1 and R2).
 TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
-  complete_constants_once();
+  complete_bdata();
   const Masses water = Masses::water();
   EXPECT_EQ(water.m1(), bdata.amh1);
   EXPECT_EQ(water.m2(), bdata.amo);
@@ -49,7 +47,7 @@ TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
 // coordinates, and a grid per distance, each with its own mass, reference
 // potential, size and range.
 TEST(RotationalBasis, HdoHasItsOwnEquilibriumAndAGridPerDistance) {
-  complete_constants_once();
+  complete_bdata();
   const Masses hdo = test::hdo();
   EXPECT_FALSE(hdo.symmetric());
   const RadauCoords e = radau_equilibrium(hdo);

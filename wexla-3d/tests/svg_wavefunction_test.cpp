@@ -21,7 +21,7 @@ namespace {
 constexpr double kLeft = 80, kMapSize = 400;  // the left map's frame in pixels
 
 rovib::Basis small_basis() {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
   const double mass = rovib::Masses::water().m1();
   return rovib::Basis(
       rovib::sine_radial_grid(16, 1.0, 3.0, mass), 8, [](double, double, double) { return 0.0; }, 1.0, mass);

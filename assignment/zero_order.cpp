@@ -6,6 +6,7 @@
 
 #include "assignment/hungarian.h"
 #include "common/col_major.h"
+#include "common/product_grid.h"
 #include "dvr/tql.h"
 
 namespace wexla::assignment {
@@ -222,17 +223,17 @@ StretchSet full_grid_stretch_states(const std::array<StretchSet, 2>& blocks, int
 }
 
 PairGrid pair_grid(const rovib::Basis& basis, rovib::Block block) {
-  const int nr = basis.nr(), nx = basis.nx();
-  const Pairs pairs = pairs_of(block, nr);
+  const int nx = basis.nx();
+  const Pairs pairs = pairs_of(block, basis.nr());
   const auto g = basis.g();
-  const auto v = basis.v();
+  const ProductGridView v(basis.v(), basis.full_grid());
   PairGrid grid;
   grid.gsum.resize(pairs.i.size());
   grid.v.resize(pairs.i.size() * nx);
   for (std::size_t p = 0; p < pairs.i.size(); ++p) {
     const int i = pairs.i[p], j = pairs.j[p];
     grid.gsum[p] = g[i] + g[j];
-    for (int k = 0; k < nx; ++k) grid.v[p * nx + k] = v[(static_cast<std::size_t>(i) * nr + j) * nx + k];
+    for (int k = 0; k < nx; ++k) grid.v[p * nx + k] = v(i, j, k);
   }
   return grid;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of wexla-3d.
+// The command line of wexla-3d, read from one table of options
+// (option_table, common/option_table.h), from which --help is made too.
 //
 // Options take their value as the next argument or after '=' (--nx 40,
 // --nx=40); --svg-wavefunction N[=FILE] may repeat (a level named twice to
@@ -32,10 +33,12 @@
 #include <vector>
 
 #include "common/option_reader.h"
+#include "common/option_table.h"
 #include "lanczos/solver.h"
 #include "problem/run.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
+#include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
 
@@ -67,6 +70,20 @@ struct Options : StandardOptions {
   std::string states_file;
   std::string svg_ladders;
 };
+
+// What reading the options fills: the options, the four standard ones'
+// reader, whether the points were given (else they follow the limit), the
+// molecule's choice; settled into the options once every option is read.
+struct OptionReading {
+  Options options;
+  StandardOptionReader standard{options};
+  bool nr_given = false, nx_given = false;
+  MoleculeChoice molecule;
+};
+
+// The table of the options (common/option_table.h), reading into `reading`:
+// the reader (parse_options), --help and its test are made from it.
+std::vector<Option> option_table(OptionReading& reading);
 
 // The J of a --J list, ascending: items "J" or "J1-J2" (J1 < J2) separated
 // by commas, 0 <= J <= rovib::kMaxJ, none twice; refused through

@@ -26,8 +26,11 @@ struct Toy {
 
 std::vector<Option> toy_table(Toy& t, StandardOptionReader& standard) {
   std::vector<Option> table;
-  table.push_back(Option("--on").help("switch it on").section("Run").alias("-o").reads(
-      [&t](const OptionReader&, const OptionValue&) { t.on = true; }));
+  table.push_back(Option("--on")
+                      .help("switch it on")
+                      .section("Run")
+                      .alias("-o")
+                      .reads([&t](const OptionReader&, const OptionValue&) { t.on = true; }));
   table.push_back(Option("--n")
                       .integer("N", ValueRange::between(2, 70), "a grid size from {lo} to {hi}")
                       .help("points, {lo}..{hi}")
@@ -38,8 +41,11 @@ std::vector<Option> toy_table(Toy& t, StandardOptionReader& standard) {
                       .help("the cap")
                       .section("Run")
                       .reads([&t](const OptionReader&, const OptionValue& v) { t.x = v.real; }));
-  table.push_back(Option("--file").path("FILE").help("where it goes,\nline two").section("Output").reads(
-      [&t](const OptionReader&, const OptionValue& v) { t.file = std::string(v.text); }));
+  table.push_back(Option("--file")
+                      .path("FILE")
+                      .help("where it goes,\nline two")
+                      .section("Output")
+                      .reads([&t](const OptionReader&, const OptionValue& v) { t.file = std::string(v.text); }));
   table.push_back(Option("--many-things-at-once")
                       .text("N[=FILE]")
                       .help("may repeat")

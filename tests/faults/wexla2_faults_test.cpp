@@ -131,8 +131,15 @@ const Case kCases[] = {
        link("/dev/full", d + "/wexla-2.out");
      },
      "3\n", -1, false, "wexla-2.out"},
-    // 200 level lines of 72 characters do not fit in 4 KiB.
-    {"report_over_size_limit", with_records(200), "200\n", 4096, false, "wexla-2.out"},
+    // 200 level lines of 72 characters do not fit in 4 KiB: the earlier
+    // report stays.
+    {"report_over_size_limit",
+     [](const std::string& d) {
+       with_records(200)(d);
+       write_file(d + "/wexla-2.out", "earlier report\n");
+     },
+     "200\n", 4096, false, "wexla-2.out",
+     [](const std::string& d) { EXPECT_EQ(read_file(d + "/wexla-2.out"), "earlier report\n"); }},
     {"input_empty", with_records(3), "", -1, false, "standard input"},
     // The report would overwrite the coefficients it is made from.
     {"report_links_to_ckdat",

@@ -26,7 +26,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::map<std::string, std::string> folder_contents(const std::string& dir) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> contents;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+  std::error_code missing;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, missing)) {
     const fs::file_status st = e.symlink_status();
     std::string& what = contents[e.path().filename().string()];
     if (fs::is_symlink(st)) {

@@ -19,7 +19,8 @@ std::vector<std::string> lines_of(const std::string& text);
 // What a folder holds, hidden names included: each name with the bytes of a
 // regular file, "<folder>", "<fifo>", "<link to TARGET>" or "<other>". Two
 // snapshots compare equal when a run left the folder as it found it (no new
-// file, no partial file, every earlier byte in place). Not recursive.
+// file, no partial file, every earlier byte in place). Not recursive; a
+// folder that is missing holds nothing.
 std::map<std::string, std::string> folder_contents(const std::string& dir);
 
 // Replaces `path` by `bytes`; throws std::runtime_error naming the path when it

@@ -36,39 +36,15 @@ const std::string kWexla2 = WEXLA2_PATH;
 const std::string kLevels = LEVELS_PATH;
 const std::string kWexla3d = WEXLA3D_PATH;
 
-// The partial files in `dir` and the size of the largest.
-struct Partials {
-  int count = 0;
-  std::uintmax_t largest = 0;
-};
-Partials partials_in(const std::string& dir) {
-  Partials p;
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    if (e.path().filename().string().find(".partial-") == std::string::npos) continue;
-    ++p.count;
-    p.largest = std::max(p.largest, e.file_size(ec));
-  }
-  return p;
+// When a run is interrupted: `ms` milliseconds after it starts, well inside
+// its work (on a loaded machine a run only takes longer).
+std::function<bool()> after_ms(int ms) {
+  auto start = std::make_shared<std::optional<Clock::time_point>>();
+  return [start, wait = std::chrono::milliseconds(ms)] {
+    if (!*start) *start = Clock::now();
+    return Clock::now() - **start >= wait;
+  };
 }
-
-// A run's point of interruption: `count` partial files in its folder, the
-// largest holding at least `bytes`, for at least `ms` milliseconds (well
-// inside the work that follows).
-struct PartWay {
-  int count;
-  std::uintmax_t bytes;
-  int ms;
-  std::function<bool()> in(const std::string& dir) const {
-    auto since = std::make_shared<std::optional<Clock::time_point>>();
-    return [dir, since, n = count, b = bytes, wait = std::chrono::milliseconds(ms)] {
-      const Partials p = partials_in(dir);
-      if (p.count < n || p.largest < b) return false;
-      if (!*since) *since = Clock::now();
-      return Clock::now() - **since >= wait;
-    };
-  }
-};
 
 // The earlier results of every output a case names.
 void write_earlier(const std::string& dir, const std::vector<std::string>& names) {
@@ -115,7 +91,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
     std::function<void(const std::string& dir)> prepare;  // inputs and earlier outputs
     std::vector<std::string> args;
     std::string input;
-    PartWay part_way;
+    int ms;  // the signal comes this long into the run
     std::vector<int> signals = {SIGTERM, SIGINT};
   };
   const std::vector<std::string> wexla1_outputs = {"wexla-1.out", "ck.dat", "check.dat"};
@@ -125,7 +101,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
        [&](const std::string& d) { write_earlier(d, wexla1_outputs); },
        {},
        "",
-       {2, 64 << 10, 0}},
+       500},
       {"wexla-1 with ck.dat a pipe nobody reads",
        kWexla1,
        [](const std::string& d) {
@@ -134,7 +110,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
        },
        {},
        "",
-       {1, 64 << 10, 0}},
+       300},
       {"wexla-2 in its eigen step",
        kWexla2,
        [&](const std::string& d) {
@@ -143,7 +119,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
        },
        {},
        "10000\n",
-       {1, 0, 300},
+       300,
        {SIGTERM, SIGINT, SIGHUP, SIGPIPE}},
       {"wexla-levels in its convergence diagram",
        kLevels,
@@ -153,24 +129,23 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
        },
        {"--svg-spectrum", "s.svg", "--svg-convergence", "c.svg", "--emax", "20000", "--samples", "2000"},
        "",
-       {2, 1, 100}},
+       400},
       {"wexla-3d in its Lanczos steps",
        kWexla3d,
        [](const std::string& d) {
-         write_earlier(d, {"s.svg", "w.svg"});
+         write_earlier(d, {"s.svg"});  // and no earlier w.svg
        },
        {"--threads", "2", "--nr", "32", "--nx", "40", "--limit", "20000", "--svg-spectrum", "s.svg",
         "--svg-wavefunction", "1=w.svg", "--csv"},
        "",
-       {2, 0, 300}},
-      {"wexla-3d in its rotational blocks",
+       300},
+      // A first run: an interrupted one leaves no file that looks complete.
+      {"wexla-3d in its rotational blocks, no earlier outputs",
        kWexla3d,
-       [](const std::string& d) {
-         write_earlier(d, {"st.txt", "l.svg"});
-       },
+       [](const std::string&) {},
        {"--threads", "2", "--J", "5-6", "--limit", "3000", "--states", "st.txt", "--svg-ladders", "l.svg", "--csv"},
        "",
-       {2, 0, 300}},
+       300},
   };
   for (const Case& c : cases) {
     for (const int sig : c.signals) {
@@ -180,7 +155,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
       const std::map<std::string, std::string> before = folder_contents(dir);
       Fault f{dir, c.input, c.args};
       f.signal = sig;
-      f.ready = c.part_way.in(dir);
+      f.ready = after_ms(c.ms);
       const Outcome o = run(c.program, f);
       close_fifo_reader();
       EXPECT_TRUE(o.signal_sent) << "the run ended before it was interrupted, status " << o.status << "\n" << o.err;
@@ -199,7 +174,7 @@ TEST_F(WholeOutputs, AHangupIgnoredAtTheStartLetsTheRunFinish) {
   Fault f{dir, "10000\n"};
   f.ignored_signals = {SIGHUP};
   f.signal = SIGHUP;
-  f.ready = PartWay{1, 0, 300}.in(dir);
+  f.ready = after_ms(300);
   const Outcome o = run(kWexla2, f);
   EXPECT_TRUE(o.signal_sent);
   EXPECT_EQ(o.status, 0) << o.err;

@@ -10,6 +10,7 @@ namespace wexla {
 struct PartialEntry::Slot {
   std::atomic<bool> reserved{false};
   std::atomic<const char*> path{nullptr};
+  std::atomic<pid_t> owner{0};  // the process that made the file: a forked child leaves it alone
 };
 
 namespace {
@@ -43,9 +44,11 @@ void remove_partial_files_and_end(int sig) {
   cleaning.store(true);
   while (open_holds.load() != 0) {
   }
+  const pid_t self = ::getpid();
   for (Block* b = &first_block; b != nullptr; b = b->next.load()) {
     for (const PartialEntry::Slot& s : b->slots) {
-      if (const char* path = s.path.load()) ::unlink(path);
+      const char* path = s.path.load();
+      if (path != nullptr && s.owner.load() == self) ::unlink(path);
     }
   }
   // The signal is blocked while its handler runs: raised again with its
@@ -116,7 +119,10 @@ PartialEntry::~PartialEntry() {
   slot_->reserved.store(false);
 }
 
-void PartialEntry::set(const char* path) { slot_->path.store(path); }
+void PartialEntry::set(const char* path) {
+  slot_->owner.store(::getpid());
+  slot_->path.store(path);
+}
 
 void PartialEntry::clear() { slot_->path.store(nullptr); }
 

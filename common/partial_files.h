@@ -56,8 +56,8 @@ public:
   PartialEntry(const PartialEntry&) = delete;
   PartialEntry& operator=(const PartialEntry&) = delete;
 
-  // From now on a handled signal removes the file `path`, which must stay
-  // valid until clear().
+  // From now on a handled signal in this process removes the file `path`,
+  // which must stay valid until clear(); a child forked later leaves it.
   void set(const char* path);
   void clear();
 

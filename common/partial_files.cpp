@@ -63,14 +63,13 @@ void remove_partial_files_and_end(int sig) {
 }  // namespace
 
 void remove_partial_files_on_signals() {
-  static std::atomic<bool> installed{false};
-  if (installed.exchange(true)) return;
   struct sigaction action {};
   action.sa_handler = remove_partial_files_and_end;
   action.sa_mask = handled_set();  // one clean-up at a time on a thread
   for (const int s : kHandled) {
     struct sigaction before {};
-    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
+    if (::sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    if (before.sa_handler != remove_partial_files_and_end) ::sigaction(s, &action, nullptr);
   }
 }
 

@@ -24,8 +24,9 @@
 
 namespace wexla {
 
-// Installs the handlers, once per process; run_program (common/fatal.h) calls
-// it before a program's body.
+// Installs the handlers of the signals above that are not ignored now; where
+// they are installed already nothing changes. run_program (common/fatal.h)
+// calls it before a program's body.
 void remove_partial_files_on_signals();
 
 // A section that creates, moves or removes partial files and changes their

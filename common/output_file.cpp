@@ -57,6 +57,16 @@ OutputFile::OutputFile(std::string name, Mode mode, Start start) : name_(std::mo
 
 void OutputFile::open_partial(const struct stat* existing, const char* stdio_mode) {
   target_ = final_link_target(name_);
+  if (existing != nullptr && ::geteuid() != 0 && existing->st_uid != ::geteuid()) {
+    // In a folder with the sticky bit (/tmp) a file is replaced only by its
+    // owner or the folder's.
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0 && st.st_uid != ::geteuid()) {
+      fail("cannot be replaced by this user, in a folder where only a file's owner may replace it", EPERM);
+    }
+  }
   entry_ = std::make_unique<PartialEntry>();
   int fd = -1;
   int err = 0;

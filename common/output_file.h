@@ -10,11 +10,14 @@
 // be opened ends the run while the earlier results are all as they were, and
 // calls replace() on each once it writes it. Opening checks what a write will
 // need: a missing folder, a file that is a directory, a file or a folder that
-// may not be written end the program through io_error naming the file and the
-// reason (errno text). Every write is checked, and so are the final flush,
-// the close and the move: a full disk or a file size limit ends the program
-// the same way. A program calls close() at its normal end, so that a failure
-// of the last buffered bytes is reported rather than lost.
+// may not be written, another user's file in a folder where only a file's
+// owner may replace it (the sticky bit of /tmp) end the program through
+// io_error naming the file and the reason (errno text). Every write is
+// checked, and so are the final flush, the close and the move: a full disk or
+// a file size limit ends the program the same way. A program calls close() at
+// its normal end, so that a failure of the last buffered bytes is reported
+// rather than lost. While a file is written, its earlier version and the
+// partial file take room on the disk side by side.
 //
 // What the final name is decides where the bytes go:
 // - missing, or a regular file: the partial file is made in the folder the

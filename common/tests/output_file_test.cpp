@@ -205,7 +205,8 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
     const char* name;
     std::function<void(const std::string& d)> prepare;
     const char* output;
-    const char* message;  // after the output's path
+    const char* message;      // after the output's path
+    bool needs_root = false;  // to make a file of another user
   };
   const auto folder = [](const char* name, mode_t mode) {
     return [=](const std::string& d) {
@@ -238,11 +239,25 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
        "ro/out.txt", ": cannot create the file that replaces it when complete, in its folder: Permission denied"},
       {"a file that may not be written", file("out.txt", 0444), "out.txt",
        ": cannot open for writing: Permission denied"},
+      // Made by root, opened by another user: a file that user may write in a
+      // folder where only its owner may replace it.
+      {"another user's file in a sticky folder",
+       [](const std::string& d) {
+         ASSERT_EQ(::mkdir((d + "/tmp").c_str(), 0755), 0);
+         write_file(d + "/tmp/out.txt", "earlier\n");
+         ASSERT_EQ(::chmod((d + "/tmp/out.txt").c_str(), 0666), 0);
+         ASSERT_EQ(::chmod((d + "/tmp").c_str(), 01777), 0);
+       },
+       "tmp/out.txt",
+       ": cannot be replaced by this user, in a folder where only a file's owner may replace it: Operation not "
+       "permitted",
+       true},
   };
   // clang-format on
   ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) continue;
     const std::string d = dir() + "/case";
     ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
     c.prepare(d);

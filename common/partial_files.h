@@ -8,7 +8,11 @@
 // part-way: their handler removes every partial file of the run, then ends
 // the process by the same signal with its default action, so that the parent
 // sees the signal and a shell's status is 128 + its number. Whatever thread
-// the signal reaches, the clean-up is the same. A signal that was ignored when
+// the signal reaches, the clean-up is the same. SIGPIPE is among them rather
+// than ignored, so that a reader that has gone (`wexla-3d | head`) ends the
+// run quietly with 141, as it ends any program in a pipeline, and SIGXCPU
+// because a CPU time limit (ulimit -t) ends a run part-way like a kill. A
+// signal that was ignored when
 // the program started (SIGHUP under nohup, SIGINT in a background job,
 // SIGPIPE in a caller that ignores it) stays ignored; an ignored SIGPIPE makes
 // a write to a closed pipe fail with EPIPE, reported naming the file.
@@ -17,9 +21,10 @@
 // files. They are hidden, never taken for a result (no program reads or
 // moves a partial file it did not create) and may be removed by hand.
 //
-// The handler calls nothing but unlink, sigaction and raise: the registry is
-// a list of fixed blocks of entries that never move, each entry pointing at
-// the name its owner keeps alive. Entries change only inside a SignalHold.
+// The handler calls nothing but unlink, getpid, sigaction and raise: the
+// registry is a list of fixed blocks of entries that never move, each entry
+// pointing at the name its owner keeps alive. Entries change only inside a
+// SignalHold.
 #include <signal.h>
 
 namespace wexla {

@@ -127,7 +127,7 @@ TEST_F(WholeOutputs, ARunInterruptedPartWayLeavesItsFolderAsItWas) {
          copy_inputs(d, {"ck.dat", "wexla-2.out"});
          write_earlier(d, {"s.svg", "c.svg"});
        },
-       {"--svg-spectrum", "s.svg", "--svg-convergence", "c.svg", "--emax", "20000", "--samples", "2000"},
+       {"--svg-spectrum", "s.svg", "--svg-convergence", "c.svg", "--emax", "28000", "--samples", "2000"},
        "",
        400},
       {"wexla-3d in its Lanczos steps",

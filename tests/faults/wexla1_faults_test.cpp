@@ -68,6 +68,9 @@ const Case kCases[] = {
        link("wexla-1.out", d + "/ck.dat");
      },
      -1, false, "ck.dat", {"wexla-1.out"}},
+    // The same before either exists: the link names the log it would create.
+    {"ckdat_links_to_log_not_yet_written", [](const std::string& d) { link("wexla-1.out", d + "/ck.dat"); }, -1,
+     false, "ck.dat"},
     {"log_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/wexla-1.out"); }, -1, false,
      "wexla-1.out"},
     {"ckdat_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/ck.dat"); }, -1, false, "ck.dat"},

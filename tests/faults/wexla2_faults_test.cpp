@@ -157,6 +157,10 @@ const Case kCases[] = {
     {"ckdat_endless_stream_after_huge_length_word",
      [](const std::string& d) { endless_fifo(d + "/ck.dat", std::string("\xff\xff\xff\x7f", 4)); }, "3\n", -1, false,
      "ck.dat: record 1 at byte 0: length word 2147483647, expected 28 (longer than any record", reap_feeder},
+    // ck.dat missing: it is created empty, and the report through the link
+    // would be written over it.
+    {"report_links_to_missing_ckdat", [](const std::string& d) { link("ck.dat", d + "/wexla-2.out"); }, "3\n", -1,
+     false, "wexla-2.out: is the coefficient file ck.dat"},
     {"report_hard_link_of_ckdat",
      [](const std::string& d) {
        with_records(3)(d);

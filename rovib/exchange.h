@@ -32,8 +32,9 @@
 // under the exchange for the states considered, P is an involution on them
 // (P P v = v) and an exact eigenvector of a molecule with equal end masses has
 // <v|P|v> = +1 or -1; a truncated per-k basis is closed only approximately:
-// with 8 angular points per block <v|P|v> of water's low states falls to 0.03,
-// with 32 it is +-1 to 1e-13.
+// with 8 angular points per block <v|P|v> of water's low states of J = 1, 2
+// lies anywhere from 0.03 to 0.99 in size, with 32 it is +-1 to 1e-13
+// (rovib/tests/exchange_test.cpp).
 //
 // form(u, v) = sum_p u(p) (P v)(p), p ascending; matrix(vectors) the matrix of
 // P between several vectors (for a cluster of near-degenerate levels, where an
@@ -54,11 +55,15 @@
 // ProjectionBases(n, J).
 //
 // Cost of one apply: nr^2 2 B q (2n + B) flops, B = J - kmin + 1 blocks
-// (flops(); J = 20 and 50 on the default grid of 26 radial and 30 angular
-// points: 0.14 and 0.80 Gflop). Construction: the order bases, the rule,
-// (2J + 1)^2 Wigner elements per point of the rule. Storage (allocated once):
-// the tables of phi and w phi (2 B n q doubles), of D (B^2 q), work rows
-// (2 B q per row i1) and one vector for form and matrix (storage_bytes()).
+// (flops()); the loops over q and a run along contiguous rows of independent
+// outputs, which the compiler vectorises without touching any sum's order. On
+// the default grid of 26 radial and 30 angular points (rovib_high_j_bench, the
+// development machine): J = 20, 0.14 Gflop, 10 ms on one thread and 3.5 ms on
+// four; J = 50, 0.80 Gflop, 66 ms and 24 ms. Construction: the order bases,
+// the rule and (2J + 1)^2 Wigner elements per point of the rule, 4 ms for
+// J = 20 and 67 ms for J = 50. Storage (allocated once): the tables of phi and
+// w phi (2 B n q doubles), of D (B^2 q), work rows (2 B q per row i1) and one
+// vector for form and matrix (storage_bytes(); 15 MB for J = 50).
 #include <cstddef>
 #include <span>
 #include <vector>

@@ -44,7 +44,8 @@
 // Threads: apply on a team cuts the work into the output rows i1 (every sum of
 // an output inside one piece, each piece with its own work rows), so the
 // result is the same bits for any number of threads and for the call without a
-// team. One apply at a time per object.
+// team. One apply (form, matrix) at a time per object. The construction calls
+// gsleg, which is not reentrant: one construction at a time.
 //
 // Preconditions (asserted): nr1 == nr2 with the same points; the exchange is a
 // symmetry of the Hamiltonian only with equal end masses (then the radial

@@ -9,38 +9,10 @@
 
 #include "linelist/rotational_factors.h"
 #include "linelist/selection.h"
+#include "linelist/tests/support.h"
 
 namespace wexla::linelist {
 namespace {
-
-double factorial(int n) {
-  double f = 1.0;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
-}
-
-// (j1 j2 j3; m1 m2 m3) by the Racah formula (factorials: small j only).
-double racah_3j(int j1, int j2, int j3, int m1, int m2, int m3) {
-  if (m1 + m2 + m3 != 0 || std::abs(m1) > j1 || std::abs(m2) > j2 || std::abs(m3) > j3) return 0.0;
-  if (j3 < std::abs(j1 - j2) || j3 > j1 + j2) return 0.0;
-  const double triangle =
-      factorial(j1 + j2 - j3) * factorial(j1 - j2 + j3) * factorial(-j1 + j2 + j3) / factorial(j1 + j2 + j3 + 1);
-  const double root = std::sqrt(triangle * factorial(j1 + m1) * factorial(j1 - m1) * factorial(j2 + m2) *
-                                factorial(j2 - m2) * factorial(j3 + m3) * factorial(j3 - m3));
-  double sum = 0.0;
-  for (int t = 0; t <= j1 + j2 + j3; ++t) {
-    const int d[] = {t, j3 - j2 + t + m1, j3 - j1 + t - m2, j1 + j2 - j3 - t, j1 - t - m1, j2 - t + m2};
-    bool valid = true;
-    double denominator = 1.0;
-    for (int x : d) {
-      if (x < 0) valid = false;
-      else denominator *= factorial(x);
-    }
-    if (valid) sum += (t % 2 == 0 ? 1.0 : -1.0) / denominator;
-  }
-  const int phase = j1 - j2 - m3;
-  return (phase % 2 == 0 ? 1.0 : -1.0) * root * sum;
-}
 
 TEST(Wigner3jOne, EqualsTheGeneralFormulaAtSmallJ) {
   int nonzero = 0;
@@ -50,7 +22,7 @@ TEST(Wigner3jOne, EqualsTheGeneralFormulaAtSmallJ) {
         for (int q = -2; q <= 2; ++q)
           for (int m3 = -j3 - 1; m3 <= j3 + 1; ++m3) {
             const double closed = wigner_3j_one(j1, m1, q, j3, m3);
-            const double general = std::abs(q) <= 1 ? racah_3j(j1, 1, j3, m1, q, m3) : 0.0;
+            const double general = std::abs(q) <= 1 ? test::racah_3j(j1, 1, j3, m1, q, m3) : 0.0;
             EXPECT_NEAR(closed, general, 1e-15) << j1 << " " << m1 << " " << q << " " << j3 << " " << m3;
             if (general != 0.0) ++nonzero;
           }

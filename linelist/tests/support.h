@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -124,6 +125,34 @@ public:
 private:
   std::uint64_t state_;
 };
+
+// (j1 j2 j3; m1 m2 m3) by the general (Racah) formula: factorials in doubles,
+// for small momenta only (exact integers to 18!, rounding ~1e-16 beyond).
+inline double factorial(int n) {
+  double f = 1.0;
+  for (int i = 2; i <= n; ++i) f *= i;
+  return f;
+}
+inline double racah_3j(int j1, int j2, int j3, int m1, int m2, int m3) {
+  if (m1 + m2 + m3 != 0 || std::abs(m1) > j1 || std::abs(m2) > j2 || std::abs(m3) > j3) return 0.0;
+  if (j3 < std::abs(j1 - j2) || j3 > j1 + j2) return 0.0;
+  const double triangle =
+      factorial(j1 + j2 - j3) * factorial(j1 - j2 + j3) * factorial(-j1 + j2 + j3) / factorial(j1 + j2 + j3 + 1);
+  const double root = std::sqrt(triangle * factorial(j1 + m1) * factorial(j1 - m1) * factorial(j2 + m2) *
+                                factorial(j2 - m2) * factorial(j3 + m3) * factorial(j3 - m3));
+  double sum = 0.0;
+  for (int t = 0; t <= j1 + j2 + j3; ++t) {
+    const int d[] = {t, j3 - j2 + t + m1, j3 - j1 + t - m2, j1 + j2 - j3 - t, j1 - t - m1, j2 - t + m2};
+    bool valid = true;
+    double denominator = 1.0;
+    for (int x : d) {
+      if (x < 0) valid = false;
+      else denominator *= factorial(x);
+    }
+    if (valid) sum += (t % 2 == 0 ? 1.0 : -1.0) / denominator;
+  }
+  return ((j1 - j2 - m3) % 2 == 0 ? 1.0 : -1.0) * root * sum;
+}
 
 inline bool same_bits(std::span<const double> a, std::span<const double> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;

@@ -38,7 +38,9 @@
 // Cost (flops; dim_a = blocks_a G n, count_b rounded up to whole panels):
 //   2 dim_a count_a count_b  (T)  +  2 n dim_a count_b x (terms per row, <= 3)  (Y)
 // For two J = 20 blocks on the default grid (26 x 26 radial points, 30 angular;
-// dim 4.3e5) with 300 states each: 7.7e10 + 2.3e10.
+// dim 4.3e5) with 300 states each: 7.7e10 + 2.3e10, in 1.5 s on one core and
+// 0.25 to 0.3 s on 15 (AVX-512, a shared machine: linelist_bench), where the
+// 2 GB of vectors are read about once.
 #include <cstddef>
 #include <span>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "linelist/vibrational_dipole.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "angular/gsleg.h"
 #include "dipole/body_frame.h"
@@ -28,6 +30,17 @@ void project(int n, int N, const double* left, const double* mu, const double* r
 
 }  // namespace
 
+bool VibrationalDipole::matches(const rovib::RotationalBasis& basis) const {
+  auto same = [](std::span<const double> a, std::span<const double> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+  };
+  if (basis.n() != n_ || basis.J() > kmax_ || !same(basis.r1(), r1_) || !same(basis.r2(), r2_)) return false;
+  for (int k = basis.kmin(); k <= basis.J(); ++k)
+    if (!same(basis.angular().x(k), points(k))) return false;
+  return true;
+}
+
 std::span<const double> VibrationalDipole::points(int k) const {
   return std::span(points_).subspan(static_cast<std::size_t>(k) * n_, n_);
 }
@@ -35,7 +48,8 @@ std::span<const double> VibrationalDipole::points(int k) const {
 VibrationalDipole::VibrationalDipole(const DipoleGrid& grid, const dipole::Surface& surface, const AtomMasses& masses,
                                      parallel::ThreadTeam& team)
     : nr1_(static_cast<int>(grid.r1.size())), nr2_(static_cast<int>(grid.r2.size())), n_(grid.n), kmax_(grid.kmax),
-      quadrature_points_(grid.kmax + grid.n + grid.extra) {
+      quadrature_points_(grid.kmax + grid.n + grid.extra), r1_(grid.r1.begin(), grid.r1.end()),
+      r2_(grid.r2.begin(), grid.r2.end()) {
   assert(nr1_ >= 1 && nr2_ >= 1 && n_ >= 1 && kmax_ >= 0 && grid.extra >= 0 && quadrature_points_ <= kLegm);
   const int N = quadrature_points_, n = n_;
   const Quadrature rule = gauss_legendre(N);

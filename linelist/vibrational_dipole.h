@@ -30,8 +30,11 @@
 // molecule's masses; the surface's stops apply), then fills the matrices, one
 // radial pair of one matrix per piece of the team's runs (each matrix element
 // one sum in the order above: the same bits for any team size).
+// matches(basis) says whether a rotational basis is the one of the grid (its
+// radial points, n and angular points bit for bit, J <= kmax): the transition
+// moments of its vectors need that.
 // Storage: (2 kmax + 1) nr1 nr2 n^2 doubles (J = 20, 26 x 26 radial points, 30
-// angular: 205 MB) plus the tables. Cost: (2 kmax + 1) nr1 nr2 n^2 N
+// angular: 200 MB) plus the points. Cost: (2 kmax + 1) nr1 nr2 n^2 N
 // multiply-adds, one PointBasis per block and the rule (gsleg: one
 // construction at a time).
 //
@@ -44,6 +47,7 @@
 #include "dipole/surface.h"
 #include "parallel/thread_team.h"
 #include "potential/radau.h"
+#include "rovib/rotational_basis.h"
 
 namespace wexla::linelist {
 
@@ -71,13 +75,17 @@ public:
   std::span<const double> x(int k, int i, int j) const { return matrix(x_, k, i, j); }
   std::size_t storage_bytes() const { return (z_.size() + x_.size() + points_.size()) * sizeof(double); }
 
+  // Whether the matrices belong to the basis: the same radial points, n, every
+  // block of the basis within kmax and on the same angular points, bit for bit.
+  bool matches(const rovib::RotationalBasis& basis) const;
+
 private:
   std::span<const double> matrix(const std::vector<double>& m, int k, int i, int j) const {
     const std::size_t nn = static_cast<std::size_t>(n_) * n_;
     return std::span(m).subspan(((static_cast<std::size_t>(k) * nr1_ + i) * nr2_ + j) * nn, nn);
   }
   int nr1_, nr2_, n_, kmax_, quadrature_points_;
-  std::vector<double> points_, z_, x_;
+  std::vector<double> r1_, r2_, points_, z_, x_;
 };
 
 }  // namespace wexla::linelist

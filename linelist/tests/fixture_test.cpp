@@ -94,6 +94,8 @@ protected:
     ground_ = ground;
     parallel::ThreadTeam team(3);
     dipole_ = new VibrationalDipole({r1_, r2_, kGrid.n, 2}, dipole::Charges(), water.electron(), team);
+    for (const Key& k : kBlocks)
+      matches_ &= dipole_->matches(test::sine_basis(water, kGrid, k.first, k.second, rovib::radau_surface(water), 1.0));
   }
   static void TearDownTestSuite() { delete dipole_; }
 
@@ -122,6 +124,7 @@ protected:
   static inline std::map<Key, int> kept_;
   static inline double ground_ = 0.0;
   static inline VibrationalDipole* dipole_ = nullptr;
+  static inline bool matches_ = true;
 };
 
 TEST_F(DipoleFixture, RotationalFactorsMatchTheTable) {
@@ -146,6 +149,15 @@ TEST_F(DipoleFixture, RotationalFactorsMatchTheTable) {
     ++checked;
   }
   EXPECT_EQ(checked, 16);
+}
+
+// The dipole's matrices belong to the five bases, and not to one with other
+// angular points or other radial points.
+TEST_F(DipoleFixture, DipoleMatchesItsBases) {
+  EXPECT_TRUE(matches_);
+  const rovib::Masses water = rovib::Masses::water();
+  EXPECT_FALSE(dipole_->matches(test::sine_basis(water, {8, 1.0, 3.4, 9}, 1, 0, rovib::radau_surface(water), 1.0)));
+  EXPECT_FALSE(dipole_->matches(test::sine_basis(water, {8, 1.0, 3.5, 8}, 1, 0, rovib::radau_surface(water), 1.0)));
 }
 
 TEST_F(DipoleFixture, KeptStatesMatch) {

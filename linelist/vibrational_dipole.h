@@ -27,9 +27,10 @@
 //
 // VibrationalDipole(grid, surface, masses, team): evaluates the surface once
 // for the nr1 nr2 N geometries (R1_i, R2_j, x_q) (dipole/body_frame.h, the
-// molecule's masses; the surface's stops apply), then fills the matrices, one
-// radial pair of one matrix per piece of the team's runs (each matrix element
-// one sum in the order above: the same bits for any team size).
+// molecule's masses; the surface's stops apply), then fills the matrices on
+// the team, a piece per block k, kind (z or x) and R1 point i, all R2 points
+// (each matrix element one sum in the order above: the same bits for any team
+// size).
 // matches(basis) says whether a rotational basis is the one of the grid (its
 // radial points, n and angular points bit for bit, J <= kmax): the transition
 // moments of its vectors need that.

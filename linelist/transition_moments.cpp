@@ -17,6 +17,8 @@ constexpr int kPanel = kernel::kChunk * kernel::kLanes;
 constexpr int kRows = kernel::rows_for(kernel::kChunk);
 // Rows I per chunk, about: whole (k, g) groups of n.
 constexpr int kChunkRows = 256;
+// Pieces of a team run per thread: enough to even out the threads' shares.
+constexpr int kPiecesPerThread = 32;
 // Work of a piece of the first run: three packed inputs and three sums.
 constexpr int kWorkPerPoint = 6;
 
@@ -77,66 +79,78 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
   const int per_chunk = std::max(1, kChunkRows / n);
   const std::size_t chunk_rows = static_cast<std::size_t>(per_chunk) * n;
   const int state_blocks = (a.count + kRows - 1) / kRows;
-  // Second run: a block of states on one panel, or on all panels when a run
-  // could not count the pieces.
-  const bool by_panel = static_cast<long>(state_blocks) * panels < 65536;
-  assert(state_blocks < 65536 && static_cast<long>(panels) * per_chunk < 65536);
+  // The pieces of a run: about kPiecesPerThread per thread, each a range of
+  // panels of one group (first run) or of one block of states (second run).
+  const int wanted = kPiecesPerThread * team.size();
+  // Panels per range when `per` pieces share a run: the panels cut into about
+  // wanted / per ranges.
+  auto range_width = [&](int per) {
+    const int ranges = std::clamp(wanted / per, 1, panels);
+    return (panels + ranges - 1) / ranges;
+  };
+  const int panels_1 = range_width(per_chunk), ranges_1 = (panels + panels_1 - 1) / panels_1;
+  const int panels_2 = range_width(state_blocks), ranges_2 = (panels + panels_2 - 1) / panels_2;
+  assert(static_cast<long>(ranges_1) * per_chunk < 65536 && static_cast<long>(ranges_2) * state_blocks < 65536);
 
   t_.resize(static_cast<std::size_t>(a.count) * width);
   y_.resize(panels * chunk_rows * kPanel);
-  work_.resize(static_cast<std::size_t>(panels) * per_chunk * kWorkPerPoint * n * kPanel);
+  work_.resize(static_cast<std::size_t>(ranges_1) * per_chunk * kWorkPerPoint * n * kPanel);
 
   for (int first = 0; first < groups; first += per_chunk) {
     const int count = std::min(per_chunk, groups - first);
 
-    // Y of the chunk: panel p of states t on group `first + h`.
+    // Y of the chunk: panels [p_begin, p_end) of states t on group `first + h`.
     auto y_piece = [&](int piece) {
-      const int p = piece / count, h = piece % count;
+      const int range = piece / count, h = piece % count;
+      const int p_begin = range * panels_1, p_end = std::min(panels, p_begin + panels_1);
       const int k = a.block.kmin + (first + h) / s.G, g = (first + h) % s.G;
+      const int i1 = g / dipole_.nr2(), i2 = g % dipole_.nr2();
       const RowTerms terms = row_terms(f, k);
-      double* w = work_.data() + static_cast<std::size_t>(piece) * kWorkPerPoint * n * kPanel;
-      double* y = y_.data() + (p * chunk_rows + static_cast<std::size_t>(h) * n) * kPanel;
-      const int t0 = p * kPanel, lanes = std::min(kPanel, b.count - t0);
-      // The inputs of block kb's group g, n rows of kPanel states (zeros past the last).
-      auto pack = [&](int kb, double* to) {
-        const double* from = b.vectors.data() + group_offset(b.block, s, kb, g);
-        for (int q = 0; q < n; ++q) {
-          double* row = to + static_cast<std::ptrdiff_t>(q) * kPanel;
-          for (int l = 0; l < lanes; ++l) row[l] = from[(t0 + l) * s.dim_b + q];
-          for (int l = lanes; l < kPanel; ++l) row[l] = 0.0;
-        }
-      };
       const std::size_t block = static_cast<std::size_t>(n) * kPanel;
+      double* w = work_.data() + static_cast<std::size_t>(piece) * kWorkPerPoint * block;
       double *z = w + 3 * block, *d = w + 4 * block, *u = w + 5 * block;
-      if (terms.z) {
-        pack(k, w);
-        contract(n, dipole_.z(k, g / dipole_.nr2(), g % dipole_.nr2()).data(), n, 1, w, z);
-      }
-      if (terms.d) {
-        pack(k - 1, w + block);
-        contract(n, dipole_.x(k - 1, g / dipole_.nr2(), g % dipole_.nr2()).data(), n, 1, w + block, d);
-      }
-      if (terms.u) {
-        pack(k + 1, w + 2 * block);
-        contract(n, dipole_.x(k, g / dipole_.nr2(), g % dipole_.nr2()).data(), 1, n, w + 2 * block, u);
-      }
-      for (std::size_t i = 0; i < block; ++i) {
-        double v = 0.0;
-        bool any = false;
-        if (terms.z) v = terms.A * z[i], any = true;
-        if (terms.d) v = any ? v + terms.down * d[i] : terms.down * d[i], any = true;
-        if (terms.u) v = any ? v + terms.up * u[i] : terms.up * u[i];
-        y[i] = v;
+      for (int p = p_begin; p < p_end; ++p) {
+        const int t0 = p * kPanel, lanes = std::min(kPanel, b.count - t0);
+        // The inputs of block kb's group g, n rows of kPanel states (zeros past the last).
+        auto pack = [&](int kb, double* to) {
+          const double* from = b.vectors.data() + group_offset(b.block, s, kb, g);
+          for (int q = 0; q < n; ++q) {
+            double* row = to + static_cast<std::ptrdiff_t>(q) * kPanel;
+            for (int l = 0; l < lanes; ++l) row[l] = from[(t0 + l) * s.dim_b + q];
+            for (int l = lanes; l < kPanel; ++l) row[l] = 0.0;
+          }
+        };
+        if (terms.z) {
+          pack(k, w);
+          contract(n, dipole_.z(k, i1, i2).data(), n, 1, w, z);
+        }
+        if (terms.d) {
+          pack(k - 1, w + block);
+          contract(n, dipole_.x(k - 1, i1, i2).data(), n, 1, w + block, d);
+        }
+        if (terms.u) {
+          pack(k + 1, w + 2 * block);
+          contract(n, dipole_.x(k, i1, i2).data(), 1, n, w + 2 * block, u);
+        }
+        double* y = y_.data() + (p * chunk_rows + static_cast<std::size_t>(h) * n) * kPanel;
+        for (std::size_t i = 0; i < block; ++i) {
+          double v = 0.0;
+          bool any = false;
+          if (terms.z) v = terms.A * z[i], any = true;
+          if (terms.d) v = any ? v + terms.down * d[i] : terms.down * d[i], any = true;
+          if (terms.u) v = any ? v + terms.up * u[i] : terms.up * u[i];
+          y[i] = v;
+        }
       }
     };
-    team.run(y_piece, panels * count);
+    team.run(y_piece, ranges_1 * count);
 
-    // T continued over the chunk's rows.
+    // T continued over the chunk's rows: a block of states s on a range of panels.
     const std::size_t row0 = static_cast<std::size_t>(first) * n;
     const int rows = count * n;
     auto t_piece = [&](int piece) {
-      const int sb = by_panel ? piece / panels : piece;
-      const int p_begin = by_panel ? piece % panels : 0, p_end = by_panel ? p_begin + 1 : panels;
+      const int sb = piece / ranges_2, range = piece % ranges_2;
+      const int p_begin = range * panels_2, p_end = std::min(panels, p_begin + panels_2);
       const int s0 = sb * kRows, r = std::min(kRows, a.count - s0);
       const double* coef[kRows];
       double* out[kRows];
@@ -149,7 +163,7 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
                                                               kPanel, out);
       }
     };
-    team.run(t_piece, by_panel ? state_blocks * panels : state_blocks);
+    team.run(t_piece, state_blocks * ranges_2);
   }
   for (int i = 0; i < a.count; ++i)
     for (int t = 0; t < b.count; ++t) T[static_cast<std::size_t>(i) * b.count + t] = t_[i * width + t];

@@ -26,11 +26,12 @@
 // compute(): the fast action. Lanes of vectors are independent states t
 // (panels of the widest vector, rovib/register_kernel.h's register blocks);
 // the rows I run in chunks of whole (k, g) groups, each chunk in two team
-// runs: the Y of the chunk (pieces: one panel of states on one group), then
-// its terms added to T (pieces: a block of states s on one panel; a sum
-// continued from the previous chunk is reloaded exactly). No sum is split
-// between pieces, so the result is the same bits for any number of threads,
-// equal bit for bit to compute_plain, the plain loops kept as the reference.
+// runs: the Y of the chunk (pieces: a range of panels of states on one
+// group), then its terms added to T (pieces: a block of states s on a range
+// of panels; a sum continued from the previous chunk is reloaded exactly),
+// the ranges cut for some 32 pieces per thread. No sum is split between
+// pieces, so the result is the same bits for any number of threads, equal bit
+// for bit to compute_plain, the plain loops kept as the reference.
 // Storage: the padded T and the Y of one chunk, and the pieces' work,
 // allocated once per size in the object and reused (nothing allocated in the
 // loops). One compute at a time per object; the team must not run other work.
@@ -38,9 +39,10 @@
 // Cost (flops; dim_a = blocks_a G n, count_b rounded up to whole panels):
 //   2 dim_a count_a count_b  (T)  +  2 n dim_a count_b x (terms per row, <= 3)  (Y)
 // For two J = 20 blocks on the default grid (26 x 26 radial points, 30 angular;
-// dim 4.3e5) with 300 states each: 7.7e10 + 2.3e10, in 1.5 s on one core and
-// 0.25 to 0.3 s on 15 (AVX-512, a shared machine: linelist_bench), where the
-// 2 GB of vectors are read about once.
+// dim 4.3e5) with 300 states each: 7.7e10 + 2.3e10, in 1.4 to 1.5 s on one
+// core and 0.25 to 0.35 s on 15 (AVX-512, a shared machine: linelist_bench),
+// where the 2 GB of vectors are read about once; a generic x86-64 build (SSE2)
+// takes 6.3 s and 0.6 s.
 #include <cstddef>
 #include <span>
 #include <vector>

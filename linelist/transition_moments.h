@@ -8,8 +8,8 @@
 // of that block (rovib/rotational_basis.h): index ((k - kmin) G + g) n + p,
 // g = i nr2 + j the radial pair, p the angular point of block k, G = nr1 nr2.
 // BlockStates holds `count` of them, state s at s dim (dim = (J - kmin + 1) G n).
-// The basis must be the one of the dipole's grid (its radial points, n points
-// per block; the angular points of block k are VibrationalDipole::points(k)).
+// The basis must be the one of the dipole's grid (VibrationalDipole::matches:
+// its radial points, n and angular points). T is in the dipole's unit, debye.
 //
 // The sums, for state s of block a and state t of block b (c_t its vector):
 //   for every row I = (k, g, p) of block a:

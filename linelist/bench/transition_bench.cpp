@@ -2,7 +2,7 @@
 // synthetic vectors: (J, kmin 0) against (J, kmin 1) on a 26 x 26 radial grid
 // with 30 angular points per block (the default grid's sizes; dimensions
 // 425880 and 405600 for J = 20), a few hundred states each, the charge dipole.
-// Prints the sizes, the flops of the stated cost, the time of the fast kernel
+// Prints the sizes, the flops of the stated cost (three terms of Y per row), the time of the fast kernel
 // (best of --repeat runs) for each thread count asked, and, with
 // --plain STATES, the time of the plain loops on that many states of each
 // block (their flops scale with the product of the two counts) and the fast

@@ -40,10 +40,12 @@ Outputs::Outputs(const Options& o) : states_folder_(o.save_states) {
 
 void Outputs::write(problem::Run& run) {
   const problem::Table& table = run.table();
+  // The pictures of one run, moved into place together.
+  std::vector<OutputFile*> pictures;
   if (spectrum_) {
     spectrum_->replace();
     write_spectrum_svg(table, *spectrum_);
-    spectrum_->close();
+    pictures.push_back(spectrum_.get());
   }
   std::vector<double> full;
   for (auto& [n, file] : wavefunctions_) {
@@ -57,13 +59,16 @@ void Outputs::write(problem::Run& run) {
     run.problem().to_full_grid(row.block, run.spectrum().levels[at].vector, full);
     file->replace();
     write_wavefunction_svg(run.problem().half_basis(), row, full, *file);
-    file->close();
+    pictures.push_back(file.get());
   }
+  commit_together(pictures);
   if (!states_folder_.empty()) save_states(states_folder_, run.problem().half_basis(), table, run.spectrum().levels);
+  // The states file and the ladders of a rotational run, together.
+  std::vector<OutputFile*> rotational;
   if (states_) {
     states_->replace();
     output::write_states(state_levels(table), *states_);
-    states_->close();
+    rotational.push_back(states_.get());
   }
   if (ladders_) {
     ladders_->replace();
@@ -71,8 +76,9 @@ void Outputs::write(problem::Run& run) {
         ladder_levels(table),
         "rotational ladders of " + rovib::common_name(table.molecule()) + ", J = " + problem::j_list_text(table.js()),
         *ladders_);
-    ladders_->close();
+    rotational.push_back(ladders_.get());
   }
+  commit_together(rotational);
 }
 
 void Outputs::refuse_missing_levels(const problem::Table& table) const {

@@ -11,8 +11,9 @@
 // among them), and an output that is the standard output or the error stream,
 // are refused (common/file_identity.h).
 // The picture of a level the run does not find is not written (its file is
-// removed if the open created it, else left as it was); the run refuses it
-// once the table and the other pictures are out.
+// left as it was); the run refuses it once the table and the other pictures
+// are out. The pictures of a run are moved into place together, and so are
+// the states file and the ladders (commit_together of common/output_file.h).
 #include <memory>
 #include <string>
 #include <utility>

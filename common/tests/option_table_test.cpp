@@ -137,7 +137,7 @@ TEST(OptionTable, HelpListsEachSectionsOptionsAtTheColumn) {
 }
 
 // The help test's check: an option the help leaves out, and a help line of
-// an option that no longer exists, are both named.
+// an option that no option reads, are both named.
 TEST(OptionTable, HelpFaultsNameWhatTheHelpAndTheTableDisagreeOn) {
   Toy t;
   StandardOptionReader standard(t.standard);

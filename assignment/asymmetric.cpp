@@ -7,7 +7,7 @@
 #include "assignment/hungarian.h"
 #include "common/col_major.h"
 #include "dvr/tql.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::assignment {
 namespace {

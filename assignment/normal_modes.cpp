@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstddef>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::assignment {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "output/format_string.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/solve.h"
 
 namespace wexla::problem {

@@ -10,7 +10,7 @@
 #include "common/option_reader.h"
 #include "lanczos/solver.h"
 #include "output/format_string.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "rovib/well.h"
 
 namespace wexla::problem {

@@ -3,7 +3,7 @@
 #include "assignment/normal_modes.h"
 #include "assignment/projection.h"
 #include "parallel/side_by_side.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/solve.h"
 
 namespace wexla::problem {

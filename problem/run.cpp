@@ -4,7 +4,7 @@
 
 #include "assignment/expectation.h"
 #include "assignment/rotation.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/check_convergence.h"
 #include "problem/checks.h"
 #include "problem/labels.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "rovib/well.h"
 
 namespace wexla::rovib {

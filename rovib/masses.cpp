@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::rovib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "rovib/potential.h"
 
 namespace wexla::rovib {

@@ -8,7 +8,7 @@
 #include "common/option_reader.h"
 #include "output/format_string.h"
 #include "parallel/cores.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/default_grid.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/well.h"

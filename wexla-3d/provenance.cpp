@@ -1,7 +1,7 @@
 #include "wexla-3d/provenance.h"
 
 #include "common/version.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::app3d {
 

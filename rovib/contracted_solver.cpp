@@ -182,14 +182,16 @@ void weigh_g2(const RotationalBasis& basis, const VectorSet& v, VectorSet& w) {
 
 }  // namespace
 
-std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, std::span<const int> ks, double jj,
-                                                double reference, double top, lanczos::Settings settings,
+std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, std::span<const int> ks,
+                                                std::span<const double> jj, double reference, double top,
+                                                lanczos::Settings settings,
                                                 std::vector<lanczos::BlockRun>* runs) {
+  assert(jj.size() == ks.size());
   Constant ground(reference);
   std::vector<std::unique_ptr<ProjectionHamiltonian>> ops;
   std::vector<lanczos::Block> blocks = {{&ground, 1, true}};
   for (std::size_t b = 0; b < ks.size(); ++b) {
-    ops.push_back(std::make_unique<ProjectionHamiltonian>(basis, ks[b], jj));
+    ops.push_back(std::make_unique<ProjectionHamiltonian>(basis, ks[b], jj[b]));
     blocks.push_back({ops.back().get(), static_cast<std::uint64_t>(b + 2), false});
   }
   settings.limit_cm1 = (top - reference) * kAutocm;

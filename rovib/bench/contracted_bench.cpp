@@ -1,17 +1,22 @@
-// The contracted solve of the rotational blocks of one J against the direct
-// Lanczos solve of the same blocks, on the default grid of water.
+// The solvers of the rotational blocks of one J on the default grid of water,
+// side by side: the direct Lanczos recursion on each block (the reference),
+// the recursion on a Chebyshev filter of each block (filtered_solver.h) and
+// the two-step contraction (contracted_solver.h).
 //
-//   rovib_contracted_bench --J N [--limit CM1] [--cut CM1,...] [--threads N]
-//                          [--jj-of J0] [--no-direct] [--levels]
-// For J = N, both parities: the J = 0 ground (the direct solve of the J = 0
-// block, which fixes the limit), then for each cut (above the limit) the
-// contracted solve (step 1 for k = 0 .. N once, shared by both parities; step
-// 2 per parity) and, unless --no-direct, the direct solve of both parity
-// blocks (the program's way: J = 0 as the limit-only block 0). Prints, per
-// cut, the states of step 1 and 2, the times of each part, and the largest
-// difference of the levels from the direct ones with their bounds.
-// --jj-of J0 makes step 1 with the centrifugal term of J0 instead of N (the
-// states of one J serving another; step 2 adds the difference).
+//   rovib_contracted_bench --J N [--limit CM1] [--threads N] [--methods LIST]
+//                          [--degree D] [--gap CM1] [--cut CM1,...]
+//                          [--jj-of J0] [--parity + | -] [--levels]
+// For J = N, both parity blocks (or one with --parity), every level up to
+// --limit (default 10000) cm-1 above the J = 0 ground (the direct solve of
+// the J = 0 block). --methods (default direct,filtered,contracted) picks
+// the solvers. Prints for each: its seconds, Lanczos steps and applications
+// of the block Hamiltonians, levels, the largest bound, and the largest
+// difference from the direct levels (matched in order; a different count is
+// named). --degree and --gap set the filter (8, 1000 cm-1); --cut the
+// contraction's step-1 cuts above the limit (default 4000,8000,12000), with
+// step 1 made once for k = 0 .. N and shared by both parities; --jj-of J0
+// makes step 1 with the centrifugal term of J0 (one step 1 for several J;
+// step 2 adds the difference). --threads 0: every core the process may use.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +32,7 @@
 #include "parallel/thread_team.h"
 #include "potential/bdata.h"
 #include "rovib/contracted_solver.h"
+#include "rovib/filtered_solver.h"
 #include "rovib/masses.h"
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
@@ -44,13 +50,41 @@ std::vector<double> numbers(const std::string& text) {
   return out;
 }
 
+struct Compared {
+  double worst_bound = 0, worst_difference = 0;
+  std::size_t levels = 0, reference_levels = 0;
+};
+
+// levels (ascending) against the direct ones, in order.
+Compared compare(const std::vector<lanczos::Level>& levels, const std::vector<lanczos::Level>* direct) {
+  Compared c;
+  c.levels = levels.size();
+  for (const lanczos::Level& l : levels) c.worst_bound = std::max(c.worst_bound, l.bound);
+  if (direct == nullptr) return c;
+  c.reference_levels = direct->size();
+  for (std::size_t l = 0; l < std::min(levels.size(), direct->size()); ++l)
+    c.worst_difference = std::max(c.worst_difference, std::abs(levels[l].energy - (*direct)[l].energy));
+  return c;
+}
+
+void print_compared(const Compared& c, bool direct) {
+  std::printf("%zu levels, largest bound %.2e cm-1", c.levels, c.worst_bound * kAutocm);
+  if (direct) {
+    std::printf(", largest difference from direct %.2e cm-1", c.worst_difference * kAutocm);
+    if (c.levels != c.reference_levels) std::printf(" (direct has %zu levels)", c.reference_levels);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int J = 3, threads = 1, jj_of = -1;
-  double limit_cm1 = 10000.0;
-  std::vector<double> cuts = {2000.0};
-  bool direct = true, print_levels = false;
+  int J = 3, threads = 1, jj_of = -1, degree = 8, only_parity = 0;
+  double limit_cm1 = 10000.0, gap_cm1 = 1000.0, merge_cm1 = 1e-6, bound_cm1 = 1e-3;
+  std::vector<double> cuts = {4000.0, 8000.0, 12000.0};
+  std::string methods = "direct,filtered,contracted";
+  bool print_levels = false;
+  double kept_mb = 1024.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -58,101 +92,130 @@ int main(int argc, char** argv) {
     else if (a == "--limit") limit_cm1 = std::atof(value().c_str());
     else if (a == "--cut") cuts = numbers(value());
     else if (a == "--threads") threads = std::atoi(value().c_str());
+    else if (a == "--methods") methods = value();
+    else if (a == "--degree") degree = std::atoi(value().c_str());
+    else if (a == "--gap") gap_cm1 = std::atof(value().c_str());
     else if (a == "--jj-of") jj_of = std::atoi(value().c_str());
-    else if (a == "--no-direct") direct = false;
+    else if (a == "--parity") only_parity = value() == "-" ? -1 : 1;
     else if (a == "--levels") print_levels = true;
+    else if (a == "--merge") merge_cm1 = std::atof(value().c_str());
+    else if (a == "--bound") bound_cm1 = std::atof(value().c_str());
+    else if (a == "--kept-mb") kept_mb = std::atof(value().c_str());
     else {
       std::fprintf(stderr, "rovib_contracted_bench: unknown argument %s\n", a.c_str());
       return 2;
     }
   }
   if (threads <= 0) threads = parallel::available_cores();
+  const bool run_direct = methods.find("direct") != std::string::npos;
+  const bool run_filtered = methods.find("filtered") != std::string::npos;
+  const bool run_contracted = methods.find("contracted") != std::string::npos;
   complete_bdata();
   const rovib::Masses water = rovib::Masses::water();
   const rovib::RotationalParameters rp;
-  // Parity flags: p = 1 - J % 2 gives kmin = 0 (J + p odd -> kmin 1).
-  const int p0 = J % 2 == 0 ? 0 : 1, p1 = 1 - p0;
+  // The parity flag p of the block k = 0 .. J (J + p even) and of k = 1 .. J.
+  const int p_all = J % 2, p_odd = 1 - J % 2;
   const rovib::RotationalBasis zero = rovib::rotational_basis(water, rp, 0, 0);
-  const rovib::RotationalBasis b0 = rovib::rotational_basis(water, rp, J, p0);  // k = 0 .. J
-  const rovib::RotationalBasis b1 = rovib::rotational_basis(water, rp, J, p1);  // k = 1 .. J
-  rovib::RotationalHamiltonian h_zero(zero), h0(b0), h1(b1);
+  std::vector<std::unique_ptr<rovib::RotationalBasis>> bases;
+  for (const int p : {p_all, p_odd}) {
+    if (J == 0 && p != 0) continue;
+    auto b = std::make_unique<rovib::RotationalBasis>(rovib::rotational_basis(water, rp, J, p));
+    if (only_parity == 0 || only_parity == b->parity()) bases.push_back(std::move(b));
+  }
+  rovib::RotationalHamiltonian h_zero(zero);
+  std::vector<std::unique_ptr<rovib::RotationalHamiltonian>> ops;
+  for (const auto& b : bases) ops.push_back(std::make_unique<rovib::RotationalHamiltonian>(*b));
 
   lanczos::Settings s;
   s.threads = threads;
   s.page_ahead = threads >= 2;
   s.limit_cm1 = 0.0;
+  s.kept_bytes = static_cast<std::size_t>(kept_mb * 1048576.0);
   Clock::time_point t0 = Clock::now();
   const lanczos::Block ground_blocks[] = {{&h_zero, 1, false}};
-  const lanczos::Spectrum ground = lanczos::solve_spectrum(ground_blocks, s);
-  const double reference = ground.lowest;
+  const double reference = lanczos::solve_spectrum(ground_blocks, s).lowest;
   const double limit = reference + limit_cm1 / kAutocm;
-  std::printf("J = %d, limit %.1f cm-1 above the J = 0 ground %.6f cm-1 (%.3f s), %d threads\n", J, limit_cm1,
-              reference * kAutocm, since(t0), threads);
+  std::printf("J = %d, %zu block(s), limit %.1f cm-1 above the J = 0 ground %.6f cm-1 (%.3f s), %d thread(s)\n", J,
+              bases.size(), limit_cm1, reference * kAutocm, since(t0), threads);
 
-  std::vector<lanczos::Level> direct_levels[2];
-  if (direct) {
+  std::vector<std::vector<lanczos::Level>> direct(bases.size());
+  if (run_direct) {
     s.limit_cm1 = limit_cm1;
-    const lanczos::Block blocks[] = {{&h_zero, 1, true}, {&h0, 2, false}, {&h1, 3, false}};
+    std::vector<lanczos::Block> blocks = {{&h_zero, 1, true}};
+    for (std::size_t b = 0; b < ops.size(); ++b) blocks.push_back({ops[b].get(), b + 2, false});
     t0 = Clock::now();
     const lanczos::Spectrum d = lanczos::solve_spectrum(blocks, s);
     const double seconds = since(t0);
-    for (const lanczos::Level& l : d.levels) direct_levels[l.block - 1].push_back(l);
-    std::printf("direct: %.3f s; levels %zu + %zu; steps %d + %d, applies %d + %d\n", seconds,
-                direct_levels[0].size(), direct_levels[1].size(), d.runs[1].steps, d.runs[2].steps,
-                d.runs[1].matvecs, d.runs[2].matvecs);
+    for (const lanczos::Level& l : d.levels) direct[static_cast<std::size_t>(l.block - 1)].push_back(l);
+    std::printf("direct: %.3f s\n", seconds);
+    for (std::size_t b = 0; b < bases.size(); ++b) {
+      const lanczos::BlockRun& r = d.runs[b + 1];
+      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(), r.steps,
+                  r.matvecs, r.vector_seconds, r.check_seconds);
+      print_compared(compare(direct[b], nullptr), false);
+    }
   }
 
-  parallel::ThreadTeam team(threads);
-  for (const double cut : cuts) {
-    const double top = limit + cut / kAutocm;
-    std::vector<int> ks;
-    for (int k = 0; k <= J; ++k) ks.push_back(k);
-    const double jj = jj_of >= 0 ? jj_of * (jj_of + 1.0) : J * (J + 1.0);
-    lanczos::Settings s1 = s;
-    std::vector<lanczos::BlockRun> runs;
-    t0 = Clock::now();
-    const std::vector<rovib::ProjectionStates> states = rovib::solve_projections(b0, ks, jj, reference, top, s1, &runs);
-    const double step1 = since(t0);
-    int steps = 0, functions = 0;
-    double worst_residual = 0.0;
-    for (const lanczos::BlockRun& r : runs) steps += r.steps;
-    for (const rovib::ProjectionStates& st : states) {
-      functions += st.count();
-      for (const double r : st.residuals) worst_residual = std::max(worst_residual, r);
+  if (run_filtered) {
+    rovib::FilteredSettings fs;
+    fs.degree = degree;
+    fs.gap = gap_cm1 / kAutocm;
+    fs.merge_tol = merge_cm1 / kAutocm;
+    fs.bound_max = bound_cm1 / kAutocm;
+    fs.solver = s;
+    double top = 0.0;
+    std::vector<lanczos::Block> blocks;
+    for (std::size_t b = 0; b < ops.size(); ++b) {
+      top = std::max(top, rovib::rotational_spectrum_top(*bases[b]));
+      blocks.push_back({ops[b].get(), b + 2, false});
     }
-    std::printf("cut %.0f: step 1 %.3f s, %d states (", cut, step1, functions);
-    for (const rovib::ProjectionStates& st : states) std::printf(" %d", st.count());
-    std::printf(" ), %d Lanczos steps, worst state residual %.1e cm-1\n", steps, worst_residual * kAutocm);
-    for (int parity = 0; parity < 2; ++parity) {
-      const rovib::RotationalBasis& b = parity == 0 ? b0 : b1;
-      const std::span<const rovib::ProjectionStates> mine =
-          std::span<const rovib::ProjectionStates>(states).subspan(static_cast<std::size_t>(b.kmin()));
+    t0 = Clock::now();
+    const rovib::FilteredSpectrum f = rovib::solve_filtered(blocks, reference, limit, top, fs);
+    const double seconds = since(t0);
+    std::printf("filtered (degree %d, gap %.0f cm-1, spectrum below %.3f hartree): %.3f s, of it bounds %.3f s\n",
+                degree, gap_cm1, top, seconds, f.bound_seconds);
+    std::vector<std::vector<lanczos::Level>> mine(bases.size());
+    for (const lanczos::Level& l : f.levels) mine[static_cast<std::size_t>(l.block)].push_back(l);
+    for (std::size_t b = 0; b < bases.size(); ++b) {
+      const lanczos::BlockRun& r = f.runs[b];
+      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(), r.steps,
+                  r.matvecs * degree, r.vector_seconds, r.check_seconds);
+      print_compared(compare(mine[b], run_direct ? &direct[b] : nullptr), run_direct);
+      if (print_levels)
+        for (std::size_t l = 0; l < mine[b].size(); ++l)
+          std::printf("    %4zu %14.6f %9.2e\n", l, (mine[b][l].energy - reference) * kAutocm,
+                      mine[b][l].bound * kAutocm);
+    }
+  }
+
+  if (run_contracted) {
+    parallel::ThreadTeam team(threads);
+    const rovib::RotationalBasis& full = *bases.front();  // step 1 on the basis holding the most k
+    std::vector<int> ks;
+    for (int k = full.kmin(); k <= J; ++k) ks.push_back(k);
+    const std::vector<double> jj(ks.size(), jj_of >= 0 ? jj_of * (jj_of + 1.0) : J * (J + 1.0));
+    for (const double cut : cuts) {
+      const double top = limit + cut / kAutocm;
+      std::vector<lanczos::BlockRun> runs;
       t0 = Clock::now();
-      const rovib::ContractedLevels c = rovib::contracted_levels(b, mine, limit, top, parity, team);
-      const double step2 = since(t0);
-      double worst_bound = 0.0;
-      for (const lanczos::Level& l : c.levels) worst_bound = std::max(worst_bound, l.bound);
-      std::printf("  kmin %d: N %d, %zu levels, %.3f s (matrix %.3f, eigen %.3f, vectors %.3f, bounds %.3f); worst "
-                  "bound %.2e cm-1",
-                  b.kmin(), c.states, c.levels.size(), step2, c.seconds_matrix, c.seconds_eigen, c.seconds_vectors,
-                  c.seconds_bounds, worst_bound * kAutocm);
-      if (direct) {
-        const std::vector<lanczos::Level>& d = direct_levels[parity];
-        double worst = 0.0;
-        const std::size_t n = std::min(d.size(), c.levels.size());
-        for (std::size_t l = 0; l < n; ++l) worst = std::max(worst, std::abs(d[l].energy - c.levels[l].energy));
-        std::printf("; largest difference from direct %.2e cm-1 over %zu levels%s", worst * kAutocm, n,
-                    d.size() != c.levels.size() ? " (COUNTS DIFFER)" : "");
-      }
-      std::printf("\n");
-      if (print_levels) {
-        for (std::size_t l = 0; l < c.levels.size(); ++l) {
-          std::printf("    %4zu %14.6f %9.2e", l, (c.levels[l].energy - reference) * kAutocm, c.levels[l].bound * kAutocm);
-          if (direct && l < direct_levels[parity].size())
-            std::printf("  direct %14.6f %9.2e", (direct_levels[parity][l].energy - reference) * kAutocm,
-                        direct_levels[parity][l].bound * kAutocm);
-          std::printf("\n");
-        }
+      const std::vector<rovib::ProjectionStates> states =
+          rovib::solve_projections(full, ks, jj, reference, top, s, &runs);
+      const double step1 = since(t0);
+      int steps = 0, functions = 0;
+      for (const lanczos::BlockRun& r : runs) steps += r.steps;
+      for (const rovib::ProjectionStates& st : states) functions += st.count();
+      std::printf("contracted, cut %.0f cm-1: step 1 %.3f s, %d states, %d Lanczos steps\n", cut, step1, functions,
+                  steps);
+      for (std::size_t b = 0; b < bases.size(); ++b) {
+        const rovib::RotationalBasis& basis = *bases[b];
+        const auto mine = std::span<const rovib::ProjectionStates>(states).subspan(
+            static_cast<std::size_t>(basis.kmin() - full.kmin()));
+        t0 = Clock::now();
+        const rovib::ContractedLevels c =
+            rovib::contracted_levels(basis, mine, limit, top, static_cast<int>(b), team);
+        std::printf("  parity %+d: N %d, %.3f s (matrix %.3f, eigen %.3f, vectors %.3f, bounds %.3f); ", basis.parity(),
+                    c.states, since(t0), c.seconds_matrix, c.seconds_eigen, c.seconds_vectors, c.seconds_bounds);
+        print_compared(compare(c.levels, run_direct ? &direct[b] : nullptr), run_direct);
       }
     }
   }

@@ -1,0 +1,158 @@
+#include "rovib/filtered_solver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "parallel/fixed_sum.h"
+#include "parallel/thread_team.h"
+#include "potential/bdata.h"
+#include "rovib/chebyshev_filter.h"
+
+// The sums' chunk lambdas return SumLanes by value, inline in this file only
+// (fixed_sum.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace wexla::rovib {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The limit-only block 0 of the solve: the 1 x 1 operator `value`.
+class Constant final : public lanczos::BlockOperator {
+public:
+  explicit Constant(double value) : value_(value) {}
+  int dim() const override { return 1; }
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam&) override {
+    out[0] = value_ * in[0];
+  }
+  double flops() const override { return 1.0; }
+
+private:
+  double value_;
+};
+
+// sum u v and sum (w - e v)^2 in the fixed partition.
+double dot(std::span<const double> u, std::span<const double> v, parallel::ThreadTeam& team,
+           std::vector<double>& sums) {
+  sums.resize(parallel::chunk_count(u.size()));
+  return parallel::fixed_sum(team, u.size(), sums, [&](std::size_t begin, std::size_t end) {
+    return parallel::chunk_sum(
+        begin, end, [&](std::size_t i) { return parallel::load_lanes(u.data() + i) * parallel::load_lanes(v.data() + i); },
+        [&](std::size_t i) { return u[i] * v[i]; });
+  });
+}
+
+double residual_squares(std::span<const double> w, std::span<const double> v, double e, parallel::ThreadTeam& team,
+                        std::vector<double>& sums) {
+  sums.resize(parallel::chunk_count(w.size()));
+  const parallel::SumLanes ev = parallel::splat(e);
+  return parallel::fixed_sum(team, w.size(), sums, [&](std::size_t begin, std::size_t end) {
+    return parallel::chunk_sum(
+        begin, end,
+        [&](std::size_t i) {
+          const parallel::SumLanes t = parallel::load_lanes(w.data() + i) - ev * parallel::load_lanes(v.data() + i);
+          return t * t;
+        },
+        [&](std::size_t i) {
+          const double t = w[i] - e * v[i];
+          return t * t;
+        });
+  });
+}
+
+}  // namespace
+
+FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double reference, double limit, double top,
+                                const FilteredSettings& settings) {
+  const double a = limit + settings.gap;
+  assert(reference <= limit && a < top && settings.degree >= 1);
+  std::vector<std::unique_ptr<ChebyshevFilter>> filters;
+  for (const lanczos::Block& b : blocks)
+    filters.push_back(std::make_unique<ChebyshevFilter>(*b.op, settings.degree, a, top));
+  const ChebyshevFilter& q = *filters.front();
+  Constant ground(q.value(reference));
+  std::vector<lanczos::Block> filtered = {{&ground, 0, true}};
+  for (std::size_t b = 0; b < blocks.size(); ++b) filtered.push_back({filters[b].get(), blocks[b].seed, blocks[b].limit_only});
+
+  const double q_limit = q.value(limit), slope = q.slope_at_a();
+  lanczos::Settings s = settings.solver;
+  s.limit_cm1 = (q_limit - q.value(reference)) * kAutocm;
+  s.bound_max_cm1 = settings.bound_max * slope * kAutocm;
+  s.merge_tol_cm1 = settings.merge_tol * slope * kAutocm;
+  s.margin_cm1 = (q.value(std::min(limit + settings.margin, a)) - q_limit) * kAutocm;
+  s.vectors = true;
+  lanczos::Spectrum spectrum = lanczos::solve_spectrum(filtered, s);
+
+  FilteredSpectrum out;
+  out.limit = limit;
+  for (std::size_t b = 1; b < spectrum.runs.size(); ++b) {
+    lanczos::BlockRun run = spectrum.runs[b];
+    run.block = static_cast<int>(b) - 1;
+    out.runs.push_back(run);
+  }
+  const Clock::time_point t0 = Clock::now();
+  parallel::ThreadTeam team(std::max(1, s.threads));
+  std::vector<double> hy, sums;
+  for (lanczos::Level& level : spectrum.levels) {
+    level.block -= 1;
+    lanczos::BlockOperator& h = *blocks[static_cast<std::size_t>(level.block)].op;
+    hy.resize(level.vector.size());
+    h.apply(level.vector, hy, team);
+    level.energy = dot(level.vector, hy, team, sums);
+    level.bound = std::sqrt(residual_squares(hy, level.vector, level.energy, team, sums));
+    out.levels.push_back(std::move(level));
+  }
+  std::stable_sort(out.levels.begin(), out.levels.end(), [](const lanczos::Level& x, const lanczos::Level& y) {
+    return x.energy < y.energy || (x.energy == y.energy && x.block < y.block);
+  });
+  out.bound_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return out;
+}
+
+double rotational_spectrum_top(const RotationalBasis& basis) {
+  const int nr1 = basis.nr1(), nr2 = basis.nr2(), n = basis.n(), J = basis.J();
+  const auto t1 = basis.t1(), t2 = basis.t2(), g1 = basis.g1(), g2 = basis.g2();
+  const AngularBlocks& angular = basis.angular();
+  // Row sums of |T1|, |T2| off the diagonal, and of the angular matrices.
+  std::vector<double> r1(static_cast<std::size_t>(nr1)), r2(static_cast<std::size_t>(nr2));
+  for (int i = 0; i < nr1; ++i)
+    for (int ip = 0; ip < nr1; ++ip)
+      if (ip != i) r1[static_cast<std::size_t>(i)] += std::abs(t1[i + static_cast<std::size_t>(nr1) * ip]);
+  for (int j = 0; j < nr2; ++j)
+    for (int jp = 0; jp < nr2; ++jp)
+      if (jp != j) r2[static_cast<std::size_t>(j)] += std::abs(t2[j + static_cast<std::size_t>(nr2) * jp]);
+  double top = -HUGE_VAL;
+  std::vector<double> rt(static_cast<std::size_t>(n)), rc(static_cast<std::size_t>(n));
+  for (int k = basis.kmin(); k <= J; ++k) {
+    const auto t = angular.t(k);
+    for (int a = 0; a < n; ++a) {
+      double off = 0.0, coupling = 0.0;
+      for (int ap = 0; ap < n; ++ap) {
+        if (ap != a) off += std::abs(t[a + static_cast<std::size_t>(n) * ap]);
+        if (k > basis.kmin()) coupling += std::abs(angular.up(k - 1)[a + static_cast<std::size_t>(n) * ap]);
+        if (k < J) coupling += std::abs(angular.down(k + 1)[a + static_cast<std::size_t>(n) * ap]);
+      }
+      rt[static_cast<std::size_t>(a)] = off;
+      rc[static_cast<std::size_t>(a)] = coupling;
+    }
+    const double rot = static_cast<double>(J * (J + 1) - 2 * k * k);
+    const auto v = basis.v(k);
+    for (int i = 0; i < nr1; ++i)
+      for (int j = 0; j < nr2; ++j)
+        for (int a = 0; a < n; ++a) {
+          const double g = g1[i] + g2[j];
+          const double diagonal = t1[i + static_cast<std::size_t>(nr1) * i] + t2[j + static_cast<std::size_t>(nr2) * j] +
+                                  g * t[a + static_cast<std::size_t>(n) * a] +
+                                  v[(static_cast<std::size_t>(i) * nr2 + j) * n + a] + g2[j] * rot;
+          const double row = diagonal + r1[static_cast<std::size_t>(i)] + r2[static_cast<std::size_t>(j)] +
+                             g * rt[static_cast<std::size_t>(a)] + g2[j] * rc[static_cast<std::size_t>(a)];
+          top = std::max(top, row);
+        }
+  }
+  return top + 1e-9 * std::abs(top);
+}
+
+}  // namespace wexla::rovib

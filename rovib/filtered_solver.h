@@ -1,0 +1,81 @@
+#pragma once
+// The levels of a list of blocks up to an absolute limit by the Lanczos
+// solver (lanczos/solver.h) on a Chebyshev filter of each block's
+// Hamiltonian (chebyshev_filter.h), then each level's energy and bound from
+// the Hamiltonian itself.
+//
+// The filter. Degree d, damped interval [a, b] with a = limit + gap and b an
+// upper bound of every block's spectrum (rotational_spectrum_top for a
+// rotational block), the same q for every block. The solver sees the values
+// of q: its block 0 is a limit-only 1 x 1 operator of value q(reference), its
+// limit q(limit) (q is monotonic below a: the levels it reports are those of
+// the blocks below the limit). Its tolerances are those of the settings
+// carried over to q:
+//   bound_max q'(a): a component of a Ritz vector on an eigenvalue of H below
+//     a moves q by at least q'(a) times what it moves H, so a Ritz pair of
+//     q(H) with that residual has a residual under H of about bound_max or
+//     less where the components on the damped eigenvalues (above a, which
+//     the recursion on q(H) suppresses) are small: the bound reported is the
+//     one computed under H, whatever it is;
+//   merge_tol q'(a): levels of H that far apart are that far apart in q;
+//   the margin: q(min(limit + margin, a)) - q(limit).
+// Its other settings (steps, checks, threads, kept vectors) are used as given.
+//
+// The levels. For each level's normalised vector y: E = y^T H y and the
+// bound ||H y - E y|| (each sum in the fixed partition of
+// parallel/fixed_sum.h; one application of H per level, on a team of the
+// settings' threads), so that energies and bounds are those of H with the
+// meaning of the direct method's (an eigenvalue of H lies within the bound
+// of E); the levels in ascending E (the lower block first on a tie). The
+// same bits for any thread count.
+//
+// Cost: d applications of H per Lanczos step (about as many as the plain
+// recursion on H needs, the steps fewer by a factor of about d), the solver's
+// Ritz vectors and checks for those fewer steps, one application per level.
+#include <span>
+#include <vector>
+
+#include "lanczos/solver.h"
+#include "potential/bdata.h"
+#include "rovib/rotational_basis.h"
+
+namespace wexla::rovib {
+
+struct FilteredSettings {
+  int degree = 8;
+  double gap = 1000.0 / kAutocm;     // hartree: the damped interval starts this far above the limit
+  double bound_max = 1e-3 / kAutocm;  // hartree: the residual under H aimed at
+  double merge_tol = 1e-6 / kAutocm;  // hartree
+  double margin = 500.0 / kAutocm;    // hartree: Ritz values examined above the limit
+  // Steps, checks, threads, kept vectors, page_ahead; limit_cm1, bound_max_cm1,
+  // merge_tol_cm1, margin_cm1 and vectors are set from the above.
+  lanczos::Settings solver;
+};
+
+struct FilteredSpectrum {
+  std::vector<lanczos::Level> levels;  // ascending energy; energy and bound of H, copies as the solver merged them
+  std::vector<lanczos::BlockRun> runs;  // one per block of the list; a step is d applications of H
+  double limit = 0;                     // hartree
+  double bound_seconds = 0;             // of the energies and bounds under H
+  bool converged() const {
+    for (const lanczos::BlockRun& r : runs)
+      if (!r.converged) return false;
+    return true;
+  }
+};
+
+// The blocks of `blocks` (their operators the Hamiltonians; op, seed and
+// limit_only as lanczos::Block; the index of a level's block is its place
+// in the list) below `limit`, `top` an upper bound of every block's spectrum,
+// `reference` <= limit < top - gap. A limit-only block takes part in the
+// solve and reports nothing.
+FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double reference, double limit, double top,
+                                const FilteredSettings& settings);
+
+// An upper bound of the spectrum of the rotational Hamiltonian of `basis`
+// (rotational_hamiltonian.h): the largest row sum of the diagonal element and
+// the magnitudes of the others (Gershgorin), raised by 1e-9 of itself to
+// cover its rounding. Cost: about (nr1 + nr2 + 3 n) flops per grid point.
+double rotational_spectrum_top(const RotationalBasis& basis);
+
+}  // namespace wexla::rovib

@@ -25,6 +25,9 @@ public:
   }
   // Flushes and closes; a short file is reported, never left silently.
   void close() { file_.close(); }
+  // The file, to be closed together with others (commit_together of
+  // common/output_file.h).
+  OutputFile& file() { return file_; }
 
 private:
   OutputFile file_;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/partial_files.h"
+
 namespace wexla {
 
 void stop(std::string_view message) { throw Fatal("STOP " + std::string(message), kStopStatus); }
@@ -33,6 +35,7 @@ void hold_closed_output(int fd) {
 
 int run_program(std::string_view program, const std::function<int()>& body) {
   std::signal(SIGXFSZ, SIG_IGN);
+  remove_partial_files_on_signals();
   hold_closed_output(STDOUT_FILENO);
   hold_closed_output(STDERR_FILENO);
   try {

@@ -49,7 +49,9 @@ inline constexpr int kIncompleteStatus = 3;
 // returns the Fatal's status. The single catch site of each program's main.
 // Before `body` it ignores SIGXFSZ, so that a write past a file size limit
 // fails with EFBIG and is reported naming the file, like a full disk, instead
-// of killing the process with a file cut short and no message. A closed
+// of killing the process with a file cut short and no message. It makes
+// SIGHUP, SIGINT, SIGTERM, SIGPIPE and SIGXCPU remove the run's partial files
+// before they end the process (common/partial_files.h). A closed
 // standard output or error stream is held by a read-only /dev/null, so that
 // writes to it still fail but no output file opened later lands on its number
 // (where the messages would overwrite it).

@@ -17,18 +17,18 @@ namespace fs = std::filesystem;
 // Symbolic links followed at most this often, as the system does.
 constexpr int kMaxLinks = 40;
 
-// The name a path would create: dangling symbolic links followed.
-fs::path created_name(fs::path p) {
+}  // namespace
+
+std::string final_link_target(const std::string& path) {
+  fs::path p(path);
   std::error_code ec;
   for (int i = 0; i < kMaxLinks && fs::is_symlink(fs::symlink_status(p, ec)); ++i) {
     const fs::path target = fs::read_symlink(p, ec);
     if (ec) break;
     p = target.is_absolute() ? target : p.parent_path() / target;
   }
-  return p;
+  return p.string();
 }
-
-}  // namespace
 
 FileIdentity FileIdentity::of_path(const std::string& path) {
   FileIdentity id;
@@ -40,7 +40,7 @@ FileIdentity FileIdentity::of_path(const std::string& path) {
     id.ino_ = st.st_ino;
     return id;
   }
-  const fs::path name = created_name(fs::path(path));
+  const fs::path name(final_link_target(path));
   std::error_code ec;
   fs::path folder = name.parent_path().empty() ? fs::path(".") : name.parent_path();
   const fs::path canonical = fs::canonical(folder, ec);

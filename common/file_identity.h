@@ -46,6 +46,12 @@ struct NamedOutput {
   std::string path;
 };
 
+// The name a file written through `path` lands on: `path` itself, or, when
+// its last component is a symbolic link, the name the links lead to (at most
+// 40 of them, each relative target taken in its link's folder; the folders
+// on the way are left as written, for the system to resolve).
+std::string final_link_target(const std::string& path);
+
 // Refuses through io_error("command line", ...) (status 2) two outputs that
 // are one file, naming both options and paths, and an output that is the
 // standard output or the error stream, where the program's text goes.

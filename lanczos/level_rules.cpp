@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "levels/copy_rule.h"
-#include "potential/bdata.h"
 #include "tridiagonal/sturm.h"
 
 namespace wexla::lanczos {
@@ -32,7 +31,8 @@ double tridiagonal_norm(std::span<const double> alpha, std::span<const double> b
 
 LevelRules rules_for(const LevelRules& fixed, double norm) {
   const double rounding = std::numeric_limits<double>::epsilon() * norm;
-  return {std::fmax(fixed.bound_max, kBoundRounding * rounding), std::fmax(fixed.merge_tol, kMergeRounding * rounding)};
+  return {std::fmax(fixed.bound_max, kBoundRounding * rounding), std::fmax(fixed.merge_tol, kMergeRounding * rounding),
+          fixed.rule_scale};
 }
 
 double lowest_ritz_value(std::span<const double> alpha, std::span<const double> beta, int k) {
@@ -51,16 +51,17 @@ void ritz_values_below(std::span<const double> alpha, std::span<const double> be
 }
 
 LevelCheck find_levels(std::span<const RitzValue> values, double limit, const LevelRules& rules) {
-  // The rule decides in cm-1: the distances between copies are taken between
-  // the converted values.
-  std::vector<levels::Value> cm1(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) cm1[i] = {values[i].value * kAutocm, values[i].bound * kAutocm};
-  const levels::Rules rules_cm1{rules.bound_max * kAutocm, rules.merge_tol * kAutocm};
+  // The rule decides on the scaled values: the distances between copies are
+  // taken between them.
+  const double scale = rules.rule_scale;
+  std::vector<levels::Value> scaled(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) scaled[i] = {values[i].value * scale, values[i].bound * scale};
+  const levels::Rules scaled_rules{rules.bound_max * scale, rules.merge_tol * scale};
   // Every level: rule (a) may need one above the limit.
-  const levels::Merged merged = levels::merge_copies(cm1, rules_cm1);
+  const levels::Merged merged = levels::merge_copies(scaled, scaled_rules);
 
   LevelCheck check;
-  std::vector<double> all;  // every level's energy, hartree, ascending
+  std::vector<double> all;  // every level's energy, ascending
   all.reserve(merged.levels.size());
   for (const levels::Level& lv : merged.levels) {
     const RitzValue& rep = values[static_cast<std::size_t>(lv.representative)];
@@ -69,7 +70,7 @@ LevelCheck find_levels(std::span<const RitzValue> values, double limit, const Le
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const RitzValue& v = values[i];
-    if (levels::converged(cm1[i], rules_cm1) || !(v.value - v.bound < limit)) continue;
+    if (levels::converged(scaled[i], scaled_rules) || !(v.value - v.bound < limit)) continue;
     ++check.unconverged;
     bool explained = false;
     for (const double e : all) {

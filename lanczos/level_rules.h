@@ -13,8 +13,11 @@
 // by the copy rule: taken in order of increasing bound, each joins the level of
 // the nearest earlier representative within merge_tol + bound_i + bound_rep, or
 // starts a level; a level's energy and bound are its representative's. The
-// rule decides on the values and bounds converted to cm-1, the unit of the
-// solver's settings. Unconverged values are not levels.
+// rule decides on the values, bounds and tolerances multiplied by
+// LevelRules::rule_scale (1: as they are): a program that prints its levels in
+// another unit, and applies the same rule to values in that unit elsewhere,
+// gives the factor, so that the rule's decisions are those it makes on the
+// printed unit's numbers, rounding included. Unconverged values are not levels.
 //
 // Complete check ("none missing, none spurious"). The rounding-error analysis
 // of the plain recursion places an eigenvalue of H within about bound_i of
@@ -39,7 +42,7 @@
 // ||T_k|| where that is larger (kBoundRounding for bound_max, kMergeRounding
 // for merge_tol): on the system's energies (||T_k|| of a few hartree) the
 // fixed values are larger by six orders of magnitude and decide alone; on
-// energies of 1e8 hartree or shifted by 1e12 cm-1 the rounding does, so that
+// energies of 1e8 hartree or shifted by about 5e6 hartree the rounding does, so that
 // copies still merge (never more levels than the block has functions) and the
 // lowest level is still within merge_tol of the limit 0 above it.
 #include <span>
@@ -47,9 +50,11 @@
 
 namespace wexla::lanczos {
 
+// Energies in the operator's unit, as every energy below.
 struct LevelRules {
-  double bound_max = 0;  // hartree
-  double merge_tol = 0;  // hartree
+  double bound_max = 0;
+  double merge_tol = 0;
+  double rule_scale = 1.0;  // the copy rule decides on the values times this (> 0)
 };
 
 // Multiples of eps ||T_k|| below which no distance between copies of one
@@ -64,17 +69,18 @@ inline constexpr double kMergeRounding = 512.0;
 double tridiagonal_norm(std::span<const double> alpha, std::span<const double> beta, int k);
 
 // The rules of a check of a matrix of norm `norm`: `fixed` where its values
-// are the larger, else kBoundRounding eps norm and kMergeRounding eps norm.
+// are the larger, else kBoundRounding eps norm and kMergeRounding eps norm;
+// the rule_scale of `fixed`.
 LevelRules rules_for(const LevelRules& fixed, double norm);
 
 struct RitzValue {
-  double value = 0;  // hartree
-  double bound = 0;  // |beta_k s(k)|, hartree
+  double value = 0;
+  double bound = 0;  // |beta_k s(k)|
 };
 
 struct FoundLevel {
-  double energy = 0;  // hartree, the representative's
-  double bound = 0;   // hartree
+  double energy = 0;  // the representative's
+  double bound = 0;
   int copies = 0;
   int representative = 0;  // index into the Ritz values passed in
 };

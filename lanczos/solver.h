@@ -3,39 +3,32 @@
 // Hamiltonian) by the plain Lanczos recursion. The blocks are known by their
 // index in the list; naming them is the caller's.
 //
-// The limit. Block 0 is the reference: limit = lowest + limit_cm1, the lowest
-// being the smallest Ritz value of block 0 at its last check. Levels up to the
-// limit (within the merge tolerance, level_rules.h) are reported, of block 0
-// and of every other block (limit_cm1 = 0 gives the lowest level). The result
-// is that of this order of work: block 0 first, then each other block with the
-// limit fixed by block 0. A block may be "limit only": it runs as any other
-// (block 0 fixes the limit that way) but reports no level and no vector.
+// Units. Every energy, of the settings as of the results, is in the unit of
+// the operators (hartree for the system's Hamiltonians): the solver converts
+// none. A program that reads and prints another unit converts at its edge.
 //
-// Blocks side by side. The solver shares out settings.threads among slots,
-// each a thread team (plan_slots): the first slot runs on the calling thread,
-// each other on a thread of its own. Slot s runs block s of the order of
-// plan_slots first (block 0 on the first slot), then the next block of that
-// order that no slot has taken, one after the other. A
-// block started while block 0 is still running steps on while block 0's limit
-// is provisional (its lowest Ritz value so far): its checks, at the same
-// steps, wait for block 0's final limit and are then made in order, so it
-// stops at the check it would have stopped at with the final limit, and its
-// levels, bounds, step counts and vectors are those of the order above, bit
-// for bit. Meanwhile it steps on (those applications, wasted when it turns out
-// to have been done, are counted in BlockRun::ahead) until a check with the
-// provisional limit is complete: there it waits for the final limit; the checks
-// that waited are then made side by side on a team of their own and decided in
-// order. A slot with a thread for its checks (plan_slots) makes them on it while
-// the recursion steps on, at most to the next check step (a check reads T_k
-// only, which later steps leave alone); the block still stops at the same
-// check. Every sum of the recursion and of the Ritz vectors has an order that
-// depends on the block's dimension alone, so which slot, team or thread runs a
-// block changes no bit.
+// The limit. Block 0 is the reference: limit = lowest + settings.limit, the
+// lowest being the smallest Ritz value of block 0 at its last check. Levels up
+// to the limit (within the merge tolerance, level_rules.h) are reported, of
+// block 0 and of every other block (settings.limit = 0 gives the lowest
+// level). The result is that of this order of work: block 0 first, then each
+// other block with the limit fixed by block 0. A block may be "limit only": it
+// runs as any other (block 0 fixes the limit that way) but reports no level
+// and no vector.
+//
+// Blocks side by side. The solver shares out settings.threads among slots of
+// thread teams that take the blocks in an order, block 0 first (schedule.h).
+// A block started while block 0 is still running steps on while block 0's
+// limit is provisional; its checks wait for the final limit and are then made
+// in order, so that its levels, bounds, step counts and vectors are those of
+// the order of work above, bit for bit (block_solver.h). Every sum of the
+// recursion and of the Ritz vectors has an order that depends on the block's
+// dimension alone, so which slot, team or thread runs a block changes no bit.
 //
 // Each block runs the three-term recursion (recursion.h) from its own start
 // vector (start_vector.h, the block's seed) and checks its tridiagonal matrix
 // T_k at the steps of next_check and at the cap (level_rules.h):
-//   - the Ritz values of T_k up to margin_cm1 above the limit, by Sturm
+//   - the Ritz values of T_k up to `margin` above the limit, by Sturm
 //     bisection, with their residual bounds |beta_k s_i(k)| (s_i by inverse
 //     iteration, ritz.h);
 //   - converged values (bound <= bound_max) merged into levels, copies counted;
@@ -86,18 +79,21 @@ struct Block {
   bool limit_only = false;  // no levels, no vectors reported
 };
 
+// The energies in the operators' unit; their defaults are those of a
+// molecule's vibrational levels in hartree.
 struct Settings {
-  double limit_cm1 = 12000.0;                     // report levels up to this above the lowest, cm-1
+  double limit = 0.0;                             // report levels up to this above the lowest (0: the lowest)
   int max_steps = 20000;                          // step cap per block
-  double bound_max_cm1 = 1e-3;                    // a Ritz value is converged when its bound is <= this, cm-1
+  double bound_max = 5e-9;                        // a Ritz value is converged when its bound is <= this
   int check_every = 50;                           // steps between checks, at least
   double check_growth = 0.1;                      // and at least this fraction of the steps done (see next_check)
-  double merge_tol_cm1 = 1e-4;                    // copies closer than this (plus their bounds) are one level, cm-1
-  double margin_cm1 = 500.0;                      // Ritz values up to this above the limit are examined, cm-1
+  double merge_tol = 5e-10;                       // copies closer than this (plus their bounds) are one level
+  double margin = 2.5e-3;                         // Ritz values up to this above the limit are examined
+  double rule_scale = 1.0;                        // the copy rule decides on the values times this (level_rules.h)
   bool vectors = true;                            // compute the eigenvectors
   std::size_t kept_bytes = std::size_t{1} << 30;  // the kept Lanczos vectors of all blocks together (0: always a
                                                   // second pass)
-  int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (plan_slots)
+  int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (schedule.h)
   // A helper thread per running block brings the pages of its kept vectors
   // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
   bool page_ahead = false;
@@ -105,8 +101,8 @@ struct Settings {
 
 struct Level {
   int block = 0;               // index into the list
-  double energy = 0;           // hartree
-  double bound = 0;            // residual bound, hartree
+  double energy = 0;           // in the operators' unit, as every energy here
+  double bound = 0;            // residual bound
   int copies = 0;              // converged Ritz values merged into this level
   std::vector<double> vector;  // normalised block vector (empty when not asked for)
 };
@@ -133,8 +129,8 @@ struct BlockRun {
 struct Spectrum {
   std::vector<Level> levels;   // ascending energy (the lower block index first on a tie), reported blocks
   std::vector<BlockRun> runs;  // one per block, in the order of the list
-  double lowest = 0;           // energy of the lowest level of block 0, hartree
-  double limit = 0;            // lowest Ritz value of block 0 + limit_cm1, hartree
+  double lowest = 0;           // energy of the lowest level of block 0
+  double limit = 0;            // lowest Ritz value of block 0 + settings.limit
   bool converged() const {
     for (const BlockRun& r : runs)
       if (!r.converged) return false;
@@ -155,33 +151,10 @@ struct Progress {
 // at the price of at most a fraction check_growth of extra steps.
 int next_check(int k, const Settings& settings);
 
-// The slots of a solve and the order in which they take the blocks.
-// Threads: settings.threads are shared out over min(blocks, threads) slots:
-// one thread each, the rest by weight, block 0's slot (its first block)
-// weighing two and every other one, for block 0 fixes the limit that the last
-// checks of all the others wait for; whole threads, the remainder to the first
-// slots. No slot gets more than it can use, a team of the largest its block
-// can use plus a thread for the checks (with threads to spare every block has
-// a slot of its own); what a slot cannot use goes to the others by their
-// weights. A slot with a share of two or more gives one thread to its
-// blocks' checks, which then run while the recursion steps on (first_pass in
-// solver.cpp), and the rest to its team; a share of one runs the checks
-// between the steps. A block's apply is worth about one thread per
-// kFlopsPerThread flops (BlockOperator::flops), at least one. Order: block
-// 0, then the others by decreasing flops x dim (the longest first, so that
-// the last to end is short), the lower index first on a tie. Empty blocks
-// take no slot.
-inline constexpr double kFlopsPerThread = 1.0e6;
-struct SlotPlan {
-  std::vector<int> teams;     // threads of each slot's team
-  std::vector<bool> checker;  // whether the slot's checks have a thread of their own
-  std::vector<int> order;     // block indices
-};
-SlotPlan plan_slots(std::span<const Block> blocks, const Settings& settings);
-
 // The blocks. Preconditions: blocks[0].op->dim() >= 1, every other dim() >= 0
-// (an empty block reports nothing and counts as converged), limit_cm1 >= 0,
-// max_steps >= 1, check_every >= 1, bound_max_cm1 > 0, threads >= 1.
+// (an empty block reports nothing and counts as converged), limit >= 0,
+// max_steps >= 1, check_every >= 1, bound_max > 0, merge_tol >= 0, margin >= 0,
+// rule_scale > 0, threads >= 1.
 // `progress` (if set) is called after every check and at the end of each
 // pass, one call at a time.
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,

@@ -29,7 +29,7 @@
 //
 // Peak: the vectors of every block (the result) plus the working storage
 // (recursion + checks + kept + ritz) of the `at_once` blocks with the most,
-// as if they all ran at the same time (plan_slots gives the count of slots).
+// as if they all ran at the same time (plan_slots of schedule.h gives the count of slots).
 // With one slot the kept storage serves the next block: the largest kept
 // part and the largest rest are added then. A run's resident memory stays
 // below 1.05 times the peak stated, and one slot's within 5 % of it (tested);

@@ -1,5 +1,6 @@
 #include "rovib/angular_blocks.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "angular/angheg.h"
@@ -42,6 +43,25 @@ AngularBlocks angheg_blocks(int J, int p, int n) {
     }
   }
   return blocks;
+}
+
+AngularBlocks angular_blocks(const ProjectionBases& bases, int J, int p) {
+  assert(J >= 0 && J <= bases.kmax());
+  const int n = bases.n();
+  AngularBlocks blocks(J, p, n);
+  for (int k = blocks.kmin(); k <= J; ++k) {
+    const auto x = bases.x(k), t = bases.t(k);
+    std::copy(x.begin(), x.end(), blocks.x(k).begin());
+    std::copy(t.begin(), t.end(), blocks.t(k).begin());
+    if (k < J) raising_coupling(bases, J, k, blocks.up(k));
+    if (k > blocks.kmin()) lowering_coupling(bases, J, k, blocks.down(k));
+  }
+  return blocks;
+}
+
+AngularBlocks angular_blocks(int J, int p, int n) {
+  assert(J >= 0 && n >= 1 && n <= max_block_points(J));
+  return angular_blocks(ProjectionBases(n, J), J, p);
 }
 
 }  // namespace wexla::rovib

@@ -23,21 +23,41 @@
 //            point i of block k - 1 with point i' of block k, the same couplings
 //            in the other direction: down(k + 1)(i', i) = up(k)(i, i') to rounding
 //
-// angheg_blocks fills them from angheg (angular/angheg.h) within its capacity:
-// 0 <= J <= kMaxJ, 1 <= n <= max_angular_points(J) (degrees up to 120; debug
-// builds assert it; J = 0 needs p even). A builder for larger J fills the same
-// type. angheg keeps static work storage: one call at a time.
+// Builders: angular_blocks fills them for any J the angular degrees allow,
+// 1 <= n <= max_block_points(J) (the highest degree J + n - 1 at most 300),
+// from the order bases and J-free coupling sums of ProjectionBases
+// (angular/projection_bases.h): either from one ProjectionBases built for the
+// largest J of a run and shared by every block (the point bases of order k and
+// the coupling sums do not depend on J; each block takes its couplings with
+// one factor of J per element), or for one J alone. Both give the same bits,
+// and for J <= kMaxJ the bits of angheg_blocks, which fills them from angheg
+// (angular/angheg.h) within its capacity: 0 <= J <= kMaxJ,
+// 1 <= n <= max_angular_points(J) (degrees up to 120). J = 0 needs p even.
+// Debug builds assert the limits. Building a ProjectionBases and angheg_blocks
+// call gsleg or angheg, which keep static work storage: one at a time;
+// angular_blocks from a built ProjectionBases only reads it.
 // Cost: J - kmin + 1 point bases (order n^3 each) and 2 (J - kmin) couplings
-// (about n^3 each); 3 x 0.9 MB of temporary storage for angheg's arrays.
+// (about n^3 each) for one J alone, n^2 per coupling from a shared
+// ProjectionBases. With n = 30 on one core of the development machine
+// (rovib_high_j_bench): one block of J = 7 alone in 0.5 ms, of J = 20 in
+// 1.4 ms, of J = 50 in 3.5 ms; the order bases to k = 50 and from them every
+// block of J = 0 .. 50 (101 blocks, 110 MB) in 14 ms. angheg_blocks adds
+// 3 x 0.9 MB of temporary storage for angheg's arrays.
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "angular/projection_bases.h"
+
 namespace wexla::rovib {
 
-inline constexpr int kMaxJ = 7;  // angheg: blocks k = 0 .. 7
+inline constexpr int kMaxJ = 7;  // angheg_blocks: angheg's blocks k = 0 .. 7
 // angheg's points per block for J: degrees up to 120 (J + n - 1 <= 120), at most 120.
 constexpr int max_angular_points(int J) { return J < 1 ? 120 : 121 - J; }
+// angular_blocks' points per block for J: degrees up to 300 (J + n - 1 <= 300), at most 300.
+constexpr int max_block_points(int J) { return J < 1 ? kMaxAngularDegree : kMaxAngularDegree + 1 - J; }
+// angular_blocks' largest J for n points per block.
+constexpr int max_rotational_J(int n) { return kMaxAngularDegree + 1 - n; }
 
 class AngularBlocks {
 public:
@@ -74,5 +94,9 @@ private:
 };
 
 AngularBlocks angheg_blocks(int J, int p, int n);
+// The blocks of J and p from orders kmin .. J of bases (J <= bases.kmax()), with n = bases.n().
+AngularBlocks angular_blocks(const ProjectionBases& bases, int J, int p);
+// The blocks of J and p alone: angular_blocks(ProjectionBases(n, J), J, p).
+AngularBlocks angular_blocks(int J, int p, int n);
 
 }  // namespace wexla::rovib

@@ -45,7 +45,7 @@ std::size_t RotationalBasis::storage_bytes() const {
 
 RotationalBasis rotational_basis(const Masses& masses, const RotationalParameters& parameters, int J, int p) {
   const RadauGrids grids = optimized_radau_grids(masses, parameters.r1, parameters.r2, parameters.ceiling);
-  return RotationalBasis(grids.r1, grids.r2, masses, angheg_blocks(J, p, parameters.n), radau_surface(masses),
+  return RotationalBasis(grids.r1, grids.r2, masses, angular_blocks(J, p, parameters.n), radau_surface(masses),
                          parameters.ceiling);
 }
 

@@ -38,7 +38,7 @@ namespace wexla::rovib {
 struct RotationalParameters {
   RadialParameters r1;  // R1 (atom 1)
   RadialParameters r2;  // R2 (atom 3)
-  int n = 30;           // angular points per block, 1 .. max_angular_points(J)
+  int n = 30;           // angular points per block, 1 .. max_block_points(J)
   double ceiling = 1.0;
 };
 
@@ -88,8 +88,9 @@ private:
   std::vector<double> r1_, r2_, t1_, t2_, g1_, g2_, v_;
 };
 
-// The default basis of a molecule for J (0 .. kMaxJ) and parity flag p: the
-// grids of optimized_radau_grids, angheg's angular blocks with p.n points, the
+// The default basis of a molecule for J (0 .. max_rotational_J(p.n)) and parity
+// flag p: the grids of optimized_radau_grids, the angular blocks of
+// angular_blocks with p.n points (angheg's bits for J <= kMaxJ), the
 // surface with the molecule's masses. Needs complete_bdata() to have run.
 RotationalBasis rotational_basis(const Masses& masses, const RotationalParameters& parameters, int J, int p);
 

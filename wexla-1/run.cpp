@@ -5,6 +5,7 @@
 
 #include "coefficients/writer.h"
 #include "common/fatal.h"
+#include "common/file_identity.h"
 #include "common/format.h"
 #include "common/output_file.h"
 #include "dvr/podvr.h"
@@ -44,7 +45,7 @@ void run_wexla1(const RunFiles& files, Propagation propagation) {
   OutputFile log(files.log, OutputFile::Mode::text, OutputFile::Start::keep);
   CoefficientWriter ck(files.coefficients, OutputFile::Start::keep);
   touch_file(files.check);  // never written
-  if (same_regular_file(files.log, files.coefficients)) {
+  if (FileIdentity::of_path(files.log).collides_with(FileIdentity::of_path(files.coefficients))) {
     io_error(files.coefficients,
              "is the same file as the log " + files.log + "; the records and the log lines would overwrite each other");
   }
@@ -68,8 +69,10 @@ void propagate(std::span<const double, kMatrixSize> t1, std::span<const double, 
   StepOutput out(log, ck);
   const LanczosEnd end = propagation == Propagation::fast ? lanczos(t1, t2, jmax, nstep, area, previous, out)
                                                           : lanczos_plain(t1, t2, jmax, nstep, area, previous, out);
-  log.close();
-  ck.close();
+  // The log and the records describe one run: both are moved into place, or
+  // neither.
+  OutputFile* const outputs[] = {&log, &ck.file()};
+  commit_together(outputs);
   if (end.invariant) {
     const std::string k = std::to_string(end.steps);
     stop(" residual of Lanczos step " + k + " has norm 0.0 (invariant subspace reached), cannot normalise; " +

@@ -24,24 +24,11 @@
 
 namespace wexla {
 
-int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt, std::ostream& warnings,
-               QlProgress* progress, const SpectrumFiles& files) {
-  ReportFile report(files.report);
-  CoefficientReader coefficients(files.coefficients);
-  if (same_regular_file(files.report, files.coefficients)) {
-    io_error(files.report, "is the coefficient file " + files.coefficients +
-                               " (a link or another name for it); the report is never written over it");
-  }
+namespace {
 
-  prompt << kPrompt << '\n' << std::flush;
-  const std::int32_t kl = read_kl(input, "standard input");
-  if (kl > kSpectrumCapacity) {
-    io_error("standard input", "kl = " + std::to_string(kl) + " is above the capacity of " +
-                                   std::to_string(kSpectrumCapacity) + " Lanczos steps; expected at most " +
-                                   std::to_string(kSpectrumCapacity));
-  }
-  report.line(kl_line(kl));
-
+// Steps 3 (the records) to 6 of run.h, after report line 1.
+int solve_and_report(SpectrumArrays& arrays, std::int32_t kl, std::ostream& warnings, QlProgress* progress,
+                     const SpectrumFiles& files, CoefficientReader& coefficients, ReportFile& report) {
   const ColMajorView<double> z(std::span<double>(arrays.z), kSpectrumCapacity);
   load_coefficients(coefficients, kl, arrays.diag, arrays.subdiag, z, arrays.record_of);
   const std::size_t n = kl > 0 ? static_cast<std::size_t>(kl) : 0;
@@ -81,6 +68,37 @@ int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt
   }
   warnings.flush();
   return 0;
+}
+
+}  // namespace
+
+int run_wexla2(SpectrumArrays& arrays, std::istream& input, std::ostream& prompt, std::ostream& warnings,
+               QlProgress* progress, const SpectrumFiles& files) {
+  ReportFile report(files.report);
+  CoefficientReader coefficients(files.coefficients);
+  if (same_regular_file(files.report, files.coefficients)) {
+    io_error(files.report, "is the coefficient file " + files.coefficients +
+                               " (a link or another name for it); the report is never written over it");
+  }
+
+  prompt << kPrompt << '\n' << std::flush;
+  const std::int32_t kl = read_kl(input, "standard input");
+  if (kl > kSpectrumCapacity) {
+    io_error("standard input", "kl = " + std::to_string(kl) + " is above the capacity of " +
+                                   std::to_string(kSpectrumCapacity) + " Lanczos steps; expected at most " +
+                                   std::to_string(kSpectrumCapacity));
+  }
+  report.line(kl_line(kl));
+  // From here a run that stops (too few records, a damaged ck.dat) leaves the
+  // report as far as it got, line 1, which is the report of such a run: it is
+  // moved into place as written. A report that cannot be written is abandoned,
+  // and a signal leaves the earlier one.
+  try {
+    return solve_and_report(arrays, kl, warnings, progress, files, coefficients, report);
+  } catch (const Fatal&) {
+    report.close();
+    throw;
+  }
 }
 
 }  // namespace wexla

@@ -2,7 +2,7 @@
 // The run of wexla-2: from the Lanczos coefficients of "ck.dat" to the levels
 // in "wexla-2.out".
 //
-//  1. Open the report (created if missing; replaced when line 1 is written) and
+//  1. Open the report (replaced from line 1 on, moved into place when closed) and
 //     "ck.dat" (created empty if missing). A report that is the coefficient
 //     file itself (a link to it) is refused: io_error naming the report.
 //  2. Write the prompt to `prompt`, read kl from `input` (read_kl).
@@ -10,7 +10,7 @@
 //     from "ck.dat" and before the report is written: io_error on standard input.
 //  3. Report line 1; load kl records (load_coefficients: " not enough data",
 //     damaged records and steps not each present once end the run there, with
-//     line 1 in the report).
+//     line 1 in the report, moved into place as written).
 //  4. rst1nx(131072, kl, diag, subdiag, matz = 1, nadd = 1, z): the eigenvalues
 //     with the first and last eigenvector components and the projection of the
 //     sk vector. For kl < 1 nothing is computed and ierr is 0. A matrix whose

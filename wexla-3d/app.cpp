@@ -144,7 +144,7 @@ int run_rotation(const Options& o, Clock::time_point start, LineSink& out, LineS
   table.grid_notes = grid_notes;
   table.run = solve_rotational(o, settings, thread_count(o.threads), {},
                                [&] { progress.stage("labelling the levels", seconds_since(start)); });
-  table.provenance = provenance_of(settings);
+  table.provenance = provenance_of(o);
   table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory;
   diagnose_rotation(table);
@@ -189,13 +189,13 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   progress.stage("labelling the levels", seconds_since(start));
   Table table = tabulate(o, basis, spectrum);
   table.grid_notes = grid_notes;
-  table.provenance = provenance_of(settings);
+  table.provenance = provenance_of(o);
   table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory;
 
   if (o.check_convergence) {
-    table.convergence = check_convergence(o.molecule, o.basis, settings, o.threads, table.rows, progress,
-                                          [&] { return seconds_since(start); });
+    table.convergence = check_convergence(o.molecule, o.basis, enlarged_run_settings(o), o.threads, table.rows,
+                                          progress, [&] { return seconds_since(start); });
     report_convergence(table, progress);
   }
 

@@ -30,9 +30,9 @@ std::vector<LevelKey> level_keys(std::span<const LevelRow> rows) {
   return levels;
 }
 
-lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings) {
-  lanczos::Settings enlarged = settings;
-  enlarged.limit_cm1 = settings.limit_cm1 + kLimitMarginCm1;
+lanczos::Settings enlarged_run_settings(const Options& o) {
+  lanczos::Settings enlarged = solver_settings(o);
+  enlarged.limit = (o.limit_cm1 + kLimitMarginCm1) / kAutocm;
   enlarged.vectors = false;
   enlarged.kept_bytes = 0;  // no vectors: nothing to keep
   return enlarged;
@@ -45,7 +45,6 @@ ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const ro
   check.enlargements = enlargements(grid);
   check.changes.assign(rows.size(), {});
   const std::vector<LevelKey> levels = level_keys(rows);
-  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
     const Enlargement& e = check.enlargements[d];
     if (!e.possible) continue;
@@ -54,7 +53,7 @@ ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const ro
     progress.stage(stage.c_str(), seconds());
     const rovib::Basis basis = molecule_basis(molecule, e.grid);
     const lanczos::Spectrum spectrum =
-        solve_grid(basis, enlarged_settings, thread_count(threads), [&](const lanczos::Progress& p) {
+        solve_grid(basis, settings, thread_count(threads), [&](const lanczos::Progress& p) {
           progress.update(p.block == 0 ? rovib::Block::a1 : rovib::Block::b2, p.step, p.converged_levels, seconds());
         });
     std::vector<LevelKey> enlarged;

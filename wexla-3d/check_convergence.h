@@ -8,13 +8,14 @@
 
 #include "lanczos/solver.h"
 #include "wexla-3d/convergence.h"
+#include "wexla-3d/options.h"
 #include "wexla-3d/progress.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
-// Solves each enlarged grid of `grid` in turn (solve.h) with `settings` (the
-// run's), its limit kLimitMarginCm1 higher and without eigenvectors, on
+// Solves each enlarged grid of `grid` in turn (solve.h) with `settings`
+// (enlarged_run_settings of the run's options), on
 // thread_count(threads) threads, for the molecule (molecule_run.h; equal
 // end masses), and matches its levels with `rows`.
 // `seconds` gives the time since the run's start for the progress line.
@@ -26,9 +27,10 @@ ConvergenceCheck check_convergence(const rovib::Isotopologue& molecule, const ro
 // The rows' symmetries and energies, in order, to match with level_changes.
 std::vector<LevelKey> level_keys(std::span<const LevelRow> rows);
 
-// The settings of a run on an enlarged grid: the run's `settings` with the
-// limit kLimitMarginCm1 higher and without eigenvectors (none kept).
-lanczos::Settings enlarged_run_settings(const lanczos::Settings& settings);
+// The settings of a run on an enlarged grid: the run's (solver_settings)
+// with the limit kLimitMarginCm1 higher (added in cm-1, then converted) and
+// without eigenvectors (none kept).
+lanczos::Settings enlarged_run_settings(const Options& options);
 
 // The enlargements in one sentence: "convergence check on the grid enlarged
 // in one direction at a time: radial points --nr 26 -> 32, ...".

@@ -70,13 +70,13 @@ lanczos::Spectrum solve_full_grid(rovib::RotationalHamiltonian& h, lanczos::Sett
 // with R2 enlarged beside R1 (radial points: nr2 + 6 too; radial range: nr2
 // in proportion to the range), each solved kLimitMarginCm1 beyond the limit
 // without vectors, the levels matched in order.
-ConvergenceCheck check_full_grid(const Options& o, const lanczos::Settings& settings, std::span<const LevelRow> rows,
-                                 Progress& progress, const std::function<double()>& seconds) {
+ConvergenceCheck check_full_grid(const Options& o, std::span<const LevelRow> rows, Progress& progress,
+                                 const std::function<double()>& seconds) {
   ConvergenceCheck check;
   check.enlargements = enlargements(o.basis);
   check.changes.assign(rows.size(), {});
   const std::vector<LevelKey> levels = level_keys(rows);
-  const lanczos::Settings enlarged_settings = enlarged_run_settings(settings);
+  const lanczos::Settings enlarged_settings = enlarged_run_settings(o);
   const rovib::Masses masses = o.molecule.masses();
   const rovib::BasisParameters& g = o.basis;
   for (std::size_t d = 0; d < check.enlargements.size(); ++d) {
@@ -189,12 +189,12 @@ int run_asymmetric(const Options& o, LineSink& out, LineSink& messages) {
   const lanczos::BlockRun& run = spectrum.runs[0];
   table.runs[0] = {rovib::Block::a_prime, run.steps, run.matvecs, run.converged, run.unexplained};
   table.grid_notes = grid_notes;
-  table.provenance = provenance_of(settings);
+  table.provenance = provenance_of(o);
   table.provenance.masses_amu = {o.molecule.m1, o.molecule.m2, o.molecule.m3};
   table.memory_estimate_bytes = memory.total();
 
   if (o.check_convergence) {
-    table.convergence = check_full_grid(o, settings, table.rows, progress, [&] { return seconds_since(start); });
+    table.convergence = check_full_grid(o, table.rows, progress, [&] { return seconds_since(start); });
     report_convergence(table, progress);
   }
 

@@ -6,7 +6,8 @@
 
 namespace wexla::app3d {
 
-Provenance provenance_of(const lanczos::Settings& s) {
+Provenance provenance_of(const Options& o) {
+  const lanczos::Settings s = solver_settings(o);
   const Bdata loaded;  // the masses as the record holds them at program load, amu
   Provenance p;
   p.version = std::string(kVersion);
@@ -14,11 +15,11 @@ Provenance provenance_of(const lanczos::Settings& s) {
   p.electron_masses_per_amu = kElectronMassesPerAmu;
   p.masses_amu = {loaded.amh1, loaded.amo, loaded.amh2};
   p.max_steps = s.max_steps;
-  p.bound_max_cm1 = s.bound_max_cm1;
+  p.bound_max_cm1 = o.bound_max_cm1.value_or(kBoundMaxCm1);
   p.check_every = s.check_every;
   p.check_growth = s.check_growth;
-  p.merge_tol_cm1 = s.merge_tol_cm1;
-  p.margin_cm1 = s.margin_cm1;
+  p.merge_tol_cm1 = kMergeTolCm1;
+  p.margin_cm1 = kMarginCm1;
   p.seeds = kSeeds;
   p.kept_mb = static_cast<int>(s.kept_bytes >> 20);
   return p;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lanczos/solver.h"
+#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 
@@ -26,6 +26,8 @@ struct Provenance {
   int kept_mb = 0;                       // the kept Lanczos vectors of all blocks together, MB
 };
 
-Provenance provenance_of(const lanczos::Settings& settings);
+// The solver's settings of the options (solver_settings), its energies in
+// cm-1 as the options and the program's tolerances state them.
+Provenance provenance_of(const Options& options);
 
 }  // namespace wexla::app3d

@@ -5,6 +5,7 @@
 #include "common/fatal.h"
 #include "parallel/cores.h"
 #include "parallel/thread_team.h"
+#include "potential/bdata.h"
 #include "rovib/block_hamiltonian.h"
 
 namespace wexla::app3d {
@@ -13,9 +14,12 @@ int thread_count(int requested) { return requested > 0 ? requested : parallel::a
 
 lanczos::Settings solver_settings(const Options& o) {
   lanczos::Settings settings;
-  settings.limit_cm1 = o.limit_cm1;
+  settings.limit = o.limit_cm1 / kAutocm;
   if (o.max_steps) settings.max_steps = *o.max_steps;
-  if (o.bound_max_cm1) settings.bound_max_cm1 = *o.bound_max_cm1;
+  settings.bound_max = o.bound_max_cm1.value_or(kBoundMaxCm1) / kAutocm;
+  settings.merge_tol = kMergeTolCm1 / kAutocm;
+  settings.margin = kMarginCm1 / kAutocm;
+  settings.rule_scale = kAutocm;
   return settings;
 }
 

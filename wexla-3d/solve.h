@@ -24,13 +24,24 @@ namespace wexla::app3d {
 // Start-vector seeds of A1 and B2.
 inline constexpr std::array<std::uint64_t, 2> kSeeds = {1, 2};
 
+// The solver's tolerances as the program states them, cm-1 (the JSON's
+// "solver" member prints these numbers): the residual bound of a converged
+// level (the default of --bound-max), the distance within which copies are
+// one level, and how far above the limit Ritz values are examined.
+inline constexpr double kBoundMaxCm1 = 1e-3;
+inline constexpr double kMergeTolCm1 = 1e-4;
+inline constexpr double kMarginCm1 = 500.0;
+
 // `requested` (--threads) when above 0, else one per core the process may
 // run on (its CPU affinity); the solver uses no more of them than the blocks'
 // applies are worth.
 int thread_count(int requested);
 
-// The solver's settings of the options (--limit, --max-steps, --bound-max);
-// the ways of sharing the work are solve_blocks'.
+// The solver's settings of the options (--limit, --max-steps, --bound-max)
+// and the tolerances above. The solver works in hartree: each energy in cm-1
+// is divided by kAutocm here, once; its copy rule decides on the values in
+// cm-1 (rule_scale kAutocm), as wexla-levels' does on its report. The ways of
+// sharing the work are solve_blocks'.
 lanczos::Settings solver_settings(const Options& o);
 
 // The solver on `blocks` with `threads` threads, helpers bringing in the

@@ -102,24 +102,28 @@ int run_levels(const Options& o, LineSink& out, LineSink& messages) {
     }
   }
   // Both pictures are opened and checked before either is replaced: a picture
-  // that cannot be written leaves the earlier ones as they were.
+  // that cannot be written leaves the earlier ones as they were. Both are moved
+  // into place together once written: a run that ends early or by a signal
+  // replaces neither.
   std::optional<OutputFile> spectrum;
   std::optional<OutputFile> convergence;
   if (!o.svg_spectrum.empty()) spectrum.emplace(o.svg_spectrum, OutputFile::Mode::text, OutputFile::Start::keep);
   if (!o.svg_convergence.empty()) {
     convergence.emplace(o.svg_convergence, OutputFile::Mode::text, OutputFile::Start::keep);
   }
+  std::vector<OutputFile*> written;
   if (spectrum) {
     spectrum->replace();
     write_spectrum_svg(table, *spectrum);
-    spectrum->close();
+    written.push_back(&*spectrum);
   }
   if (convergence) {
     const auto samples = convergence_diagram(sturm, ks, t.emax / kAutocm, t.merge_tol / kAutocm);
     convergence->replace();
     write_convergence_svg(samples, table, *convergence);
-    convergence->close();
+    written.push_back(&*convergence);
   }
+  commit_together(written);
   switch (o.format) {
     case Options::Format::csv: write_csv(table, o.all, out); break;
     case Options::Format::json: write_json(table, o.all, out); break;

@@ -4,7 +4,7 @@
 // Reads the report and the coefficient file, checks that they belong to the same
 // run (cross_check.h), builds the table (level_table.h), writes the requested SVG
 // pictures first (each a checked OutputFile; both opened before either is
-// replaced) and then the table, CSV or JSON to `out`. Refuses (io_error,
+// replaced, and moved into place together) and then the table, CSV or JSON to `out`. Refuses (io_error,
 // status 2) before reading anything two pictures that are one file, a picture
 // that is the standard output or the error stream (common/file_identity.h)
 // or one of the inputs; and a convergence diagram of more work than

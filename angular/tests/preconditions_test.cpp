@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "angular/angheg.h"
+#include "angular/gauss_legendre.h"
 #include "angular/gsleg.h"
 #include "angular/legendre.h"
+#include "angular/projection_bases.h"
 #include "angular/recursion_ops.h"
+#include "angular/wigner_d.h"
 #include "common/fatal.h"
 
 namespace wexla {
@@ -61,6 +64,18 @@ TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {
       {"angheg, block matrices too short",
        [] { angheg(BlockPoints(s.xk), BlockMatrices(std::span(s.a).first(1000)), BlockMatrices(s.b), BlockMatrices(s.c),
                    1, 1, 2); }},
+      {"ProjectionBases, n = 0", [] { ProjectionBases(0, 3); }},
+      {"ProjectionBases, degree kmax + n - 1 above 300", [] { ProjectionBases(30, 272); }},
+      {"raising_coupling, k = J", [] { raising_coupling(ProjectionBases(3, 4), 2, 2, s.v); }},
+      {"raising_coupling, k + 1 above kmax", [] { raising_coupling(ProjectionBases(3, 2), 5, 2, s.v); }},
+      {"lowering_coupling, k = 0", [] { lowering_coupling(ProjectionBases(3, 4), 2, 0, s.v); }},
+      {"lowering_coupling, out shorter than n^2",
+       [] { lowering_coupling(ProjectionBases(3, 4), 2, 1, std::span(s.v).first(8)); }},
+      {"point_functions, values shorter than n", [] { point_functions(ProjectionBases(3, 1), 1, 0.2, std::span(s.v).first(2)); }},
+      {"wigner_d, d shorter than (2J + 1)^2", [] { wigner_d(2, 0.3, std::span(s.v).first(24)); }},
+      {"wigner_d, J above 500", [] { wigner_d(501, 0.3, s.a); }},
+      {"wigner_d_cos, x outside [-1, 1]", [] { wigner_d_cos(1, 1.5, s.v); }},
+      {"gauss_legendre, q = 301", [] { gauss_legendre(301); }},
       {"sum3, vector shorter than n", [] { double r; sum3(5, std::span(s.v).first(4), s.v, s.v, 0.0, 0.0, r); }},
       {"part1, vector shorter than n", [] { part1(5, s.v, s.v, std::span(s.v).first(4), 1.0); }},
   };

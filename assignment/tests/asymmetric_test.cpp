@@ -124,7 +124,7 @@ struct HdoRun {
   void run(double limit_cm1) {
     NoBlock none;
     lanczos::Settings s;
-    s.limit_cm1 = limit_cm1;
+    s.limit = limit_cm1 / kAutocm;
     spectrum = lanczos::solve_spectrum(grid, none, s);
     std::vector<FullGridLevel> levels;
     for (const lanczos::Level& l : spectrum.levels) {

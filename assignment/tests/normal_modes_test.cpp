@@ -49,7 +49,7 @@ struct DefaultRun {
   DefaultRun() : basis(parameters()) {
     rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
-    s.limit_cm1 = kLimitCm1;
+    s.limit = kLimitCm1 / kAutocm;
     spectrum = lanczos::solve_spectrum(a1, b2, s);
     for (const lanczos::Level& l : spectrum.levels) {
       levels.push_back({l.block == 0 ? rovib::Block::a1 : rovib::Block::b2, l.energy, l.vector});

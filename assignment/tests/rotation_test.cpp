@@ -52,7 +52,7 @@ struct J0Run {
     const rovib::Basis& basis = small_basis();
     rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
-    s.limit_cm1 = kJ0LimitCm1;
+    s.limit = kJ0LimitCm1 / kAutocm;
     spectrum = lanczos::solve_spectrum(a1, b2, s);
     for (const lanczos::Level& l : spectrum.levels) {
       const rovib::Block block = l.block == 0 ? rovib::Block::a1 : rovib::Block::b2;
@@ -224,7 +224,7 @@ TEST(RotationalLabels, TheJOneLevels) {
     RotatingBlock h(1, c.parity_flag);
     NoBlock none;
     lanczos::Settings s;
-    s.limit_cm1 = kLimitCm1;
+    s.limit = kLimitCm1 / kAutocm;
     const lanczos::Spectrum spectrum = lanczos::solve_spectrum(h, none, s);
     ASSERT_TRUE(spectrum.converged());
     std::vector<FullGridLevel> levels;

@@ -25,15 +25,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kEv = 27.211999893188477;
 constexpr int kNo = kOptimizedPoints;
 
-// The builders read bdata.pi and bdata.autocm; complete the record once per process.
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 struct Builder {
   std::string name;
   std::function<void(int, OptimizedGrid&, LineSink&)> build;  // a = -1, b = 1, qfix = 0, xmass = 1 amu
@@ -59,7 +50,7 @@ struct BuildResult {
 };
 
 BuildResult build_grid(const Builder& b, int n) {
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   BuildResult r;
   StringSink log;
   b.build(n, *r.grid, log);
@@ -104,7 +95,7 @@ TEST(Builders, OutOfRangeSizesStopBeforeAnyOutput) {
                         {0, "STOP  erro: nr1 must less than npd"},
                         {301, "STOP  error: nwexla must greater than npd"},
                         {100000, "STOP  error: nwexla must greater than npd"}};
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   for (const Builder& b : builders()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(b.name + " n = " + std::to_string(c.n));

@@ -21,21 +21,13 @@ namespace {
 constexpr double kAmu = 1822.887427;
 constexpr int kLd = kOptimizedPoints;
 
-void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
-}
-
 template <class A>
 bool same_bits(const A& a, const A& b) {
   return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
 }
 
 TEST(BuildOptimizedGrid, WithSeventyPointsAndTheStretchPotentialGivesTheBitsOfWexla1) {
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   const auto fixed = std::make_unique<OptimizedGrid>();
   const auto variant = std::make_unique<OptimizedGrid>();
   StringSink fixed_log, variant_log;
@@ -66,7 +58,7 @@ struct Size {
 const Size kSizes[] = {{60, 2, 1, 1e-13}, {60, 12, 6, 1e-11}, {120, 30, 8, 1e-10}, {40, 40, 20, 1e-12}};
 
 TEST(BuildOptimizedGrid, HarmonicReferenceLevelsOnAnyNumberOfPoints) {
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   const double mass = 1837.0, omega = 0.02;
   const auto harmonic = [&](double x) { return 0.5 * mass * omega * omega * (x - 1.8) * (x - 1.8); };
   for (const Size& s : kSizes) {
@@ -101,7 +93,7 @@ TEST(BuildOptimizedGrid, HarmonicReferenceLevelsOnAnyNumberOfPoints) {
 // norms of the two lowest oscillator densities); no other output changed by
 // asking for them.
 TEST(BuildOptimizedGrid, WeightsIntegrateWhereTheReferenceStatesLive) {
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   const double mass = 1837.0, omega = 0.02, centre = 1.8;
   const auto harmonic = [&](double x) { return 0.5 * mass * omega * omega * (x - centre) * (x - centre); };
   const double a = 0.4, b = 3.2;  // wide: the ground function vanishes at the outer points
@@ -139,7 +131,7 @@ TEST(BuildOptimizedGrid, WeightsIntegrateWhereTheReferenceStatesLive) {
 }
 
 TEST(BuildOptimizedGrid, OutOfRangeSizesStopWithoutOutput) {
-  complete_constants_once();
+  complete_bdata();  // the builders read bdata.pi and bdata.autocm
   struct Bad {
     int n, nopt;
     const char* message;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dvr/tql.h"
+#include "lanczos/schedule.h"
 #include "lanczos/solver.h"
 #include "lanczos/start_vector.h"
 #include "lanczos/tests/operators.h"
@@ -96,7 +97,7 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
     test::DiagonalOperator block0 = block_of(c.block0, 1200);
     test::DiagonalOperator block1 = block_of(c.block1, 1000);
     Settings s;
-    s.limit_cm1 = c.limit_cm1;
+    s.limit = c.limit_cm1 / kCm1;
     const Spectrum sp = solve_two(block0, block1, s);
     ASSERT_TRUE(sp.converged());
     EXPECT_NEAR(sp.lowest * kCm1, kBase, 1e-6);
@@ -120,7 +121,7 @@ TEST(SolveSpectrum, DiagonalOperatorsEveryLevelBelowTheLimitNoneExtra) {
       const Level& lv = sp.levels[l];
       SCOPED_TRACE(testing::Message() << "level " << l + 1 << " at " << exact[l].energy * kCm1 - kBase);
       EXPECT_EQ(lv.block, exact[l].block);
-      EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
+      EXPECT_LE(lv.bound, s.bound_max);
       EXPECT_NEAR(lv.energy, exact[l].energy, lv.bound + 1e-12);
       EXPECT_GE(lv.copies, 1);
       // The eigenvector of a diagonal operator is the unit vector of its value.
@@ -139,7 +140,7 @@ TEST(SolveSpectrum, LimitZeroGivesTheLowestLevelAlone) {
   test::DiagonalOperator block0 = block_of(ladder(20, 0.0, 0.1), 600);
   test::DiagonalOperator block1 = block_of(ladder(20, 0.01, 0.2), 600);  // 0.01 cm-1 above: beyond the limit
   Settings s;
-  s.limit_cm1 = 0.0;
+  s.limit = 0.0;
   const Spectrum sp = solve_two(block0, block1, s);
   ASSERT_EQ(sp.levels.size(), 1u);
   EXPECT_EQ(sp.levels[0].block, 0);
@@ -164,7 +165,7 @@ TEST(SolveSpectrum, LevelTheStartVectorBarelyTouchesIsFound) {
   test::DiagonalOperator block0(d);
   test::DiagonalOperator block1({});
   Settings s;
-  s.limit_cm1 = 3000.0;
+  s.limit = 3000.0 / kCm1;
   s.vectors = false;
   const Spectrum sp = solve_two(block0, block1, s);
   ASSERT_TRUE(sp.converged());
@@ -202,13 +203,14 @@ TEST(SolveSpectrum, DenseMatrixAgainstTql) {
 
   test::DenseOperator op(n, a);
   test::DiagonalOperator empty({});
+  const double limit_cm1 = 2000.0;
   Settings s;
-  s.limit_cm1 = 2000.0;
+  s.limit = limit_cm1 / kCm1;
   s.check_every = 25;
   const Spectrum sp = solve_two(op, empty, s);
   ASSERT_TRUE(sp.converged());
   int below = 0;
-  while (w[below] * kCm1 < kBase + s.limit_cm1) ++below;
+  while (w[below] * kCm1 < kBase + limit_cm1) ++below;
   ASSERT_EQ(sp.levels.size(), static_cast<std::size_t>(below));
   for (int l = 0; l < below; ++l) {
     const Level& lv = sp.levels[l];
@@ -233,7 +235,7 @@ TEST(SolveSpectrum, StopsAtTheFirstCompleteCheckNotAtTheCap) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "limit " << k.limit_cm1 << " every " << k.check_every);
     Settings s;
-    s.limit_cm1 = k.limit_cm1;
+    s.limit = k.limit_cm1 / kCm1;
     s.check_every = k.check_every;
     s.check_growth = 0.0;
     s.vectors = false;
@@ -277,7 +279,7 @@ TEST(SolveSpectrum, ChecksFollowTheSchedule) {
   test::DiagonalOperator block0 = block_of(c.block0, 1200);
   test::DiagonalOperator block1 = block_of(c.block1, 1000);
   Settings s;
-  s.limit_cm1 = c.limit_cm1;
+  s.limit = c.limit_cm1 / kCm1;
   s.check_every = 20;
   s.check_growth = 0.25;
   s.vectors = false;
@@ -310,7 +312,7 @@ TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   test::DiagonalOperator block0 = block_of({0.0, 2900.0}, 300);
   test::DiagonalOperator block1 = block_of(ladder(40, 100.0, 0.5), 1200);
   Settings s;
-  s.limit_cm1 = 3000.0;
+  s.limit = 3000.0 / kCm1;
   s.check_every = 20;
   s.check_growth = 0.0;
   s.max_steps = 410;  // block 0 needs about 120 steps, block 1 about 600
@@ -321,7 +323,7 @@ TEST(SolveSpectrum, StepCapEndsTheBlockThatDidNotConverge) {
   EXPECT_EQ(sp.runs[1].steps, 410);  // the cap, also when it is no multiple of check_every
   EXPECT_EQ(sp.runs[1].checks, 21);
   // What is reported is converged all the same.
-  for (const Level& lv : sp.levels) EXPECT_LE(lv.bound * kCm1, s.bound_max_cm1);
+  for (const Level& lv : sp.levels) EXPECT_LE(lv.bound, s.bound_max);
   ASSERT_GT(sp.runs[1].levels, 0);
   EXPECT_EQ(sp.runs[1].matvecs, 410);  // vectors kept: no second pass
 }
@@ -331,7 +333,7 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   test::DiagonalOperator block0 = block_of(c.block0, 800);
   test::DiagonalOperator block1 = block_of(c.block1, 700);
   Settings kept;
-  kept.limit_cm1 = c.limit_cm1;
+  kept.limit = c.limit_cm1 / kCm1;
   Settings second = kept;
   second.kept_bytes = 0;
   const Spectrum x = solve_two(block0, block1, kept);
@@ -385,11 +387,11 @@ TEST(SolveSpectrum, NoScaleOrShiftChangesTheCountOfLevels) {
       };
       test::DiagonalOperator block0(transformed(low0, 1200)), block1(transformed(low1, 1000));
       Settings s;
-      s.limit_cm1 = limit_cm1 * c.scale;
+      s.limit = limit_cm1 * c.scale / kCm1;
       if (c.settings_scaled) {
-        s.bound_max_cm1 *= c.scale;
-        s.merge_tol_cm1 *= c.scale;
-        s.margin_cm1 *= c.scale;
+        s.bound_max *= c.scale;
+        s.merge_tol *= c.scale;
+        s.margin *= c.scale;
       }
       s.vectors = false;
       const Spectrum sp = solve_two(block0, block1, s);
@@ -472,7 +474,7 @@ TEST(SolveSpectrum, FailureInAnApplyOnAWorkerReachesTheCaller) {
     }
     const Block blocks[] = {{ops[0].get(), 1, false}, {ops[1].get(), 2, false}, {ops[2].get(), 3, false}};
     Settings s;
-    s.limit_cm1 = 3000.0;
+    s.limit = 3000.0 / kCm1;
     s.threads = c.threads;
     // The solve runs aside, so that a deadlock fails the test instead of
     // hanging it.
@@ -504,7 +506,7 @@ TEST(SolveSpectrum, LimitOnlyBlockFixesTheLimitAndReportsNothing) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     Settings s;
-    s.limit_cm1 = 3000.0;
+    s.limit = 3000.0 / kCm1;
     s.threads = threads;
     const Block all[] = {{&block0, 1, false}, {&block1, 2, false}, {&block2, 3, false}};
     const Block limit_only[] = {{&block0, 1, true}, {&block1, 2, false}, {&block2, 3, false}};

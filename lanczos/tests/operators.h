@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
-#include "potential/bdata.h"
 
 namespace wexla::lanczos::test {
 
-inline constexpr double kCm1 = kAutocm;
+// The tests write their spectra in cm-1 above a base, as a molecule's levels
+// are read; the operators hold hartree, the unit of the solver's settings.
+inline constexpr double kCm1 = 219474.64;  // cm-1 per hartree
 
 // diag(values): eigenvalues `values`, eigenvectors the unit vectors.
 class DiagonalOperator final : public BlockOperator {

@@ -203,23 +203,50 @@ TEST(FindLevels, MergesCopiesDropsUnconvergedAndExplainsFormingCopies) {
   // clang-format on
   const double base = 5000.0;
   const double limit = (base + 1000.0) / test::kCm1;
-  LevelRules rules;
-  rules.bound_max = 1e-3 / test::kCm1;
-  rules.merge_tol = 1e-4 / test::kCm1;
-  for (const RuleCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<RitzValue> values;
-    for (const RitzValue& v : c.values) values.push_back({(base + v.value) / test::kCm1, v.bound / test::kCm1});
-    const LevelCheck check = find_levels(values, limit, rules);
-    ASSERT_EQ(check.levels.size(), c.level_energies.size());
-    for (std::size_t l = 0; l < check.levels.size(); ++l) {
-      EXPECT_NEAR(check.levels[l].energy * test::kCm1 - base, c.level_energies[l], 1e-8) << l;
-      EXPECT_EQ(check.levels[l].copies, c.level_copies[l]) << l;
-      EXPECT_EQ(check.levels[l].representative, c.representatives[l]) << l;
-      EXPECT_EQ(check.levels[l].bound, values[c.representatives[l]].bound) << l;
+  // The rule deciding on the values in hartree or in cm-1 (rule_scale): the
+  // same decisions away from rounding.
+  for (const double scale : {1.0, test::kCm1}) {
+    LevelRules rules;
+    rules.bound_max = 1e-3 / test::kCm1;
+    rules.merge_tol = 1e-4 / test::kCm1;
+    rules.rule_scale = scale;
+    for (const RuleCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", rule_scale " << scale);
+      std::vector<RitzValue> values;
+      for (const RitzValue& v : c.values) values.push_back({(base + v.value) / test::kCm1, v.bound / test::kCm1});
+      const LevelCheck check = find_levels(values, limit, rules);
+      ASSERT_EQ(check.levels.size(), c.level_energies.size());
+      for (std::size_t l = 0; l < check.levels.size(); ++l) {
+        EXPECT_NEAR(check.levels[l].energy * test::kCm1 - base, c.level_energies[l], 1e-8) << l;
+        EXPECT_EQ(check.levels[l].copies, c.level_copies[l]) << l;
+        EXPECT_EQ(check.levels[l].representative, c.representatives[l]) << l;
+        EXPECT_EQ(check.levels[l].bound, values[c.representatives[l]].bound) << l;
+      }
+      EXPECT_EQ(check.unconverged, c.unconverged);
+      EXPECT_EQ(check.unexplained, c.unexplained);
     }
-    EXPECT_EQ(check.unconverged, c.unconverged);
-    EXPECT_EQ(check.unexplained, c.unexplained);
+  }
+}
+
+// rule_scale makes the rule decide on the numbers of the unit the caller
+// prints, rounding included: a bound one unit of rounding above bound_max in
+// hartree whose value in cm-1 rounds to bound_max's converges with rule_scale
+// kCm1 (as the copy rule applied to the cm-1 numbers decides) and not with 1.
+TEST(FindLevels, RuleScaleDecidesOnTheScaledNumbers) {
+  double bound_max = 1e-3 / test::kCm1;
+  double above = std::nextafter(bound_max, 1.0);
+  for (int tries = 0; tries < 64 && above * test::kCm1 != bound_max * test::kCm1; ++tries) {
+    bound_max = above;
+    above = std::nextafter(bound_max, 1.0);
+  }
+  ASSERT_EQ(above * test::kCm1, bound_max * test::kCm1);
+  ASSERT_GT(above, bound_max);
+  const RitzValue values[] = {{0.03, above}};
+  for (const double scale : {1.0, test::kCm1}) {
+    SCOPED_TRACE(testing::Message() << "rule_scale " << scale);
+    const LevelCheck check = find_levels(values, 0.04, {bound_max, 1e-4 / test::kCm1, scale});
+    EXPECT_EQ(check.levels.size(), scale == 1.0 ? 0u : 1u);
+    EXPECT_EQ(check.unconverged, scale == 1.0 ? 1 : 0);
   }
 }
 

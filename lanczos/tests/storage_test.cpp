@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "lanczos/schedule.h"
 #include "lanczos/tests/operators.h"
 #include "tests/support/sanitizer.h"
 
@@ -72,7 +73,7 @@ TEST(SolverStorage, EstimateBoundsTheResidentPeakOfARunWithinFivePercent) {
     test::DiagonalOperator block0(spectrum(30, 0.0, c.dim)), block1(spectrum(25, 700.0, c.dim));
     const Block blocks[] = {{&block0, 1, false}, {&block1, 2, false}};
     Settings s;
-    s.limit_cm1 = 5000.0;
+    s.limit = 5000.0 / test::kCm1;
     s.kept_bytes = c.kept_bytes;
     s.threads = c.threads;
     const std::size_t before = status_bytes("VmRSS");

@@ -103,16 +103,16 @@ TEST(RotationalBasis, PotentialAtEachBlocksPointsAndTheMassOfEachDistance) {
 }
 
 // The projection blocks of each J and parity flag: k = 0 .. J when J + p is
-// even, 1 .. J when it is odd; the parity (-1)^(J + kmin).
+// even, 1 .. J when it is odd; the parity (-1)^(J + kmin); to J = 50.
 TEST(RotationalBasis, BlocksOfEachJAndParity) {
   const struct {
     int J, p, kmin, blocks, parity;
   } cases[] = {
-      {0, 0, 0, 1, 1},  {1, 1, 0, 2, -1}, {1, 0, 1, 1, 1},  {2, 0, 0, 3, 1},
-      {2, 1, 1, 2, -1}, {3, 3, 0, 4, -1}, {7, 1, 0, 8, -1}, {7, 0, 1, 7, 1},
+      {0, 0, 0, 1, 1},  {1, 1, 0, 2, -1}, {1, 0, 1, 1, 1},   {2, 0, 0, 3, 1},    {2, 1, 1, 2, -1},   {3, 3, 0, 4, -1},
+      {7, 1, 0, 8, -1}, {7, 0, 1, 7, 1},  {20, 0, 0, 21, 1}, {20, 1, 1, 20, -1}, {50, 1, 1, 50, -1}, {50, 0, 0, 51, 1},
   };
   for (const auto& c : cases) {
-    const AngularBlocks a = angheg_blocks(c.J, c.p, 3);
+    const AngularBlocks a = angular_blocks(c.J, c.p, 3);
     EXPECT_EQ(a.kmin(), c.kmin) << "J " << c.J << " p " << c.p;
     EXPECT_EQ(a.blocks(), c.blocks) << "J " << c.J << " p " << c.p;
     EXPECT_EQ(a.parity(), c.parity) << "J " << c.J << " p " << c.p;

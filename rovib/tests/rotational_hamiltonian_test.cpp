@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "angular/angheg.h"
@@ -20,7 +21,8 @@ using test::Values;
 
 // Shapes of the fast path: R1 and R2 of different sizes (partial register
 // blocks in both), angular counts below, at and above a vector and a register
-// chunk, one block (J = 0), two, three and the most (J = 7), both parities.
+// chunk, one block (J = 0), two, three, eight (J = 7) and many (J = 20, 50),
+// both parities.
 struct Shape {
   const char* name;
   int nr1, nr2, n, J, p;
@@ -34,6 +36,9 @@ const Shape kShapes[] = {
     {"J3_wide_angular", 2, 3, 41, 3, 1},
     {"J7_eight_blocks", 3, 2, 7, 7, 1},
     {"J7_odd_seven_blocks", 2, 3, 10, 7, 0},
+    {"J20_twenty_one_blocks", 2, 3, 6, 20, 0},
+    {"J20_odd_twenty_blocks", 3, 2, 9, 20, 1},
+    {"J50_fifty_one_blocks", 2, 2, 5, 50, 0},
     {"radial_over_register_block", 13, 9, 4, 1, 1},
 };
 
@@ -118,6 +123,74 @@ TEST(RotationalHamiltonian, EqualsTheMatrixOfAnghegsPiecesAndIsSymmetric) {
       size += std::abs(u[p] * hv[p]);
     }
     EXPECT_NEAR(u_hv, v_hu, 1e-14 * size) << s.name;
+  }
+}
+
+// Past angheg's blocks: the dense matrix of a J = 20 and a J = 50 block is
+// symmetric to rounding (the couplings down(k + 1) and up(k) agree), its
+// diagonal is that of the pieces, and u.Hv = v.Hu for the fast action.
+TEST(RotationalHamiltonian, HighJBlocksAreSymmetric) {
+  const Shape shapes[] = {{"J20_even", 2, 2, 4, 20, 0}, {"J20_odd", 2, 2, 4, 20, 1}, {"J50_even", 1, 2, 3, 50, 0}};
+  for (const Shape& s : shapes) {
+    const RotationalBasis basis = shape_basis(s, 0.3);
+    RotationalHamiltonian h(basis);
+    const int N = h.dim();
+    const std::vector<double> found = test::dense_matrix(h);
+    double scale = 0.0, asymmetry = 0.0, diagonal = 0.0;
+    for (int row = 0; row < N; ++row)
+      for (int col = 0; col < N; ++col) {
+        const std::size_t e = static_cast<std::size_t>(col) * N + row;
+        scale = std::max(scale, std::abs(found[e]));
+        asymmetry = std::max(asymmetry, std::abs(found[e] - found[static_cast<std::size_t>(row) * N + col]));
+      }
+    for (int k = basis.kmin(); k <= s.J; ++k)
+      for (int i = 0; i < s.nr1; ++i)
+        for (int j = 0; j < s.nr2; ++j)
+          for (int a = 0; a < s.n; ++a) {
+            const std::size_t p = basis.index(k, i, j, a);
+            const double expected = basis.t1()[i * (s.nr1 + 1)] + basis.t2()[j * (s.nr2 + 1)] +
+                                    (basis.g1()[i] + basis.g2()[j]) * basis.angular().t(k)[a * (s.n + 1)] +
+                                    basis.g2()[j] * (s.J * (s.J + 1) - 2 * k * k) +
+                                    basis.v(k)[(i * s.nr2 + j) * s.n + a];
+            diagonal = std::max(diagonal, std::abs(found[p * N + p] - expected));
+          }
+    EXPECT_LT(asymmetry, 1e-15 * scale) << s.name;
+    EXPECT_LT(diagonal, 4e-16 * scale) << s.name;
+
+    Values values(13);
+    const std::vector<double> u = values.vector(N), v = values.vector(N);
+    std::vector<double> hu(N), hv(N);
+    parallel::ThreadTeam team(3);
+    h.apply(u, hu, team);
+    h.apply(v, hv, team);
+    double u_hv = 0.0, v_hu = 0.0, size = 0.0;
+    for (int p = 0; p < N; ++p) {
+      u_hv += u[p] * hv[p];
+      v_hu += v[p] * hu[p];
+      size += std::abs(u[p] * hv[p]);
+    }
+    EXPECT_NEAR(u_hv, v_hu, 1e-14 * size) << s.name;
+  }
+}
+
+// The default grid of water at J = 20 and 50 (26 x 26 radial points, 30
+// angular points per block): the basis and operator hold what the estimate
+// says, and the fast action on the team equals the plain loops bit for bit.
+TEST(RotationalHamiltonian, DefaultGridAtHighJ) {
+  test::complete_constants_once();
+  parallel::ThreadTeam team(4);
+  for (const auto& [J, p] : {std::pair{20, 1}, std::pair{50, 0}}) {
+    const RotationalParameters parameters{};
+    const RotationalBasis basis = rotational_basis(Masses::water(), parameters, J, p);
+    ASSERT_EQ(basis.blocks(), J + 1 - (J + p) % 2);
+    ASSERT_EQ(basis.dim(), basis.blocks() * 26 * 26 * 30);
+    RotationalHamiltonian h(basis);
+    EXPECT_EQ(rotational_storage_bytes(26, 26, 30, J, p), basis.storage_bytes() + h.storage_bytes()) << J;
+    const std::vector<double> in = Values(J).vector(h.dim());
+    std::vector<double> fast(h.dim()), plain(h.dim());
+    h.apply(in, fast, team);
+    h.apply_plain(in, plain);
+    EXPECT_TRUE(same_bits(fast, plain)) << J;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "angular/gsleg.h"
@@ -112,10 +113,11 @@ std::vector<double> full_k_problem(const RotationalBasis& like, int J, const Rad
   return h;
 }
 
+// J = 1 .. 3, and J = 9 past angheg's blocks on a smaller grid.
 TEST(RotationalPhysics, ParityBlocksTogetherAreTheFullKProblem) {
   const Masses m = test::hdo();  // unequal masses and grids: no symmetry but the parity
-  const SineGrid grid{3, 1.1, 3.0, 4, 1.0, 3.3, 5};
-  for (int J : {1, 2, 3}) {
+  const SineGrid small{3, 1.1, 3.0, 4, 1.0, 3.3, 5}, smaller{2, 1.1, 3.0, 3, 1.0, 3.3, 4};
+  for (const auto& [J, grid] : {std::pair{1, small}, std::pair{2, small}, std::pair{3, small}, std::pair{9, smaller}}) {
     std::vector<double> blocks;
     for (int p : {0, 1}) {
       const RotationalBasis b = test::sine_basis(m, grid, J, p, 0.3);

@@ -35,8 +35,8 @@ inline std::vector<double> spectrum(const RotationalHamiltonian& h) {
 }
 
 // The basis of J, p on sine grids of nr1 points in (a1, b1) with m1 and nr2
-// points in (a2, b2) with m3, n angular points per block, the water surface
-// with the molecule's masses.
+// points in (a2, b2) with m3, n angular points per block (angular_blocks:
+// angheg's bits for J <= 7), the water surface with the molecule's masses.
 struct SineGrid {
   int nr1;
   double a1, b1;
@@ -47,7 +47,7 @@ struct SineGrid {
 inline RotationalBasis sine_basis(const Masses& m, const SineGrid& g, int J, int p, double ceiling) {
   complete_constants_once();
   return RotationalBasis(sine_radial_grid(g.nr1, g.a1, g.b1, m.m1()), sine_radial_grid(g.nr2, g.a2, g.b2, m.m3()), m,
-                         angheg_blocks(J, p, g.n), radau_surface(m), ceiling);
+                         angular_blocks(J, p, g.n), radau_surface(m), ceiling);
 }
 
 // The words of a fixture's header line, with the punctuation of its

@@ -1,7 +1,7 @@
 #pragma once
 // The outcome every file fault must have, whatever the program: it ends by
 // itself (no signal) with status 2 and a message "<label>: ..." that names the
-// file, never status 0 with incomplete output.
+// file, never status 0 with incomplete output, and leaves no partial file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +25,9 @@ inline void expect_io_fault(const std::string& program, const std::string& label
   EXPECT_EQ(o.status, 2) << o.err;
   EXPECT_NE(o.err.find(file), std::string::npos) << "message does not name " << file << ":\n" << o.err;
   EXPECT_EQ(o.err.rfind(label + ": ", 0), 0u) << o.err;
+  for (const auto& [name, what] : testing::folder_contents(dir)) {
+    EXPECT_EQ(name.find(".partial-"), std::string::npos) << "left behind: " << name;
+  }
   if (after) after(dir);
   remove_tree(dir);
 }

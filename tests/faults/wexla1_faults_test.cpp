@@ -68,19 +68,32 @@ const Case kCases[] = {
        link("wexla-1.out", d + "/ck.dat");
      },
      -1, false, "ck.dat", {"wexla-1.out"}},
+    // The same before either exists: the link names the log it would create.
+    {"ckdat_links_to_log_not_yet_written", [](const std::string& d) { link("wexla-1.out", d + "/ck.dat"); }, -1,
+     false, "ck.dat"},
     {"log_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/wexla-1.out"); }, -1, false,
      "wexla-1.out"},
     {"ckdat_on_full_disk", [](const std::string& d) { link("/dev/full", d + "/ck.dat"); }, -1, false, "ck.dat"},
-    // The builders' lines alone pass 16 KiB: the log hits the limit first.
-    {"log_over_size_limit", [](const std::string&) {}, 16384, false, "wexla-1.out"},
+    // The builders' lines alone pass 16 KiB: the log hits the limit first,
+    // and neither file is replaced.
+    {"log_over_size_limit", [](const std::string& d) { write_earlier(d, {"wexla-1.out", "ck.dat"}); }, 16384, false,
+     "wexla-1.out", {"wexla-1.out", "ck.dat"}},
     // With the log on /dev/null (no size limit on a device) ck.dat hits it,
     // after about 550 of the 10000 records.
-    {"ckdat_over_size_limit", [](const std::string& d) { link("/dev/null", d + "/wexla-1.out"); }, 20000, false,
-     "ck.dat"},
+    {"ckdat_over_size_limit",
+     [](const std::string& d) {
+       write_earlier(d, {"ck.dat"});
+       link("/dev/null", d + "/wexla-1.out");
+     },
+     20000, false, "ck.dat", {"ck.dat"}},
     // One byte short of the complete 360000: only the final flush at the end
     // of the run fails, and that must still be reported.
-    {"ckdat_last_byte_does_not_fit", [](const std::string& d) { link("/dev/null", d + "/wexla-1.out"); },
-     359999, false, "ck.dat"},
+    {"ckdat_last_byte_does_not_fit",
+     [](const std::string& d) {
+       write_earlier(d, {"ck.dat"});
+       link("/dev/null", d + "/wexla-1.out");
+     },
+     359999, false, "ck.dat", {"ck.dat"}},
 };
 // clang-format on
 

@@ -131,8 +131,15 @@ const Case kCases[] = {
        link("/dev/full", d + "/wexla-2.out");
      },
      "3\n", -1, false, "wexla-2.out"},
-    // 200 level lines of 72 characters do not fit in 4 KiB.
-    {"report_over_size_limit", with_records(200), "200\n", 4096, false, "wexla-2.out"},
+    // 200 level lines of 72 characters do not fit in 4 KiB: the earlier
+    // report stays.
+    {"report_over_size_limit",
+     [](const std::string& d) {
+       with_records(200)(d);
+       write_file(d + "/wexla-2.out", "earlier report\n");
+     },
+     "200\n", 4096, false, "wexla-2.out",
+     [](const std::string& d) { EXPECT_EQ(read_file(d + "/wexla-2.out"), "earlier report\n"); }},
     {"input_empty", with_records(3), "", -1, false, "standard input"},
     // The report would overwrite the coefficients it is made from.
     {"report_links_to_ckdat",
@@ -150,6 +157,10 @@ const Case kCases[] = {
     {"ckdat_endless_stream_after_huge_length_word",
      [](const std::string& d) { endless_fifo(d + "/ck.dat", std::string("\xff\xff\xff\x7f", 4)); }, "3\n", -1, false,
      "ck.dat: record 1 at byte 0: length word 2147483647, expected 28 (longer than any record", reap_feeder},
+    // ck.dat missing: it is created empty, and the report through the link
+    // would be written over it.
+    {"report_links_to_missing_ckdat", [](const std::string& d) { link("ck.dat", d + "/wexla-2.out"); }, "3\n", -1,
+     false, "wexla-2.out: is the coefficient file ck.dat"},
     {"report_hard_link_of_ckdat",
      [](const std::string& d) {
        with_records(3)(d);

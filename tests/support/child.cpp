@@ -41,6 +41,13 @@ Outcome run_child(const std::string& program, const ChildSetup& setup) {
     }
     if (setup.input_closed) close(0);
     if (setup.output_closed) close(1);
+    // Dispositions and the signal mask stay across exec: the child starts as
+    // under a shell, with the signals of the setup ignored.
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXCPU, SIGALRM}) signal(sig, SIG_DFL);
+    for (const int sig : setup.ignored_signals) signal(sig, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     alarm(setup.seconds);  // stays set across exec
     if (chdir(setup.dir.c_str()) != 0) _exit(123);
     if (setup.remove_dir && rmdir(setup.dir.c_str()) != 0) _exit(124);
@@ -63,11 +70,22 @@ Outcome run_child(const std::string& program, const ChildSetup& setup) {
     execv(program.c_str(), argv.data());
     _exit(126);
   }
+  Outcome o;
   int ws = 0;
-  while (waitpid(pid, &ws, 0) < 0) {
+  bool ended = false;
+  while (setup.signal != 0 && !ended && !o.signal_sent) {
+    const pid_t got = waitpid(pid, &ws, WNOHANG);
+    if (got < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    ended = got == pid;
+    if (!ended && setup.ready()) {
+      kill(pid, setup.signal);
+      o.signal_sent = true;
+    }
+    if (!ended && !o.signal_sent) usleep(1000);
+  }
+  while (!ended && waitpid(pid, &ws, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
-  Outcome o;
   if (WIFEXITED(ws)) {
     o.status = WEXITSTATUS(ws);
   } else {

@@ -3,10 +3,11 @@
 // working folder prepared by the test, with given arguments and standard input,
 // and under a chosen fault if any (a file size, address-space, data or stack
 // limit, a removed working folder, a closed stream, an input that is a device
-// or a folder).
+// or a folder, a signal part-way).
 //
 // The child's standard output and error stream are captured in files outside
 // the working folder, so that a fault in the folder cannot hide the message.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,21 @@ struct ChildSetup {
   long stack_limit = -1;
   // Remove `dir` after the child has entered it: nothing can be created there.
   bool remove_dir = false;
+  // A signal sent to the child once `ready()` returns true (asked every
+  // millisecond while the child runs): a run interrupted part-way. 0 for none.
+  int signal = 0;
+  std::function<bool()> ready = {};
+  // Signals the child starts with ignored, as under nohup or in a background
+  // job; every other signal a program handles starts with its default action.
+  std::vector<int> ignored_signals = {};
 };
 
 struct Outcome {
   int status = -1;  // exit status; 128 + signal number if killed
   bool signalled = false;
-  std::string out;  // standard output
-  std::string err;  // error stream
+  bool signal_sent = false;  // ChildSetup::signal was sent while the child ran
+  std::string out;           // standard output
+  std::string err;           // error stream
 };
 
 // Runs `program` (a path) under `setup` and waits for its end.

@@ -1,5 +1,6 @@
 #include "tests/support/files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +21,26 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::map<std::string, std::string> folder_contents(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> contents;
+  std::error_code missing;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, missing)) {
+    const fs::file_status st = e.symlink_status();
+    std::string& what = contents[e.path().filename().string()];
+    if (fs::is_symlink(st)) {
+      what = "<link to " + fs::read_symlink(e.path()).string() + ">";
+    } else if (fs::is_regular_file(st)) {
+      what = read_file(e.path().string());
+    } else if (fs::is_directory(st)) {
+      what = "<folder>";
+    } else {
+      what = fs::is_fifo(st) ? "<fifo>" : "<other>";
+    }
+  }
+  return contents;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -44,6 +44,8 @@
 #include "rovib/masses.h"
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
+#include "wexla-3d/options.h"
+#include "wexla-3d/solve.h"
 
 // The passes' lambdas return SumLanes by value, inline in this file only
 // (fixed_sum.h).
@@ -212,6 +214,14 @@ void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks,
               cores, best_threads, all.seconds / best);
 }
 
+// The program's settings (its tolerances, converted at its edge) for the
+// levels up to limit_cm1 above the lowest.
+wexla::lanczos::Settings program_settings(double limit_cm1) {
+  wexla::app3d::Options o;
+  o.limit_cm1 = limit_cm1;
+  return wexla::app3d::solver_settings(o);
+}
+
 // For the default grid and for nr 40, nx 50 up to 20000 cm-1 (the A1 and B2
 // blocks), and for the rotational blocks of J = 3 and of J = 7 up to 2000 cm-1 above the
 // J = 0 ground (both parities on the default grid, J = 0 fixing the limit):
@@ -232,12 +242,9 @@ void floor_table(int cores) {
     const wexla::rovib::Basis basis(p);
     wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
     const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
-    wexla::lanczos::Settings s;
-    s.limit_cm1 = g.limit_cm1;
-    table_rows(g.name, blocks, s, cores);
+    table_rows(g.name, blocks, program_settings(g.limit_cm1), cores);
   }
-  wexla::lanczos::Settings s;
-  s.limit_cm1 = 2000.0;
+  const wexla::lanczos::Settings s = program_settings(2000.0);
   for (const int j : {3, 7}) {
     const RotationalProblem rot(j);
     table_rows(j == 3 ? "J = 3 to 2000 cm-1" : "J = 7 to 2000 cm-1", rot.blocks, s, cores);
@@ -248,7 +255,8 @@ void floor_table(int cores) {
 
 int main(int argc, char** argv) {
   wexla::rovib::BasisParameters p;
-  wexla::lanczos::Settings s;
+  double limit_cm1 = 12000.0;
+  wexla::lanczos::Settings s = program_settings(limit_cm1);
   bool levels = false;
   bool scaling = false;
   bool table = false;
@@ -259,8 +267,10 @@ int main(int argc, char** argv) {
     if (a == "--threads") s.threads = static_cast<int>(value());
     else if (a == "--nr") p.nr = static_cast<int>(value());
     else if (a == "--nx") p.nx = static_cast<int>(value());
-    else if (a == "--limit") s.limit_cm1 = value();
-    else if (a == "--check-every") s.check_every = static_cast<int>(value());
+    else if (a == "--limit") {
+      limit_cm1 = value();
+      s.limit = program_settings(limit_cm1).limit;
+    } else if (a == "--check-every") s.check_every = static_cast<int>(value());
     else if (a == "--max-steps") s.max_steps = static_cast<int>(value());
     else if (a == "--kept-mb") s.kept_bytes = static_cast<std::size_t>(value() * 1048576.0);
     else if (a == "--levels") levels = true;
@@ -282,7 +292,7 @@ int main(int argc, char** argv) {
   if (rotation >= 1) {
     const RotationalProblem rot(rotation);
     std::printf("rotational blocks of J = %d (both parities, J = 0 fixing the limit), %d thread(s), limit %.1f cm-1\n",
-                rotation, s.threads, s.limit_cm1);
+                rotation, s.threads, limit_cm1);
     const Measured m = measure(rot.blocks, s, true, [&](int b) { return rot.names[static_cast<std::size_t>(b)]; });
     std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(),
                 m.floor, m.seconds / m.floor);
@@ -302,7 +312,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("grid nr %d nx %d, blocks %d + %d, %d thread(s), limit %.1f cm-1, check every %d\n", p.nr, p.nx, a1.dim(),
-              b2.dim(), s.threads, s.limit_cm1, s.check_every);
+              b2.dim(), s.threads, limit_cm1, s.check_every);
   const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
   const Measured m = measure(blocks, s, true, [](int b) { return std::string(name_of(b)); });
   std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(), m.floor,

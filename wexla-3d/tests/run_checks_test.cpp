@@ -36,7 +36,7 @@ TEST(RunChecks, TheZeroPointEnergyIsTheDefaultGridsLowestLevel) {
   const rovib::Basis basis{rovib::BasisParameters{}};
   rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
   lanczos::Settings s;
-  s.limit_cm1 = 0;
+  s.limit = 0;
   s.vectors = false;
   const lanczos::Spectrum sp = lanczos::solve_spectrum(a1, b2, s);
   ASSERT_FALSE(sp.levels.empty());

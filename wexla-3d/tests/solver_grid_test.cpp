@@ -66,7 +66,7 @@ TEST(SolverOnTheGrid, LanczosLevelsAreTheDenseLevelsOfBothBlocks) {
   const rovib::Basis& basis = small_basis();
   rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
   lanczos::Settings s;
-  s.limit_cm1 = 12000.0;
+  s.limit = 12000.0 / kCm1;
   const lanczos::Spectrum sp = solve(a1, b2, s);
   ASSERT_TRUE(sp.converged());
 
@@ -105,6 +105,7 @@ TEST(SolverOnTheGrid, ThreadCountChangesNoBit) {
   for (int t = 0; t < 2; ++t) {
     rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
+    s.limit = 12000.0 / kCm1;
     s.threads = threads[t];
     runs[t] = solve(a1, b2, s);
   }
@@ -180,7 +181,7 @@ TEST(SolverOnTheGrid, BlocksAtTheSameTimeGiveTheRunOfOneAfterTheOther) {
   for (const Case& c : cases) {
     rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
-    s.limit_cm1 = c.limit_cm1;
+    s.limit = c.limit_cm1 / kCm1;
     // Shares in proportion to the dimensions: the same count of vectors for each block.
     s.kept_bytes = static_cast<std::size_t>(c.kept) * sizeof(double) * static_cast<std::size_t>(a1.dim() + b2.dim());
     s.max_steps = c.max_steps;
@@ -210,7 +211,7 @@ TEST(SolverOnTheGrid, SlotsServingSeveralBlocksChangeNoBit) {
   rovib::BlockHamiltonian a1_again(basis, rovib::Block::a1), b2_again(basis, rovib::Block::b2);
   const lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}, {&a1_again, 3, false}, {&b2_again, 4, false}};
   lanczos::Settings s;
-  s.limit_cm1 = 6000.0;
+  s.limit = 6000.0 / kCm1;
   const lanczos::Spectrum want = lanczos::solve_spectrum(blocks, s);
   ASSERT_EQ(want.runs.size(), 4u);
   for (const int threads : {2, 3, 6}) {
@@ -239,7 +240,7 @@ TEST(SolverOnTheGrid, RotationalBlocksSideBySideChangeNoBit) {
     blocks.push_back({ops.back().get(), 1 + blocks.size(), false});
   }
   lanczos::Settings s;
-  s.limit_cm1 = 6000.0;
+  s.limit = 6000.0 / kCm1;
   const lanczos::Spectrum want = lanczos::solve_spectrum(blocks, s);
   ASSERT_TRUE(want.converged());
   for (const lanczos::BlockRun& r : want.runs) EXPECT_GT(r.levels, 0) << r.block;

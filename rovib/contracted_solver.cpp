@@ -9,7 +9,6 @@
 
 #include "dvr/tql.h"
 #include "parallel/fixed_sum.h"
-#include "potential/bdata.h"
 #include "rovib/projection_hamiltonian.h"
 #include "rovib/rotational_hamiltonian.h"
 
@@ -194,7 +193,7 @@ std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, st
     ops.push_back(std::make_unique<ProjectionHamiltonian>(basis, ks[b], jj[b]));
     blocks.push_back({ops.back().get(), static_cast<std::uint64_t>(b + 2), false});
   }
-  settings.limit_cm1 = (top - reference) * kAutocm;
+  settings.limit = top - reference;
   settings.vectors = true;
   const lanczos::Spectrum spectrum = lanczos::solve_spectrum(blocks, settings);
   if (runs) *runs = spectrum.runs;

@@ -67,7 +67,7 @@ struct ProjectionStates {
 // Step 1 of the blocks ks of `basis` (each kmin <= k <= J), block ks[i] with
 // J(J+1) replaced by jj[i]: every state up to `top` (hartree, above
 // `reference`).
-// `settings`' limit_cm1 and vectors are set here; its threads are those of
+// `settings`' limit and vectors are set here; its threads are those of
 // the solve and of the products after it. The Lanczos runs (lanczos::BlockRun,
 // block 0 the reference) go to `runs` when given.
 std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, std::span<const int> ks,

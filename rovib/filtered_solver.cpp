@@ -8,7 +8,6 @@
 
 #include "parallel/fixed_sum.h"
 #include "parallel/thread_team.h"
-#include "potential/bdata.h"
 #include "rovib/chebyshev_filter.h"
 
 // The sums' chunk lambdas return SumLanes by value, inline in this file only
@@ -79,10 +78,11 @@ FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double r
 
   const double q_limit = q.value(limit), slope = q.slope_at_a();
   lanczos::Settings s = settings.solver;
-  s.limit_cm1 = (q_limit - q.value(reference)) * kAutocm;
-  s.bound_max_cm1 = settings.bound_max * slope * kAutocm;
-  s.merge_tol_cm1 = settings.merge_tol * slope * kAutocm;
-  s.margin_cm1 = (q.value(std::min(limit + settings.margin, a)) - q_limit) * kAutocm;
+  s.limit = q_limit - q.value(reference);
+  s.bound_max = settings.bound_max * slope;
+  s.merge_tol = settings.merge_tol * slope;
+  s.margin = q.value(std::min(limit + settings.margin, a)) - q_limit;
+  s.rule_scale = 1.0;
   s.vectors = true;
   lanczos::Spectrum spectrum = lanczos::solve_spectrum(filtered, s);
 

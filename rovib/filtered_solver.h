@@ -36,19 +36,20 @@
 #include <vector>
 
 #include "lanczos/solver.h"
-#include "potential/bdata.h"
 #include "rovib/rotational_basis.h"
 
 namespace wexla::rovib {
 
+// Energies in the unit of the operators (hartree for the rotational blocks;
+// the defaults are about 1000 cm-1, 1e-3 cm-1, 1e-6 cm-1 and 500 cm-1).
 struct FilteredSettings {
   int degree = 8;
-  double gap = 1000.0 / kAutocm;     // hartree: the damped interval starts this far above the limit
-  double bound_max = 1e-3 / kAutocm;  // hartree: the residual under H aimed at
-  double merge_tol = 1e-6 / kAutocm;  // hartree
-  double margin = 500.0 / kAutocm;    // hartree: Ritz values examined above the limit
-  // Steps, checks, threads, kept vectors, page_ahead; limit_cm1, bound_max_cm1,
-  // merge_tol_cm1, margin_cm1 and vectors are set from the above.
+  double gap = 4.5e-3;        // the damped interval starts this far above the limit
+  double bound_max = 5e-9;    // the residual under H aimed at
+  double merge_tol = 5e-12;   // levels of H closer than this (plus their bounds) are one level
+  double margin = 2.3e-3;     // Ritz values examined above the limit
+  // Steps, checks, threads, kept vectors, page_ahead; limit, bound_max,
+  // merge_tol, margin, rule_scale (1) and vectors are set from the above.
   lanczos::Settings solver;
 };
 

@@ -129,7 +129,11 @@ int main(int argc, char** argv) {
   lanczos::Settings s;
   s.threads = threads;
   s.page_ahead = threads >= 2;
-  s.limit_cm1 = 0.0;
+  s.limit = 0.0;
+  s.rule_scale = kAutocm;
+  s.bound_max = 1e-3 / kAutocm;
+  s.merge_tol = 1e-4 / kAutocm;
+  s.margin = 500.0 / kAutocm;
   s.kept_bytes = static_cast<std::size_t>(kept_mb * 1048576.0);
   Clock::time_point t0 = Clock::now();
   const lanczos::Block ground_blocks[] = {{&h_zero, 1, false}};
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<lanczos::Level>> direct(bases.size());
   if (run_direct) {
-    s.limit_cm1 = limit_cm1;
+    s.limit = limit_cm1 / kAutocm;
     std::vector<lanczos::Block> blocks = {{&h_zero, 1, true}};
     for (std::size_t b = 0; b < ops.size(); ++b) blocks.push_back({ops[b].get(), b + 2, false});
     t0 = Clock::now();

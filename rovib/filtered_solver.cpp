@@ -96,14 +96,51 @@ FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double r
   const Clock::time_point t0 = Clock::now();
   parallel::ThreadTeam team(std::max(1, s.threads));
   std::vector<double> hy, sums;
+  // E = y^T H y and ||H y - E y|| of y into `level`.
+  auto measure = [&](lanczos::BlockOperator& h, std::span<const double> y, lanczos::Level& level) {
+    hy.resize(y.size());
+    h.apply(y, hy, team);
+    level.energy = dot(y, hy, team, sums);
+    level.bound = std::sqrt(residual_squares(hy, y, level.energy, team, sums));
+  };
   for (lanczos::Level& level : spectrum.levels) {
     level.block -= 1;
-    lanczos::BlockOperator& h = *blocks[static_cast<std::size_t>(level.block)].op;
-    hy.resize(level.vector.size());
-    h.apply(level.vector, hy, team);
-    level.energy = dot(level.vector, hy, team, sums);
-    level.bound = std::sqrt(residual_squares(hy, level.vector, level.energy, team, sums));
+    measure(*blocks[static_cast<std::size_t>(level.block)].op, level.vector, level);
     out.levels.push_back(std::move(level));
+  }
+  // Polish: the levels above bound_max, in ascending order of the solver's
+  // list, each through the polishing filter and orthogonal to every other
+  // level of its block, kept where the bound falls.
+  std::vector<double> z;
+  for (std::size_t b = 0; b < blocks.size() && settings.polish_degree > 0; ++b) {
+    std::unique_ptr<ChebyshevFilter> polish;
+    for (lanczos::Level& level : out.levels) {
+      if (level.block != static_cast<int>(b) || !(level.bound > settings.bound_max)) continue;
+      if (!polish) polish = std::make_unique<ChebyshevFilter>(*blocks[b].op, settings.polish_degree, a, top);
+      for (int round = 0; round < settings.polish_rounds && level.bound > settings.bound_max; ++round) {
+        z.resize(level.vector.size());
+        polish->apply(level.vector, z, team);
+        for (int pass = 0; pass < 2; ++pass)
+          for (const lanczos::Level& other : out.levels) {
+            if (other.block != level.block || &other == &level) continue;
+            const double c = dot(other.vector, z, team, sums);
+            parallel::for_chunks(team, z.size(), [&](std::size_t begin, std::size_t end) {
+              for (std::size_t i = begin; i < end; ++i) z[i] = z[i] - c * other.vector[i];
+            });
+          }
+        const double norm = std::sqrt(dot(z, z, team, sums));
+        parallel::for_chunks(team, z.size(), [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) z[i] = z[i] / norm;
+        });
+        lanczos::Level trial;
+        measure(*blocks[b].op, z, trial);
+        if (!(trial.bound < level.bound)) break;
+        level.energy = trial.energy;
+        level.bound = trial.bound;
+        level.vector.swap(z);
+        ++out.polished;
+      }
+    }
   }
   std::stable_sort(out.levels.begin(), out.levels.end(), [](const lanczos::Level& x, const lanczos::Level& y) {
     return x.energy < y.energy || (x.energy == y.energy && x.block < y.block);

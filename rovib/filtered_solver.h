@@ -29,6 +29,19 @@
 // of E); the levels in ascending E (the lower block first on a tie). The
 // same bits for any thread count.
 //
+// Polish. A Ritz vector of q(H) can keep a small component on eigenvalues
+// of H in the damped interval (q(H) hardly tells them apart from the levels
+// near the limit), which the residual under H magnifies by up to b - E while
+// E moves by its square only. A level whose bound exceeds bound_max goes
+// through the filter of degree polish_degree on the same interval (which
+// damps [a, b] by about cosh(m acosh(1 + 2 (a - E) / (b - a))) against E),
+// then is made orthogonal to every other level of its block (two passes of
+// Gram-Schmidt in the order of the levels: the filter enlarges every lower
+// eigenvector, and every eigenvalue below the limit is a level) and
+// normalised; the new E and bound are kept when the bound is smaller, at
+// most polish_rounds times. The levels of a block are polished one after the
+// other in ascending order, each against the others as they stand.
+//
 // Cost: d applications of H per Lanczos step (about as many as the plain
 // recursion on H needs, the steps fewer by a factor of about d), the solver's
 // Ritz vectors and checks for those fewer steps, one application per level.
@@ -48,6 +61,8 @@ struct FilteredSettings {
   double bound_max = 5e-9;    // the residual under H aimed at
   double merge_tol = 5e-12;   // levels of H closer than this (plus their bounds) are one level
   double margin = 2.3e-3;     // Ritz values examined above the limit
+  int polish_degree = 40;     // of the polishing filter (0: none)
+  int polish_rounds = 2;
   // Steps, checks, threads, kept vectors, page_ahead; limit, bound_max,
   // merge_tol, margin, rule_scale (1) and vectors are set from the above.
   lanczos::Settings solver;
@@ -57,7 +72,8 @@ struct FilteredSpectrum {
   std::vector<lanczos::Level> levels;  // ascending energy; energy and bound of H, copies as the solver merged them
   std::vector<lanczos::BlockRun> runs;  // one per block of the list; a step is d applications of H
   double limit = 0;                     // hartree
-  double bound_seconds = 0;             // of the energies and bounds under H
+  double bound_seconds = 0;             // of the energies and bounds under H, polish included
+  int polished = 0;                     // polishing rounds kept
   bool converged() const {
     for (const lanczos::BlockRun& r : runs)
       if (!r.converged) return false;

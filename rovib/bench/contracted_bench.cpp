@@ -76,6 +76,84 @@ void print_compared(const Compared& c, bool direct) {
   std::printf("\n");
 }
 
+// The filtered solve of J = first .. last, both parities of each J side by
+// side (or each block alone with one_at_a_time), one J after the other on
+// every thread: a line per J and the sums.
+int sweep(int first, int last, double limit_cm1, int threads, int degree, double gap_cm1, double kept_mb,
+          bool one_at_a_time) {
+  complete_bdata();
+  const rovib::Masses water = rovib::Masses::water();
+  const rovib::RotationalParameters rp;
+  const rovib::RotationalBasis zero = rovib::rotational_basis(water, rp, 0, 0);
+  rovib::RotationalHamiltonian h_zero(zero);
+  lanczos::Settings s;
+  s.threads = threads;
+  s.page_ahead = threads >= 2;
+  s.rule_scale = kAutocm;
+  s.kept_bytes = static_cast<std::size_t>(kept_mb * 1048576.0);
+  const lanczos::Block ground_blocks[] = {{&h_zero, 1, false}};
+  const Clock::time_point t_all = Clock::now();
+  const double reference = lanczos::solve_spectrum(ground_blocks, s).lowest;
+  const double limit = reference + limit_cm1 / kAutocm;
+  rovib::FilteredSettings fs;
+  fs.degree = degree;
+  fs.gap = gap_cm1 / kAutocm;
+  fs.solver = s;
+  std::printf("filtered solves of J = %d .. %d to %.0f cm-1, degree %d, %d thread(s), kept vectors %.0f MB%s\n", first, last,
+              limit_cm1, degree, threads, kept_mb, one_at_a_time ? ", one block at a time" : "");
+  std::printf("%4s %8s %8s %8s %8s %9s %10s %9s\n", "J", "levels", "steps", "applies", "seconds", "setup s", "kept MB",
+              "bound");
+  long total_levels = 0, total_steps = 0, total_applies = 0;
+  double total_seconds = 0.0;
+  for (int J = first; J <= last; ++J) {
+    const Clock::time_point t0 = Clock::now();
+    std::vector<std::unique_ptr<rovib::RotationalBasis>> bases;
+    std::vector<std::unique_ptr<rovib::RotationalHamiltonian>> ops;
+    for (const int p : {J % 2, 1 - J % 2}) {
+      if (J == 0 && p != 0) continue;
+      bases.push_back(std::make_unique<rovib::RotationalBasis>(rovib::rotational_basis(water, rp, J, p)));
+      ops.push_back(std::make_unique<rovib::RotationalHamiltonian>(*bases.back()));
+    }
+    double top = 0.0;
+    for (const auto& b : bases) top = std::max(top, rovib::rotational_spectrum_top(*b));
+    const double setup = since(t0);
+    int levels = 0, steps = 0, applies = 0;
+    double kept = 0.0, bound = 0.0;
+    auto run = [&](std::span<const lanczos::Block> blocks) {
+      const rovib::FilteredSpectrum f = rovib::solve_filtered(blocks, reference, limit, top, fs);
+      levels += static_cast<int>(f.levels.size());
+      for (const lanczos::BlockRun& r : f.runs) {
+        steps += r.steps;
+        applies += r.matvecs * degree;
+      }
+      for (const lanczos::Level& l : f.levels) bound = std::max(bound, l.bound);
+      for (std::size_t b = 0; b < blocks.size(); ++b)
+        kept += static_cast<double>(std::min(f.runs[b].kept, f.runs[b].steps)) * blocks[b].op->dim() * 8.0 / 1048576.0;
+    };
+    if (one_at_a_time) {
+      for (std::size_t b = 0; b < ops.size(); ++b) {
+        const lanczos::Block one[] = {{ops[b].get(), b + 2, false}};
+        run(one);
+      }
+    } else {
+      std::vector<lanczos::Block> blocks;
+      for (std::size_t b = 0; b < ops.size(); ++b) blocks.push_back({ops[b].get(), b + 2, false});
+      run(blocks);
+    }
+    const double seconds = since(t0);
+    std::printf("%4d %8d %8d %8d %8.2f %9.3f %10.0f %9.1e\n", J, levels, steps, applies, seconds, setup, kept,
+                bound * kAutocm);
+    std::fflush(stdout);
+    total_levels += levels;
+    total_steps += steps;
+    total_applies += applies;
+    total_seconds += seconds;
+  }
+  std::printf("all %8ld %8ld %8ld %8.2f (wall %.2f s with the J = 0 ground)\n", total_levels, total_steps, total_applies,
+              total_seconds, since(t_all));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +163,8 @@ int main(int argc, char** argv) {
   std::string methods = "direct,filtered,contracted";
   bool print_levels = false;
   double kept_mb = 1024.0;
+  int sweep_first = -1, sweep_last = -1;
+  bool one_at_a_time = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -101,12 +181,19 @@ int main(int argc, char** argv) {
     else if (a == "--merge") merge_cm1 = std::atof(value().c_str());
     else if (a == "--bound") bound_cm1 = std::atof(value().c_str());
     else if (a == "--kept-mb") kept_mb = std::atof(value().c_str());
+    else if (a == "--sweep") {
+      const std::string range = value();
+      const std::size_t dash = range.find('-');
+      sweep_first = std::atoi(range.substr(0, dash).c_str());
+      sweep_last = dash == std::string::npos ? sweep_first : std::atoi(range.substr(dash + 1).c_str());
+    } else if (a == "--one-at-a-time") one_at_a_time = true;
     else {
       std::fprintf(stderr, "rovib_contracted_bench: unknown argument %s\n", a.c_str());
       return 2;
     }
   }
   if (threads <= 0) threads = parallel::available_cores();
+  if (sweep_first >= 0) return sweep(sweep_first, sweep_last, limit_cm1, threads, degree, gap_cm1, kept_mb, one_at_a_time);
   const bool run_direct = methods.find("direct") != std::string::npos;
   const bool run_filtered = methods.find("filtered") != std::string::npos;
   const bool run_contracted = methods.find("contracted") != std::string::npos;

@@ -183,8 +183,7 @@ void weigh_g2(const RotationalBasis& basis, const VectorSet& v, VectorSet& w) {
 
 std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, std::span<const int> ks,
                                                 std::span<const double> jj, double reference, double top,
-                                                lanczos::Settings settings,
-                                                std::vector<lanczos::BlockRun>* runs) {
+                                                lanczos::Settings settings, std::vector<lanczos::BlockRun>* runs) {
   assert(jj.size() == ks.size());
   Constant ground(reference);
   std::vector<std::unique_ptr<ProjectionHamiltonian>> ops;

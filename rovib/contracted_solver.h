@@ -57,10 +57,10 @@ namespace wexla::rovib {
 // The states of one projection block k.
 struct ProjectionStates {
   int k = 0;
-  double jj = 0;                   // the J(J+1) of their centrifugal term
-  std::vector<double> energies;    // ascending, hartree
-  std::vector<double> residuals;   // ||H_kk phi - e phi||, hartree
-  VectorSet vectors;               // block k's grid (nr1 nr2 n values), orthonormal
+  double jj = 0;                  // the J(J+1) of their centrifugal term
+  std::vector<double> energies;   // ascending, hartree
+  std::vector<double> residuals;  // ||H_kk phi - e phi||, hartree
+  VectorSet vectors;              // block k's grid (nr1 nr2 n values), orthonormal
   int count() const { return static_cast<int>(energies.size()); }
 };
 

@@ -39,7 +39,8 @@ double dot(std::span<const double> u, std::span<const double> v, parallel::Threa
   sums.resize(parallel::chunk_count(u.size()));
   return parallel::fixed_sum(team, u.size(), sums, [&](std::size_t begin, std::size_t end) {
     return parallel::chunk_sum(
-        begin, end, [&](std::size_t i) { return parallel::load_lanes(u.data() + i) * parallel::load_lanes(v.data() + i); },
+        begin, end,
+        [&](std::size_t i) { return parallel::load_lanes(u.data() + i) * parallel::load_lanes(v.data() + i); },
         [&](std::size_t i) { return u[i] * v[i]; });
   });
 }
@@ -74,7 +75,8 @@ FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double r
   const ChebyshevFilter& q = *filters.front();
   Constant ground(q.value(reference));
   std::vector<lanczos::Block> filtered = {{&ground, 0, true}};
-  for (std::size_t b = 0; b < blocks.size(); ++b) filtered.push_back({filters[b].get(), blocks[b].seed, blocks[b].limit_only});
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    filtered.push_back({filters[b].get(), blocks[b].seed, blocks[b].limit_only});
 
   const double q_limit = q.value(limit), slope = q.slope_at_a();
   lanczos::Settings s = settings.solver;
@@ -181,7 +183,8 @@ double rotational_spectrum_top(const RotationalBasis& basis) {
       for (int j = 0; j < nr2; ++j)
         for (int a = 0; a < n; ++a) {
           const double g = g1[i] + g2[j];
-          const double diagonal = t1[i + static_cast<std::size_t>(nr1) * i] + t2[j + static_cast<std::size_t>(nr2) * j] +
+          const double diagonal = t1[i + static_cast<std::size_t>(nr1) * i] +
+                                  t2[j + static_cast<std::size_t>(nr2) * j] +
                                   g * t[a + static_cast<std::size_t>(n) * a] +
                                   v[(static_cast<std::size_t>(i) * nr2 + j) * n + a] + g2[j] * rot;
           const double row = diagonal + r1[static_cast<std::size_t>(i)] + r2[static_cast<std::size_t>(j)] +

@@ -57,11 +57,11 @@ namespace wexla::rovib {
 // the defaults are about 1000 cm-1, 1e-3 cm-1, 1e-6 cm-1 and 500 cm-1).
 struct FilteredSettings {
   int degree = 8;
-  double gap = 4.5e-3;        // the damped interval starts this far above the limit
-  double bound_max = 5e-9;    // the residual under H aimed at
-  double merge_tol = 5e-12;   // levels of H closer than this (plus their bounds) are one level
-  double margin = 2.3e-3;     // Ritz values examined above the limit
-  int polish_degree = 40;     // of the polishing filter (0: none)
+  double gap = 4.5e-3;       // the damped interval starts this far above the limit
+  double bound_max = 5e-9;   // the residual under H aimed at
+  double merge_tol = 5e-12;  // levels of H closer than this (plus their bounds) are one level
+  double margin = 2.3e-3;    // Ritz values examined above the limit
+  int polish_degree = 40;    // of the polishing filter (0: none)
   int polish_rounds = 2;
   // Steps, checks, threads, kept vectors, page_ahead; limit, bound_max,
   // merge_tol, margin, rule_scale (1) and vectors are set from the above.
@@ -69,7 +69,7 @@ struct FilteredSettings {
 };
 
 struct FilteredSpectrum {
-  std::vector<lanczos::Level> levels;  // ascending energy; energy and bound of H, copies as the solver merged them
+  std::vector<lanczos::Level> levels;   // ascending energy; energy and bound of H, copies as the solver merged them
   std::vector<lanczos::BlockRun> runs;  // one per block of the list; a step is d applications of H
   double limit = 0;                     // hartree
   double bound_seconds = 0;             // of the energies and bounds under H, polish included

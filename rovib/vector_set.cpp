@@ -53,7 +53,8 @@ void inner_products(const VectorSet& a, const VectorSet& b, std::span<double> g,
   };
   std::vector<Piece> pieces;
   for (const auto& [v0, width] : kernel::chunks(nbp / kLanes))
-    for (int i0 = 0; i0 < na; i0 += rows_for(width)) pieces.push_back({v0, width, i0, std::min(rows_for(width), na - i0)});
+    for (int i0 = 0; i0 < na; i0 += rows_for(width))
+      pieces.push_back({v0, width, i0, std::min(rows_for(width), na - i0)});
   kernel::AlignedDoubles out;
   out.assign(static_cast<std::size_t>(na) * nbp);
   const auto& fresh = kernel::kernels(false);

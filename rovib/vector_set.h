@@ -38,7 +38,9 @@ public:
   int dim() const { return dim_; }
   int count() const { return count_; }
   int ld() const { return ld_; }
-  std::span<double> vector(int f) { return {data_.data() + static_cast<std::size_t>(f) * ld_, static_cast<std::size_t>(dim_)}; }
+  std::span<double> vector(int f) {
+    return {data_.data() + static_cast<std::size_t>(f) * ld_, static_cast<std::size_t>(dim_)};
+  }
   std::span<const double> vector(int f) const {
     return {data_.data() + static_cast<std::size_t>(f) * ld_, static_cast<std::size_t>(dim_)};
   }

@@ -99,8 +99,8 @@ int sweep(int first, int last, double limit_cm1, int threads, int degree, double
   fs.degree = degree;
   fs.gap = gap_cm1 / kAutocm;
   fs.solver = s;
-  std::printf("filtered solves of J = %d .. %d to %.0f cm-1, degree %d, %d thread(s), kept vectors %.0f MB%s\n", first, last,
-              limit_cm1, degree, threads, kept_mb, one_at_a_time ? ", one block at a time" : "");
+  std::printf("filtered solves of J = %d .. %d to %.0f cm-1, degree %d, %d thread(s), kept vectors %.0f MB%s\n", first,
+              last, limit_cm1, degree, threads, kept_mb, one_at_a_time ? ", one block at a time" : "");
   std::printf("%4s %8s %8s %8s %8s %9s %10s %9s\n", "J", "levels", "steps", "applies", "seconds", "setup s", "kept MB",
               "bound");
   long total_levels = 0, total_steps = 0, total_applies = 0;
@@ -149,8 +149,8 @@ int sweep(int first, int last, double limit_cm1, int threads, int degree, double
     total_applies += applies;
     total_seconds += seconds;
   }
-  std::printf("all %8ld %8ld %8ld %8.2f (wall %.2f s with the J = 0 ground)\n", total_levels, total_steps, total_applies,
-              total_seconds, since(t_all));
+  std::printf("all %8ld %8ld %8ld %8.2f (wall %.2f s with the J = 0 ground)\n", total_levels, total_steps,
+              total_applies, total_seconds, since(t_all));
   return 0;
 }
 
@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     }
   }
   if (threads <= 0) threads = parallel::available_cores();
-  if (sweep_first >= 0) return sweep(sweep_first, sweep_last, limit_cm1, threads, degree, gap_cm1, kept_mb, one_at_a_time);
+  if (sweep_first >= 0)
+    return sweep(sweep_first, sweep_last, limit_cm1, threads, degree, gap_cm1, kept_mb, one_at_a_time);
   const bool run_direct = methods.find("direct") != std::string::npos;
   const bool run_filtered = methods.find("filtered") != std::string::npos;
   const bool run_contracted = methods.find("contracted") != std::string::npos;
@@ -241,8 +242,8 @@ int main(int argc, char** argv) {
     std::printf("direct: %.3f s\n", seconds);
     for (std::size_t b = 0; b < bases.size(); ++b) {
       const lanczos::BlockRun& r = d.runs[b + 1];
-      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(), r.steps,
-                  r.matvecs, r.vector_seconds, r.check_seconds);
+      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(),
+                  r.steps, r.matvecs, r.vector_seconds, r.check_seconds);
       print_compared(compare(direct[b], nullptr), false);
     }
   }
@@ -269,8 +270,8 @@ int main(int argc, char** argv) {
     for (const lanczos::Level& l : f.levels) mine[static_cast<std::size_t>(l.block)].push_back(l);
     for (std::size_t b = 0; b < bases.size(); ++b) {
       const lanczos::BlockRun& r = f.runs[b];
-      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(), r.steps,
-                  r.matvecs * degree, r.vector_seconds, r.check_seconds);
+      std::printf("  parity %+d: %d steps, %d applies, Ritz vectors %.3f s, checks %.3f s; ", bases[b]->parity(),
+                  r.steps, r.matvecs * degree, r.vector_seconds, r.check_seconds);
       print_compared(compare(mine[b], run_direct ? &direct[b] : nullptr), run_direct);
       if (print_levels)
         for (std::size_t l = 0; l < mine[b].size(); ++l)
@@ -302,8 +303,7 @@ int main(int argc, char** argv) {
         const auto mine = std::span<const rovib::ProjectionStates>(states).subspan(
             static_cast<std::size_t>(basis.kmin() - full.kmin()));
         t0 = Clock::now();
-        const rovib::ContractedLevels c =
-            rovib::contracted_levels(basis, mine, limit, top, static_cast<int>(b), team);
+        const rovib::ContractedLevels c = rovib::contracted_levels(basis, mine, limit, top, static_cast<int>(b), team);
         std::printf("  parity %+d: N %d, %.3f s (matrix %.3f, eigen %.3f, vectors %.3f, bounds %.3f); ", basis.parity(),
                     c.states, since(t0), c.seconds_matrix, c.seconds_eigen, c.seconds_vectors, c.seconds_bounds);
         print_compared(compare(c.levels, run_direct ? &direct[b] : nullptr), run_direct);

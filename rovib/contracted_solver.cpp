@@ -9,6 +9,7 @@
 
 #include "dvr/tql.h"
 #include "parallel/fixed_sum.h"
+#include "rovib/constant_operator.h"
 #include "rovib/projection_hamiltonian.h"
 #include "rovib/rotational_hamiltonian.h"
 
@@ -32,21 +33,6 @@ constexpr double kScale = 65536.0;
 // Eigenvalues of the overlap of the Ritz vectors below this are nearly
 // parallel combinations: dropped.
 constexpr double kOverlapFloor = 1e-10;
-
-// The limit-only block 0 of step 1: the 1 x 1 operator `value`, whose lowest
-// level fixes the solver's limit.
-class Constant final : public lanczos::BlockOperator {
-public:
-  explicit Constant(double value) : value_(value) {}
-  int dim() const override { return 1; }
-  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam&) override {
-    out[0] = value_ * in[0];
-  }
-  double flops() const override { return 1.0; }
-
-private:
-  double value_;
-};
 
 // All eigenpairs of the symmetric n x n matrix a (column-major, lower
 // triangle read), scaled by kScale around the call: values ascending into
@@ -185,7 +171,7 @@ std::vector<ProjectionStates> solve_projections(const RotationalBasis& basis, st
                                                 std::span<const double> jj, double reference, double top,
                                                 lanczos::Settings settings, std::vector<lanczos::BlockRun>* runs) {
   assert(jj.size() == ks.size());
-  Constant ground(reference);
+  ConstantOperator ground(reference);
   std::vector<std::unique_ptr<ProjectionHamiltonian>> ops;
   std::vector<lanczos::Block> blocks = {{&ground, 1, true}};
   for (std::size_t b = 0; b < ks.size(); ++b) {

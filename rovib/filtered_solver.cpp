@@ -9,6 +9,7 @@
 #include "parallel/fixed_sum.h"
 #include "parallel/thread_team.h"
 #include "rovib/chebyshev_filter.h"
+#include "rovib/constant_operator.h"
 
 // The sums' chunk lambdas return SumLanes by value, inline in this file only
 // (fixed_sum.h).
@@ -18,20 +19,6 @@ namespace wexla::rovib {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The limit-only block 0 of the solve: the 1 x 1 operator `value`.
-class Constant final : public lanczos::BlockOperator {
-public:
-  explicit Constant(double value) : value_(value) {}
-  int dim() const override { return 1; }
-  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam&) override {
-    out[0] = value_ * in[0];
-  }
-  double flops() const override { return 1.0; }
-
-private:
-  double value_;
-};
 
 // sum u v and sum (w - e v)^2 in the fixed partition.
 double dot(std::span<const double> u, std::span<const double> v, parallel::ThreadTeam& team,
@@ -73,7 +60,7 @@ FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double r
   for (const lanczos::Block& b : blocks)
     filters.push_back(std::make_unique<ChebyshevFilter>(*b.op, settings.degree, a, top));
   const ChebyshevFilter& q = *filters.front();
-  Constant ground(q.value(reference));
+  ConstantOperator ground(q.value(reference));
   std::vector<lanczos::Block> filtered = {{&ground, 0, true}};
   for (std::size_t b = 0; b < blocks.size(); ++b)
     filtered.push_back({filters[b].get(), blocks[b].seed, blocks[b].limit_only});

@@ -80,7 +80,7 @@ void print_compared(const Compared& c, bool direct) {
 // side (or each block alone with one_at_a_time), one J after the other on
 // every thread: a line per J and the sums.
 int sweep(int first, int last, double limit_cm1, int threads, int degree, double gap_cm1, double kept_mb,
-          bool one_at_a_time) {
+          bool one_at_a_time, bool direct) {
   complete_bdata();
   const rovib::Masses water = rovib::Masses::water();
   const rovib::RotationalParameters rp;
@@ -99,8 +99,9 @@ int sweep(int first, int last, double limit_cm1, int threads, int degree, double
   fs.degree = degree;
   fs.gap = gap_cm1 / kAutocm;
   fs.solver = s;
-  std::printf("filtered solves of J = %d .. %d to %.0f cm-1, degree %d, %d thread(s), kept vectors %.0f MB%s\n", first,
-              last, limit_cm1, degree, threads, kept_mb, one_at_a_time ? ", one block at a time" : "");
+  std::printf("%s solves of J = %d .. %d to %.0f cm-1, degree %d, %d thread(s), kept vectors %.0f MB%s\n",
+              direct ? "direct" : "filtered", first, last, limit_cm1, degree, threads, kept_mb,
+              one_at_a_time ? ", one block at a time" : "");
   std::printf("%4s %8s %8s %8s %8s %9s %10s %9s\n", "J", "levels", "steps", "applies", "seconds", "setup s", "kept MB",
               "bound");
   long total_levels = 0, total_steps = 0, total_applies = 0;
@@ -120,6 +121,25 @@ int sweep(int first, int last, double limit_cm1, int threads, int degree, double
     int levels = 0, steps = 0, applies = 0;
     double kept = 0.0, bound = 0.0;
     auto run = [&](std::span<const lanczos::Block> blocks) {
+      if (direct) {
+        lanczos::Settings d = s;
+        d.limit = limit_cm1 / kAutocm;
+        d.bound_max = 1e-3 / kAutocm;
+        d.merge_tol = 1e-4 / kAutocm;
+        d.margin = 500.0 / kAutocm;
+        std::vector<lanczos::Block> with_ground = {{&h_zero, 1, true}};
+        with_ground.insert(with_ground.end(), blocks.begin(), blocks.end());
+        const lanczos::Spectrum sp = lanczos::solve_spectrum(with_ground, d);
+        levels += static_cast<int>(sp.levels.size());
+        for (std::size_t b = 1; b < sp.runs.size(); ++b) {
+          steps += sp.runs[b].steps;
+          applies += sp.runs[b].matvecs;
+          kept += static_cast<double>(std::min(sp.runs[b].kept, sp.runs[b].steps)) * blocks[b - 1].op->dim() * 8.0 /
+                  1048576.0;
+        }
+        for (const lanczos::Level& l : sp.levels) bound = std::max(bound, l.bound);
+        return;
+      }
       const rovib::FilteredSpectrum f = rovib::solve_filtered(blocks, reference, limit, top, fs);
       levels += static_cast<int>(f.levels.size());
       for (const lanczos::BlockRun& r : f.runs) {
@@ -194,7 +214,8 @@ int main(int argc, char** argv) {
   }
   if (threads <= 0) threads = parallel::available_cores();
   if (sweep_first >= 0)
-    return sweep(sweep_first, sweep_last, limit_cm1, threads, degree, gap_cm1, kept_mb, one_at_a_time);
+    return sweep(sweep_first, sweep_last, limit_cm1, threads, degree, gap_cm1, kept_mb, one_at_a_time,
+                 methods == "direct");
   const bool run_direct = methods.find("direct") != std::string::npos;
   const bool run_filtered = methods.find("filtered") != std::string::npos;
   const bool run_contracted = methods.find("contracted") != std::string::npos;

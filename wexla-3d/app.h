@@ -17,8 +17,8 @@
 // kIncompleteStatus (3) when the run did not do all it was asked; other
 // failures end through Fatal. The constants record must have been completed
 // (complete_bdata, once in main).
+#include "app3d/options.h"
 #include "common/line_sink.h"
-#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 

@@ -19,17 +19,9 @@ using problem::Table;
 
 namespace {
 
-// Shortest round-trip form; CSV leaves a value that is not finite empty.
-std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
 const char* parity_text(int parity) { return parity > 0 ? "+" : "-"; }
-// "-" for a level that is neither ortho nor para.
-const char* spin_text(const LevelRow& r) { return r.spin[0] != '\0' ? r.spin : "-"; }
 
-// The second label's quanta, empty (CSV) or null (JSON) when there is none.
-std::string second_csv(const assignment::Label& l) {
-  if (!l.second) return ",,";
-  return std::to_string(l.second->v1) + "," + std::to_string(l.second->v2) + "," + std::to_string(l.second->v3);
-}
+// The second label's quanta, null when there is none.
 std::string second_json(const assignment::Label& l) {
   const auto q = [&](int v) { return l.second ? std::to_string(v) : std::string("null"); };
   const assignment::Quanta s = l.second.value_or(assignment::Quanta{});
@@ -134,52 +126,6 @@ void write_json_tail(const Table& t, LineSink& out) {
   out.line("}");
 }
 
-void write_vibrational_csv(const Table& t, LineSink& out) {
-  const problem::ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
-  std::string change_columns;
-  if (check) {
-    for (const rovib::Direction d : rovib::kDirections)
-      change_columns += std::string(",change_") + problem::direction_key(d) + "_cm1";
-  }
-  out.line(
-      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,weight2,"
-      "uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
-      change_columns);
-  for (std::size_t i = 0; i < t.rows.size(); ++i) {
-    const LevelRow& r = t.rows[i];
-    const assignment::Geometry& g = r.geometry;
-    std::string changes;
-    if (check) {
-      for (const std::optional<double>& c : check->changes[i]) {
-        changes += ',';
-        if (c) changes += csv_number(*c);
-      }
-    }
-    out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
-             r.symmetry + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
-             std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
-             (r.label.uncertain() ? "yes" : "no") + "," + csv_number(r.label.weight) + "," + second_csv(r.label) + "," +
-             csv_number(r.label.weight2) + "," + assignment::reason_text(r.label.reasons, " ") + "," +
-             csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," + csv_number(g.theta_deg) + "," +
-             csv_number(g.r_hh_bohr) + changes);
-  }
-}
-
-void write_rotational_csv(const Table& t, LineSink& out) {
-  out.line(
-      "J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,weight,"
-      "uncertain_reason");
-  for (const LevelRow& r : t.rows) {
-    const assignment::Label& p = r.label;
-    out.line(std::to_string(r.key.j) + "," + parity_text(r.key.parity) + "," + r.symmetry + "," + spin_text(r) + "," +
-             std::to_string(p.v1) + "," + std::to_string(p.v2) + "," + std::to_string(p.v3) + "," +
-             std::to_string(r.ka) + "," + std::to_string(r.kc) + "," + csv_number(r.energy_cm1) + "," +
-             csv_number(r.above_lowest_cm1) + "," + csv_number(r.bound_cm1) + "," + (p.uncertain() ? "yes" : "no") +
-             "," + std::to_string(r.copies) + "," + csv_number(p.weight) + "," +
-             assignment::reason_text(p.reasons, " "));
-  }
-}
-
 void write_vibrational_json(const Table& t, const Provenance& p, LineSink& out) {
   write_json_head(p, t.molecule(), "[" + std::to_string(p.seeds[0]) + ", " + std::to_string(p.seeds[1]) + "]", out);
   write_json_grid(t, out);
@@ -263,14 +209,6 @@ std::string molecule_json(const rovib::Isotopologue& m) {
                                       : std::string("null");
   return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
          ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
-}
-
-void write_csv(const Table& t, LineSink& out) {
-  if (t.rotational()) {
-    write_rotational_csv(t, out);
-  } else {
-    write_vibrational_csv(t, out);
-  }
 }
 
 void write_json(const Table& t, const Provenance& p, LineSink& out) {

@@ -2,20 +2,10 @@
 // The table of levels in machine-readable form. Numbers are written in their
 // shortest form that reads back to the same double, so both formats round-trip.
 //
-// A J = 0 run.
-// CSV (one header line, one row per level):
-//   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,
-//   weight,v1_2,v2_2,v3_2,weight2,uncertain_reason,
-//   mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr
-// symmetry "A1" or "B2" (A' without exchange symmetry), uncertain "yes" or
-// "no"; weight the level's weight on its label's product, v1_2 v2_2 v3_2 the
-// second label (empty when there is none) and weight2 its weight;
-// uncertain_reason the reasons of an uncertain label separated by blanks ("weight", "mixed", "resolved", "stretch",
-// "leftover"; assignment/projection.h), empty for a certain one; the last four
-// the level's geometry (assignment/expectation.h). With a convergence check
-// the columns change_nr_cm1,change_range_cm1,change_nx_cm1 follow (empty
-// where there is no change). A value that is not finite is left empty.
+// The CSV: one header line, one row per level, the columns of
+// app3d/columns.h (write_csv there).
 //
+// A J = 0 run.
 // JSON, one object:
 //   {"program": {"name": "wexla-3d", "version"},
 //    "cm1_per_hartree", "masses_amu": {"H1", "O", "H2"}, "electron_masses_per_amu",
@@ -46,12 +36,6 @@
 //                 program's name]}
 //
 // A rotational run (--J).
-//   CSV: the header
-//       J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,
-//       bound_cm1,uncertain,copies,weight,uncertain_reason
-//     parity + or -, symmetry A1/A2/B1/B2 (A'/A'' without exchange
-//     symmetry), spin ortho/para ("-" for neither), uncertain yes/no, weight
-//     the summed weight of the level on its parent.
 //   JSON: the same fields per level, with the program, the constants, the
 //     solver's settings, the grid (nx per projection k), the J, the limit and
 //     the ground level, the runs of the blocks ({"J", "parity", "listed",
@@ -62,14 +46,14 @@
 #include <span>
 #include <string>
 
+#include "app3d/columns.h"
+#include "app3d/options.h"
 #include "common/line_sink.h"
 #include "problem/table.h"
-#include "wexla-3d/options.h"
 #include "wexla-3d/provenance.h"
 
 namespace wexla::app3d {
 
-void write_csv(const problem::Table& table, LineSink& out);
 void write_json(const problem::Table& table, const Provenance& provenance, LineSink& out);
 
 // The table as --csv or --json ask, else as text (write_table of table.h).

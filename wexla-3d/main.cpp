@@ -2,12 +2,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app3d/options.h"
 #include "common/fatal.h"
 #include "output/stderr_sink.h"
 #include "output/stdout_sink.h"
 #include "potential/bdata.h"
 #include "wexla-3d/app.h"
-#include "wexla-3d/options.h"
 
 int main(int argc, char** argv) {
   return wexla::run_program("wexla-3d", [&] {

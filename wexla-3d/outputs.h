@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "app3d/options.h"
 #include "common/output_file.h"
 #include "output/ladder_svg.h"
 #include "output/states_file.h"
 #include "problem/run.h"
 #include "problem/table.h"
-#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wexla-3d/options.h"
+#include "app3d/options.h"
 
 namespace wexla::app3d {
 

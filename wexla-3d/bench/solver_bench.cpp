@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app3d/options.h"
 #include "lanczos/recursion.h"
 #include "lanczos/solver.h"
 #include "lanczos/start_vector.h"
@@ -44,7 +45,6 @@
 #include "rovib/masses.h"
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
-#include "wexla-3d/options.h"
 
 // The passes' lambdas return SumLanes by value, inline in this file only
 // (fixed_sum.h).

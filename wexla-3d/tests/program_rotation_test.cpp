@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app3d/options.h"
 #include "problem/table.h"
 #include "tests/support/child.h"
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
-#include "wexla-3d/options.h"
 #include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {

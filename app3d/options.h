@@ -1,6 +1,8 @@
 #pragma once
-// The command line of wexla-3d, read from one table of options
-// (option_table, common/option_table.h), from which --help is made too.
+// The options of a run of the full spectrum, read from one table of options
+// (option_table, common/option_table.h), from which --help is made too: the
+// command line of wexla-3d, and the keywords of the Python module, which it
+// turns into the same words (python/wexla/__init__.py).
 //
 // Options take their value as the next argument or after '=' (--nx 40,
 // --nx=40); --svg-wavefunction N[=FILE] may repeat (a level named twice to
@@ -32,13 +34,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app3d/molecule_options.h"
 #include "common/option_reader.h"
 #include "common/option_table.h"
 #include "lanczos/solver.h"
 #include "problem/run.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
-#include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
 

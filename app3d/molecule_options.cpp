@@ -1,4 +1,4 @@
-#include "wexla-3d/molecule_options.h"
+#include "app3d/molecule_options.h"
 
 #include <array>
 #include <string>

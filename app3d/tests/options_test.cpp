@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app3d/options.h"
 #include "common/fatal.h"
-#include "wexla-3d/options.h"
 
 namespace wexla::app3d {
 namespace {

@@ -1,9 +1,10 @@
-#include "wexla-3d/options.h"
+#include "app3d/options.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "app3d/molecule_options.h"
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
@@ -12,7 +13,6 @@
 #include "problem/default_grid.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/well.h"
-#include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
 

@@ -55,19 +55,26 @@ struct Cancelled {};
 
 // The first failure of a run and the stop it causes: every block calls
 // check() at each step and wait, which throws Cancelled once some thread has
-// failed; the failure is rethrown to the caller when every thread has ended.
+// failed, and Stopped when the caller's flag (Settings::stop) is set, which
+// makes the block that sees it fail; the failure is rethrown to the caller
+// when every thread has ended.
 class RunControl {
 public:
+  // `stop`: the caller's flag, or null.
+  explicit RunControl(const std::atomic<bool>* stop = nullptr) : stop_(stop) {}
   // Keeps `e` if it is the first failure, and stops the run.
   void fail(std::exception_ptr e);
-  // Throws Cancelled when the run has been stopped.
+  // Throws Cancelled when the run has been stopped, Stopped when the caller
+  // asks it to stop.
   void check() const {
     if (stopped_.load(std::memory_order_relaxed)) throw Cancelled{};
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) throw Stopped{};
   }
   // The first failure, or null.
   std::exception_ptr failure();
 
 private:
+  const std::atomic<bool>* stop_;
   std::mutex mutex_;
   std::exception_ptr first_;
   std::atomic<bool> stopped_{false};

@@ -45,7 +45,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
          settings.limit >= 0.0 && settings.bound_max > 0.0 && settings.merge_tol >= 0.0 && settings.margin >= 0.0 &&
          settings.rule_scale > 0.0 && settings.threads >= 1);
   SerialProgress serial_progress(progress);
-  RunControl control;
+  RunControl control(settings.stop);
   LimitBoard board;
   RunContext context{settings,        {settings.bound_max, settings.merge_tol, settings.rule_scale},
                      serial_progress, control,

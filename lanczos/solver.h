@@ -57,12 +57,23 @@
 // is rethrown to the caller once every thread has ended; a block waiting for
 // block 0's limit when block 0 fails ends too.
 //
+// Stopping. A caller that wants the run to end early (an interactive user's
+// interrupt) sets the flag of settings.stop from any thread. Every block reads
+// it before each step of its recursion, first or second pass (one relaxed
+// load), and the first to see it ends the run as a failure would: Stopped is
+// rethrown to the caller once every thread has ended. The run then ends
+// within about one step of its largest block, or of a check or the blocked
+// Ritz sum in hand (a few tenths of a second at the sizes of the system's
+// problems).
+//
 // Deterministic: the same operators and settings give the same bits, whatever
 // the threads; only the seconds and BlockRun::ahead depend on the machine and
 // the timing. A check allocates its own work (the bisection and the copy
 // rule), nothing else is allocated inside the steps.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <span>
 #include <vector>
@@ -97,6 +108,14 @@ struct Settings {
   // A helper thread per running block brings the pages of its kept vectors
   // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
   bool page_ahead = false;
+  // Set by the caller to end the run early with Stopped (see "Stopping");
+  // null: the run is never asked to stop. Must outlive the solve.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// The run ended because settings.stop was set.
+struct Stopped : std::exception {
+  const char* what() const noexcept override { return "the solve was asked to stop"; }
 };
 
 struct Level {

@@ -3,6 +3,12 @@
 // block's progress, and the warnings and notes it has before its table is
 // out. The calls come one at a time (a block's progress from the solver's
 // threads, serialised there); the default ignores them all.
+//
+// And whether the caller wants the run to end early: the flag of stop(),
+// which the caller may set from any thread. The run reads it between its
+// stages and the solver before every Lanczos step (lanczos::Settings::stop);
+// once it is set the run ends with lanczos::Stopped, its table not made.
+#include <atomic>
 #include <string_view>
 
 #include "problem/problem.h"
@@ -20,6 +26,8 @@ public:
   virtual void warn(std::string_view /*text*/) {}
   // A note: what the run found.
   virtual void note(std::string_view /*text*/) {}
+  // The caller's stop flag; null (the default): the run is not stopped.
+  virtual const std::atomic<bool>* stop() const { return nullptr; }
 };
 
 }  // namespace wexla::problem

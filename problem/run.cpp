@@ -44,6 +44,12 @@ void set_rotational_symmetry(const rovib::Isotopologue& molecule, LevelRow& row)
   row.spin = spin.isomer;
 }
 
+// Ends the run with lanczos::Stopped when the observer's flag is set.
+void stop_if_asked(const Observer& observer) {
+  const std::atomic<bool>* stop = observer.stop();
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw lanczos::Stopped{};
+}
+
 }  // namespace
 
 Run::Run(Request request, const std::optional<MemoryCeiling>& ceiling)
@@ -57,17 +63,21 @@ void Run::solve(Observer& observer) {
   for (const std::string& note : request_.grid_notes) observer.warn(note);
   observer.stage(problem_.rotational() ? "building the grids and solving the (J, parity) blocks" : "building the grid");
   lanczos::Settings settings = request_.settings;
+  settings.stop = observer.stop();
   settings.vectors = true;
+  stop_if_asked(observer);
   spectrum_ = problem::solve(problem_, settings, request_.threads, [&](const lanczos::Progress& p) {
     observer.step(problem_.blocks()[static_cast<std::size_t>(p.block)].key, p.step, p.converged_levels);
   });
   observer.stage("labelling the levels");
+  stop_if_asked(observer);
   const std::span<const Block> blocks = problem_.blocks();
   const Labeller labeller(problem_, spectrum_, request_.limit_cm1 / kAutocm);
   const std::vector<assignment::RotationalLabel> labels =
       label_levels(labeller, spectrum_, static_cast<int>(blocks.size()), request_.threads);
 
-  Table& t = table_;
+  // Made aside: a run stopped before its end leaves no table.
+  Table t;
   t.problem = problem_.definition();
   t.kind = problem_.kind();
   t.limit_cm1 = request_.limit_cm1;
@@ -102,15 +112,19 @@ void Run::solve(Observer& observer) {
     }
     t.rows.push_back(row);
   }
+  stop_if_asked(observer);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const lanczos::BlockRun& r = spectrum_.runs[b];
     t.runs.push_back({blocks[b], r.steps, r.matvecs, r.converged, r.unexplained, r.levels});
   }
   if (request_.check_convergence) {
-    t.convergence = check_convergence(t, request_.settings, request_.threads, observer);
+    lanczos::Settings check_settings = request_.settings;
+    check_settings.stop = observer.stop();
+    t.convergence = check_convergence(t, check_settings, request_.threads, observer);
     report_convergence(t, observer);
   }
   diagnose(t, request_.max_steps);
+  table_ = std::move(t);
 }
 
 }  // namespace wexla::problem

@@ -58,7 +58,9 @@ public:
   const MemoryEstimate& memory() const { return memory_; }
 
   // The work; its stages, progress, notes and warnings go to `observer`. A
-  // thread the system cannot start ends it through Fatal (status 2).
+  // thread the system cannot start ends it through Fatal (status 2); the
+  // observer's stop flag, once set, ends it with lanczos::Stopped at the next
+  // step or stage (observer.h), the table not made.
   void solve(Observer& observer);
 
   // After solve.

@@ -496,6 +496,87 @@ TEST(SolveSpectrum, FailureInAnApplyOnAWorkerReachesTheCaller) {
   }
 }
 
+// A diagonal operator that sets the run's stop flag at its apply number
+// `stop_at` (never when negative) and counts the applies of every block
+// made after the flag was set.
+class StoppingOperator final : public BlockOperator {
+public:
+  StoppingOperator(std::vector<double> values, int stop_at, std::atomic<bool>& stop, std::atomic<int>& after)
+      : inner_(std::move(values)), stop_at_(stop_at), stop_(stop), after_(after) {}
+  int dim() const override { return inner_.dim(); }
+  double flops() const override { return 1e9; }  // worth teams of several threads
+  void apply(std::span<const double> in, std::span<double> out, parallel::ThreadTeam& team) override {
+    if (stop_.load()) after_.fetch_add(1);
+    inner_.apply(in, out, team);
+    if (applies_.fetch_add(1) == stop_at_) stop_.store(true);
+  }
+  int applies() const { return applies_.load(); }
+
+private:
+  test::DiagonalOperator inner_;
+  int stop_at_;
+  std::atomic<bool>& stop_;
+  std::atomic<int>& after_;
+  std::atomic<int> applies_{0};
+};
+
+// The caller's flag ends the run with Stopped at the next step of every
+// block: in the first pass of block 0 or of a block waiting for its limit,
+// in a second pass, before the first step; no apply begins after the flag
+// but those already under way on the other blocks.
+TEST(SolveSpectrum, StopFlagEndsTheRunAtTheNextStep) {
+  struct Case {
+    const char* name;
+    int stopping;  // block whose apply sets the flag; -1: set before the run
+    int at;        // that block's apply
+    int threads;
+    bool second_pass;
+  };
+  const Case cases[] = {
+      {"set before the run", -1, 0, 6, false},
+      {"block 0 in its first pass, blocks side by side", 0, 40, 6, false},
+      {"block 1 while its checks wait for block 0's limit", 1, 60, 6, false},
+      {"block 2, one thread", 2, 30, 1, false},
+      {"block 0 in its second pass (500 steps in the first)", 0, 700, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{c.stopping < 0};
+    std::atomic<int> after{0};
+    std::vector<std::unique_ptr<StoppingOperator>> ops;
+    for (int b = 0; b < 3; ++b) {
+      ops.push_back(std::make_unique<StoppingOperator>(
+          test::vibrational_spectrum(ladder(30, b == 0 ? 0.0 : 300.0, b), kBase, 600, 250000.0),
+          b == c.stopping ? c.at : -1, stop, after));
+    }
+    const Block blocks[] = {{ops[0].get(), 1, false}, {ops[1].get(), 2, false}, {ops[2].get(), 3, false}};
+    Settings s;
+    s.limit = 3000.0 / kCm1;
+    s.threads = c.threads;
+    s.stop = &stop;
+    if (c.second_pass) s.kept_bytes = 0;
+    auto solve = std::async(std::launch::async, [&] {
+      try {
+        solve_spectrum(blocks, s);
+        return std::string("no exception");
+      } catch (const Stopped& e) {
+        return std::string(e.what());
+      }
+    });
+    if (solve.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the solve did not end";
+      std::abort();
+    }
+    EXPECT_EQ(solve.get(), "the solve was asked to stop");
+    EXPECT_LE(after.load(), 2);  // at most one apply under way on each other block
+    if (c.stopping < 0) {
+      for (const auto& op : ops) EXPECT_EQ(op->applies(), 0);
+    } else {
+      EXPECT_EQ(ops[static_cast<std::size_t>(c.stopping)]->applies(), c.at + 1);
+    }
+  }
+}
+
 // A limit-only block 0 fixes the same limit and the other blocks report the
 // same levels and vectors, bit for bit, as when it reports its own (on one
 // thread and on several); it reports no level and forms no vector.

@@ -1,10 +1,11 @@
 // The run as a library sequence: made, refused before the work, solved, its
 // table holding every level of the solver with the rows' columns of its kind
-// and the stages told to the observer in order.
+// and the stages told to the observer in order; stopped by the caller.
 #include "problem/run.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,57 @@ TEST(TheRun, AGridThatCannotHoldTheMoleculeIsRefusedBeforeTheWork) {
     EXPECT_EQ(f.status(), kIoStatus);
     EXPECT_NE(f.line().find("cannot hold the ground level"), std::string::npos) << f.line();
   }
+}
+
+// An observer that sets its stop flag at the n-th stage or the n-th step.
+struct Stopper final : Observer {
+  int stage_at = -1, step_at = -1;
+  int stages = 0, steps = 0, steps_after = 0;
+  std::atomic<bool> flag{false};
+  void stage(std::string_view) override {
+    if (stages++ == stage_at) flag = true;
+  }
+  void step(const BlockKey&, int, int) override {
+    if (flag) ++steps_after;
+    if (steps++ == step_at) flag = true;
+  }
+  const std::atomic<bool>* stop() const override { return &flag; }
+};
+
+// The caller's flag ends the run with lanczos::Stopped wherever it is set:
+// in the solve, between the stages, in the convergence check's solves; the
+// table is not made, and the next run is whole.
+TEST(TheRun, TheStopFlagEndsItAtTheNextStepOrStage) {
+  complete_bdata();
+  struct Case {
+    const char* name;
+    std::vector<int> js;
+    bool check_convergence;
+    int stage_at, step_at;
+  };
+  const Case cases[] = {
+      {"at the first progress of the solve", {}, false, -1, 0},
+      {"at the stage of the labels", {}, false, 1, -1},
+      {"a rotational run, in the solve", {1}, false, -1, 1},
+      {"in the convergence check, its first enlarged grid", {}, true, 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request r = small_request(c.js, c.js.empty() ? 6000 : 1500);
+    r.check_convergence = c.check_convergence;
+    problem::Run run(r, std::nullopt);
+    Stopper stopper;
+    stopper.stage_at = c.stage_at;
+    stopper.step_at = c.step_at;
+    EXPECT_THROW(run.solve(stopper), lanczos::Stopped);
+    EXPECT_TRUE(stopper.flag);
+    EXPECT_LE(stopper.steps_after, 1);  // the end of a pass under way on the other block
+    EXPECT_TRUE(run.table().rows.empty());
+  }
+  problem::Run again(small_request({}, 6000), std::nullopt);
+  Log log;
+  again.solve(log);
+  EXPECT_FALSE(again.table().rows.empty());
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ set(WEXLA_ARCH "native" CACHE STRING
 option(WEXLA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_compile_options(-ffp-contract=off)
+# Every library can go into the shared object of the Python module, so every
+# object is position independent; a call to a function of the same library
+# binds to it (no interposition), as in the programs.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_compile_options(-fno-semantic-interposition)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
 if(WEXLA_WERROR)
   add_compile_options(-Werror)

@@ -1,5 +1,6 @@
 # The Python 3 the tests run (the saved states read by numpy, the pictures and
-# JSON read by Python's strict parsers): the first interpreter that imports
+# JSON read by Python's strict parsers) and the Python module is built for
+# (python/CMakeLists.txt): the first interpreter that imports
 # numpy and scipy among the python3 of the folders on PATH, in order, and
 # Debian's /usr/bin/python3 (the first python3 on PATH may be another one,
 # without them). -DWEXLA_PYTHON=FILE chooses one. When none has them,
@@ -30,7 +31,7 @@ if(NOT WEXLA_PYTHON)
     message(STATUS "Python 3 with numpy and scipy for the tests: ${WEXLA_PYTHON}")
   else()
     message(WARNING "No python3 with numpy and scipy (Debian packages python3-numpy, python3-scipy; .ci/run "
-                    "installs them): the tests that run Python will fail. Install them and configure again, or "
-                    "give -DWEXLA_PYTHON=FILE.")
+                    "installs them): the Python module is not built and the tests that run Python will fail. "
+                    "Install them and configure again, or give -DWEXLA_PYTHON=FILE.")
   endif()
 endif()

@@ -1,0 +1,420 @@
+// wexla._core: the compiled part of the Python module. A Session is one run of
+// the full spectrum made from the words of the program's options
+// (app3d/options.h: the same table, checks and defaults as wexla-3d), solved
+// aside with the interpreter released (aside.h), its table handed over as
+// columns (app3d/columns.h: the CSV's names and values) and its vectors as
+// numpy arrays over the run's own memory. The Python layer
+// (wexla/__init__.py) turns keywords into the words and the columns into a
+// DataFrame or a structured array.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app3d/columns.h"
+#include "app3d/options.h"
+#include "common/fatal.h"
+#include "common/machine_memory.h"
+#include "common/option_table.h"
+#include "common/version.h"
+#include "lanczos/solver.h"
+#include "potential/bdata.h"
+#include "problem/run.h"
+#include "python/aside.h"
+
+namespace py = pybind11;
+
+namespace wexla::python {
+namespace {
+
+// How often the waiting thread wakes to hand over progress and to look for
+// an interrupt: well within the second a user waits after Ctrl-C.
+constexpr std::chrono::milliseconds kPoll{50};
+
+constexpr std::string_view kCommandLine = "command line: ";
+constexpr std::string_view kSeeHelp = " (see --help)";
+
+// A Fatal as the Python exception that says the same: a refused option or
+// run (the program's "command line: ..." line, status 2) as ValueError with
+// the program's words, anything else as RuntimeError with its line.
+[[noreturn]] void raise(const Fatal& f) {
+  std::string_view line = f.line();
+  if (line.substr(0, kCommandLine.size()) == kCommandLine) {
+    line.remove_prefix(kCommandLine.size());
+    if (line.size() >= kSeeHelp.size() && line.substr(line.size() - kSeeHelp.size()) == kSeeHelp) {
+      line.remove_suffix(kSeeHelp.size());
+    }
+    throw py::value_error(std::string(line));
+  }
+  throw std::runtime_error(f.line());
+}
+
+const char* kind_name(ValueKind k) {
+  switch (k) {
+    case ValueKind::flag: return "flag";
+    case ValueKind::integer: return "integer";
+    case ValueKind::real: return "real";
+    case ValueKind::path: return "path";
+    case ValueKind::text: return "text";
+  }
+  return "";
+}
+
+const char* kind_name(app3d::ColumnKind k) {
+  switch (k) {
+    case app3d::ColumnKind::integer: return "integer";
+    case app3d::ColumnKind::real: return "real";
+    case app3d::ColumnKind::text: return "text";
+    case app3d::ColumnKind::yes_no: return "yes_no";
+  }
+  return "";
+}
+
+const char* problem_kind(problem::Kind k) {
+  switch (k) {
+    case problem::Kind::half_grids: return "half_grids";
+    case problem::Kind::full_grid: return "full_grid";
+    case problem::Kind::rotational: return "rotational";
+  }
+  return "";
+}
+
+// Every option of the table: name, kind, range, section, help.
+py::list option_table() {
+  app3d::OptionReading reading;
+  py::list out;
+  for (const Option& o : app3d::option_table(reading)) {
+    py::dict d;
+    d["name"] = o.name();
+    d["kind"] = kind_name(o.kind());
+    d["value"] = o.value();
+    d["lo"] = o.range().lo ? py::cast(*o.range().lo) : py::none();
+    d["hi"] = o.range().hi ? py::cast(*o.range().hi) : py::none();
+    d["lo_open"] = o.range().lo_open;
+    d["section"] = o.section();
+    d["help"] = with_range(o.help(), o.range());
+    out.append(d);
+  }
+  return out;
+}
+
+// The run's settings when no option is given: the program's defaults.
+py::dict defaults() {
+  const app3d::Options o = app3d::parse_options({});
+  py::dict d;
+  d["molecule"] = o.molecule.name;
+  d["limit_cm1"] = o.limit_cm1;
+  d["bound_max_cm1"] = app3d::kBoundMaxCm1;
+  d["max_steps"] = lanczos::Settings().max_steps;
+  d["threads"] = app3d::thread_count(0);
+  return d;
+}
+
+class Session {
+public:
+  explicit Session(const std::vector<std::string>& words) {
+    try {
+      const std::vector<std::string_view> args(words.begin(), words.end());
+      options_ = app3d::parse_options(args);
+      run_ = std::make_unique<problem::Run>(app3d::run_request(options_), memory_ceiling());
+    } catch (const Fatal& f) {
+      raise(f);
+    }
+  }
+
+  // The work, with the interpreter released. `progress(kind, text, J, parity,
+  // step, converged_levels, seconds)` (or None) is called on this thread, as
+  // are the interpreter's signal handlers, every kPoll at least: an exception
+  // from either (KeyboardInterrupt after Ctrl-C) stops the run and is raised
+  // once its threads have ended.
+  void solve(const py::object& progress) {
+    if (solved_) throw std::logic_error("this run is solved already");
+    solved_ = true;
+    Aside aside(*run_);
+    std::exception_ptr python_error;
+    for (;;) {
+      Aside::Batch batch;
+      {
+        const py::gil_scoped_release released;
+        batch = aside.wait(kPoll);
+      }
+      if (!python_error) {
+        try {
+          for (const Event& e : batch.events) take(e, progress);
+          if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        } catch (const py::error_already_set&) {
+          python_error = std::current_exception();
+          aside.request_stop();
+        }
+      }
+      if (batch.finished) break;
+    }
+    try {
+      const py::gil_scoped_release released;
+      aside.join();
+    } catch (const lanczos::Stopped&) {
+      if (!python_error) throw;
+    } catch (const Fatal& f) {
+      if (!python_error) raise(f);
+    }
+    if (python_error) std::rethrow_exception(python_error);
+  }
+
+  // The table as columns: (name, kind, values, empty) with the values an
+  // array (int64, float64 or bool) or a list of str, `empty` a bool array
+  // where a column may be empty (its integers -1 there, its reals NaN), else
+  // None. A real that is not finite is NaN, as the CSV leaves it empty.
+  py::list columns() const {
+    const problem::Table& t = table();
+    const std::size_t n = t.rows.size();
+    py::list out;
+    for (const app3d::Column& c : app3d::level_columns(t)) {
+      py::object values;
+      py::object empty = py::none();
+      py::array_t<bool> mask(static_cast<py::ssize_t>(n));
+      auto m = mask.mutable_unchecked<1>();
+      for (std::size_t i = 0; i < n; ++i) m(static_cast<py::ssize_t>(i)) = false;
+      switch (c.kind) {
+        case app3d::ColumnKind::integer: {
+          py::array_t<long long> a(static_cast<py::ssize_t>(n));
+          auto v = a.mutable_unchecked<1>();
+          for (std::size_t i = 0; i < n; ++i) {
+            const app3d::Cell cell = c.cell(i);
+            const auto* x = std::get_if<long long>(&cell);
+            v(static_cast<py::ssize_t>(i)) = x ? *x : -1;
+            m(static_cast<py::ssize_t>(i)) = x == nullptr;
+          }
+          values = a;
+          break;
+        }
+        case app3d::ColumnKind::real: {
+          py::array_t<double> a(static_cast<py::ssize_t>(n));
+          auto v = a.mutable_unchecked<1>();
+          for (std::size_t i = 0; i < n; ++i) {
+            const app3d::Cell cell = c.cell(i);
+            const auto* x = std::get_if<double>(&cell);
+            v(static_cast<py::ssize_t>(i)) = x && std::isfinite(*x) ? *x : std::numeric_limits<double>::quiet_NaN();
+            m(static_cast<py::ssize_t>(i)) = x == nullptr;
+          }
+          values = a;
+          break;
+        }
+        case app3d::ColumnKind::text: {
+          py::list a;
+          for (std::size_t i = 0; i < n; ++i) a.append(app3d::csv_text(c.cell(i)));
+          values = a;
+          break;
+        }
+        case app3d::ColumnKind::yes_no: {
+          py::array_t<bool> a(static_cast<py::ssize_t>(n));
+          auto v = a.mutable_unchecked<1>();
+          for (std::size_t i = 0; i < n; ++i) {
+            const app3d::Cell cell = c.cell(i);
+            const auto* x = std::get_if<bool>(&cell);
+            v(static_cast<py::ssize_t>(i)) = x && *x;
+          }
+          values = a;
+          break;
+        }
+      }
+      if (c.may_be_empty) empty = mask;
+      out.append(py::make_tuple(c.name, kind_name(c.kind), values, empty));
+    }
+    return out;
+  }
+
+  // What the run was and said: the molecule, the J, the grid, the limit, the
+  // lowest level, the blocks' runs, completeness, warnings.
+  py::dict info() const {
+    const problem::Table& t = table();
+    py::dict d;
+    d["molecule"] = t.molecule().name;
+    d["masses_amu"] = py::make_tuple(t.molecule().m1, t.molecule().m2, t.molecule().m3);
+    d["kind"] = problem_kind(t.kind);
+    d["J"] = t.js();
+    d["limit_cm1"] = t.limit_cm1;
+    d["lowest_cm1"] = t.lowest_cm1;
+    const rovib::BasisParameters& b = t.basis();
+    py::dict g;
+    g["nr"] = b.nr;
+    g["nr2"] = t.nr2();
+    g["nr_primitive"] = b.nr_primitive;
+    g["r_min"] = b.r_min;
+    g["r_max"] = b.r_max;
+    g["nx"] = b.nx;
+    g["ceiling"] = b.ceiling;
+    d["grid"] = g;
+    d["grid_notes"] = t.grid_notes;
+    py::list runs;
+    for (const problem::BlockRun& r : t.runs) {
+      py::dict x;
+      x["block"] = problem::block_text(r.block.key);
+      x["J"] = r.block.key.j;
+      x["parity"] = r.block.key.parity > 0 ? "+" : "-";
+      x["listed"] = r.block.listed;
+      x["dim"] = r.block.dim;
+      x["seed"] = r.block.seed;
+      x["steps"] = r.steps;
+      x["matvecs"] = r.matvecs;
+      x["converged"] = r.converged;
+      x["levels"] = r.levels;
+      runs.append(x);
+    }
+    d["runs"] = runs;
+    d["memory_estimate_bytes"] = t.memory_estimate_bytes;
+    d["complete"] = t.complete;
+    d["warnings"] = t.warnings;
+    d["threads"] = run_->request().threads;
+    return d;
+  }
+
+  // The levels' vectors and the grid as arrays over the run's memory, kept
+  // alive by `owner` (a capsule holding the session): each level's vector in
+  // its block's layout, read-only.
+  py::dict states(const std::shared_ptr<Session>& self) {
+    const problem::Table& t = table();
+    problem::Problem& p = run_->problem();
+    auto* held = new std::shared_ptr<Session>(self);
+    const py::capsule owner(held, [](void* h) { delete static_cast<std::shared_ptr<Session>*>(h); });
+    const auto view = [&owner](std::span<const double> v, std::vector<py::ssize_t> shape) {
+      py::array_t<double> a(shape, v.data(), owner);
+      a.attr("setflags")(py::arg("write") = false);
+      return a;
+    };
+    const auto vector = [&](std::span<const double> v) { return view(v, {static_cast<py::ssize_t>(v.size())}); };
+    py::dict d;
+    d["kind"] = problem_kind(t.kind);
+    py::dict grid;
+    py::list vectors, shapes;
+    const std::vector<lanczos::Level>& levels = run_->spectrum().levels;
+    if (t.kind == problem::Kind::half_grids) {
+      const rovib::Basis& b = p.half_basis();
+      grid["r"] = vector(b.r());
+      grid["r_weights"] = vector(b.r_weights());
+      grid["x"] = vector(b.x());
+      grid["x_weights"] = vector(b.x_weights());
+      for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2}) {
+        std::vector<long long> ij;
+        for (int i = 0; i < b.nr(); ++i) {
+          for (int j = 0; j < (block == rovib::Block::a1 ? i + 1 : i); ++j) {
+            ij.push_back(i);
+            ij.push_back(j);
+          }
+        }
+        py::array_t<long long> pairs({static_cast<py::ssize_t>(ij.size() / 2), py::ssize_t{2}});
+        std::copy(ij.begin(), ij.end(), pairs.mutable_data());
+        grid[(std::string("pairs_") + rovib::block_name(block)).c_str()] = pairs;
+      }
+      for (const lanczos::Level& l : levels) {
+        const rovib::Block block = *p.blocks()[static_cast<std::size_t>(l.block)].key.exchange;
+        vectors.append(view(l.vector, {b.pairs(block), b.nx()}));
+      }
+    } else {
+      const rovib::RotationalBasis& b0 = p.rotational_basis(0);
+      grid["r1"] = vector(b0.r1());
+      grid["r2"] = vector(b0.r2());
+      if (t.kind == problem::Kind::full_grid) grid["x"] = vector(b0.angular().x(0));
+      for (const lanczos::Level& l : levels) {
+        const rovib::RotationalBasis& b = p.rotational_basis(l.block);
+        std::vector<py::ssize_t> shape = {b.nr1(), b.nr2(), b.n()};
+        if (t.kind == problem::Kind::rotational) shape.insert(shape.begin(), b.blocks());
+        vectors.append(view(l.vector, shape));
+      }
+    }
+    d["grid"] = grid;
+    d["vectors"] = vectors;
+    return d;
+  }
+
+  // The angular points of each projection k = kmin .. J of level n's block
+  // (a rotational run), one row per k.
+  py::array_t<double> angular_points(std::size_t n) {
+    const lanczos::Level& l = level(n);
+    const rovib::RotationalBasis& b = run_->problem().rotational_basis(l.block);
+    py::array_t<double> a({static_cast<py::ssize_t>(b.blocks()), static_cast<py::ssize_t>(b.n())});
+    double* out = a.mutable_data();
+    for (int k = b.kmin(); k < b.kmin() + b.blocks(); ++k) {
+      for (const double x : b.angular().x(k)) *out++ = x;
+    }
+    return a;
+  }
+
+  // Level n's vector on the full product grid R1 x R2 x x of each projection
+  // (a copy): shape (nr, nr2, nx) at J = 0, (projections, nr, nr2, nx) in a
+  // rotational run.
+  py::array_t<double> on_full_grid(std::size_t n) {
+    const lanczos::Level& l = level(n);
+    problem::Problem& p = run_->problem();
+    const problem::Block& block = p.blocks()[static_cast<std::size_t>(l.block)];
+    const ProductGridShape g = p.product_grid();
+    std::vector<py::ssize_t> shape = {g.n1, g.n2, g.nx};
+    if (p.rotational()) shape.insert(shape.begin(), block.projections());
+    py::array_t<double> a(shape);
+    p.to_full_grid(l.block, l.vector, std::span<double>(a.mutable_data(), static_cast<std::size_t>(a.size())));
+    return a;
+  }
+
+  // What the run told on its way.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  const std::vector<std::string>& notes() const { return notes_; }
+
+private:
+  const problem::Table& table() const {
+    if (!solved_) throw std::logic_error("the run is not solved");
+    return run_->table();
+  }
+  const lanczos::Level& level(std::size_t n) const {
+    table();
+    const std::vector<lanczos::Level>& levels = run_->spectrum().levels;
+    if (n >= levels.size()) throw py::index_error("level " + std::to_string(n) + " beyond the run's levels");
+    return levels[n];
+  }
+
+  // An event of the run for `progress` (None: stages and steps are dropped);
+  // warnings and notes are also kept for the Python layer.
+  void take(const Event& e, const py::object& progress) {
+    if (e.kind == Event::Kind::warning) warnings_.push_back(e.text);
+    if (e.kind == Event::Kind::note) notes_.push_back(e.text);
+    if (progress.is_none()) return;
+    static const char* const kinds[] = {"stage", "step", "warning", "note"};
+    progress(kinds[static_cast<int>(e.kind)], e.text, e.j, e.parity > 0 ? "+" : "-", e.step, e.converged_levels,
+             e.seconds);
+  }
+
+  app3d::Options options_;
+  std::unique_ptr<problem::Run> run_;
+  bool solved_ = false;
+  std::vector<std::string> warnings_, notes_;
+};
+
+}  // namespace
+}  // namespace wexla::python
+
+PYBIND11_MODULE(_core, m) {
+  using wexla::python::Session;
+  m.doc() = "The compiled part of wexla: a run of the full spectrum from the words of the program's options.";
+  // The grid builders read the shared constants record, completed once for
+  // the process.
+  wexla::complete_bdata();
+  m.attr("__version__") = std::string(wexla::kVersion);
+  m.def("option_table", &wexla::python::option_table, "Every option of the program's table.");
+  m.def("defaults", &wexla::python::defaults, "The run's settings when no option is given.");
+  py::class_<Session, std::shared_ptr<Session>>(m, "Session")
+      .def(py::init<const std::vector<std::string>&>(), py::arg("words"))
+      .def("solve", &Session::solve, py::arg("progress") = py::none())
+      .def("columns", &Session::columns)
+      .def("info", &Session::info)
+      .def("states", [](const std::shared_ptr<Session>& self) { return self->states(self); })
+      .def("angular_points", &Session::angular_points, py::arg("n"))
+      .def("on_full_grid", &Session::on_full_grid, py::arg("n"))
+      .def_property_readonly("warnings", &Session::warnings)
+      .def_property_readonly("notes", &Session::notes);
+}

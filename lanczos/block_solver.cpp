@@ -21,6 +21,17 @@ double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The kept vectors' terms of the Ritz vectors are added in runs of about
+// kRitzRunFlops per thread of the team (some tenths of a second), so that a
+// run asked to stop ends between two of them; each run re-reads the outputs,
+// a few per cent of its work at this length.
+constexpr double kRitzRunFlops = 1e10;
+int ritz_run(int count, int dim, int threads) {
+  const double per_vector = 2.0 * count * dim;
+  const double vectors = kRitzRunFlops * threads / std::max(per_vector, 1.0);
+  return std::max(kRitzPanel, static_cast<int>(std::min(vectors, 1e9)) / kRitzPanel * kRitzPanel);
+}
+
 }  // namespace
 
 int next_check(int k, const Settings& settings) {
@@ -110,7 +121,15 @@ std::vector<Level> BlockSolver::levels(bool vectors) {
   if (kept > 0) {
     std::vector<const double*> q(at(kept));
     for (int k = 0; k < kept; ++k) q[at(k)] = kept_->data() + at(k) * n;
-    add_ritz_terms(team_, y, q, std::span<const double>(coef.data(), at(kept) * at(count)));
+    // In runs of vectors, the stop read between them; a sequence of calls in
+    // ascending k gives the bits of one call (ritz.h).
+    const int run = ritz_run(count, rec_.dim(), team_.size());
+    for (int k = 0; k < kept; k += run) {
+      run_ctx_.control.check();
+      const int length = std::min(run, kept - k);
+      add_ritz_terms(team_, y, std::span<const double* const>(q).subspan(at(k), at(length)),
+                     std::span<const double>(coef.data() + at(k) * at(count), at(length) * at(count)));
+    }
   }
   if (kept < big_k) second_pass(big_k, kept, coef, y);
   for (int l = 0; l < count; ++l) normalise_with_sign(out[at(l)].vector);

@@ -28,8 +28,10 @@
 // representatives exactly as at the last check and forms y = sum_k s(k) q_k
 // from the kept Lanczos vectors, then, when not all were kept, from a second
 // pass of the recursion resumed after the last kept one (the same bits either
-// way). Every sum has an order that depends on the block's dimension alone, so
-// the team that runs the block changes no bit.
+// way). The kept vectors' terms are added in runs of vectors, about 1e10 flops
+// per thread of the team each, with the run's stop read between them (the
+// same bits as one sum: ritz.h). Every sum has an order that depends on the
+// block's dimension alone, so the team that runs the block changes no bit.
 //
 // Storage. The constructor allocates the recursion's vectors and T_k and the
 // work of the checks made one at a time; a check allocates its bisection and

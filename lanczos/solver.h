@@ -59,12 +59,12 @@
 //
 // Stopping. A caller that wants the run to end early (an interactive user's
 // interrupt) sets the flag of settings.stop from any thread. Every block reads
-// it before each step of its recursion, first or second pass (one relaxed
-// load), and the first to see it ends the run as a failure would: Stopped is
-// rethrown to the caller once every thread has ended. The run then ends
-// within about one step of its largest block, or of a check or the blocked
-// Ritz sum in hand (a few tenths of a second at the sizes of the system's
-// problems).
+// it before each step of its recursion, first or second pass, and between the
+// runs of the Ritz vectors' sum over the kept vectors (block_solver.h); one
+// relaxed load each. The first block to see it ends the run as a failure
+// would: Stopped is rethrown to the caller once every thread has ended. The
+// run then ends within about a step of its largest block, a check, or a run of
+// the Ritz sum (some tenths of a second on one thread).
 //
 // Deterministic: the same operators and settings give the same bits, whatever
 // the threads; only the seconds and BlockRun::ahead depend on the machine and

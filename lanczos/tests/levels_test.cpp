@@ -511,6 +511,7 @@ public:
     if (applies_.fetch_add(1) == stop_at_) stop_.store(true);
   }
   int applies() const { return applies_.load(); }
+  void reset() { applies_ = 0; }
 
 private:
   test::DiagonalOperator inner_;
@@ -575,6 +576,36 @@ TEST(SolveSpectrum, StopFlagEndsTheRunAtTheNextStep) {
       EXPECT_EQ(ops[static_cast<std::size_t>(c.stopping)]->applies(), c.at + 1);
     }
   }
+}
+
+// The flag set at block 0's last check, when its recursion is over: its Ritz
+// vectors from the kept ones read it and end the run before they are made; no
+// other block starts.
+TEST(SolveSpectrum, StopFlagEndsTheRitzVectorsFromTheKeptOnes) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> after{0};
+  std::vector<std::unique_ptr<StoppingOperator>> ops;
+  for (int b = 0; b < 3; ++b) {
+    ops.push_back(std::make_unique<StoppingOperator>(
+        test::vibrational_spectrum(ladder(30, b == 0 ? 0.0 : 300.0, b), kBase, 600, 250000.0), -1, stop, after));
+  }
+  const Block blocks[] = {{ops[0].get(), 1, false}, {ops[1].get(), 2, false}, {ops[2].get(), 3, false}};
+  Settings s;
+  s.limit = 3000.0 / kCm1;
+  s.threads = 1;
+  const int last = solve_spectrum(blocks, s).runs[0].steps;
+  for (const auto& op : ops) op->reset();
+  s.stop = &stop;
+  // Block 0 tells its last check, then (had its vectors been made) their end.
+  int told = 0;
+  EXPECT_THROW(solve_spectrum(blocks, s,
+                              [&](const Progress& p) {
+                                if (p.block == 0 && p.step == last && told++ == 0) stop = true;
+                              }),
+               Stopped);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(ops[0]->applies(), last);
+  EXPECT_EQ(ops[1]->applies() + ops[2]->applies(), 0);
 }
 
 // A limit-only block 0 fixes the same limit and the other blocks report the

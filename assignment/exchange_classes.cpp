@@ -43,28 +43,24 @@ double form(const std::vector<double>& a, std::span<const double> c, std::span<c
   return s;
 }
 
-// The kept vectors of one treated cluster, or nothing when fewer than the
-// cluster's levels pass.
-std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first, int count,
-                                   rovib::ExchangeOperator& exchange, lanczos::BlockOperator& h,
-                                   parallel::ThreadTeam& team, const ExchangeSettings& settings) {
-  const int dim = h.dim(), m = count, n = 2 * count;
-  // X = [V, PV], PX = [PV, P^2 V], HX = [HV, H PV].
-  std::vector<std::vector<double>> x(n, std::vector<double>(dim)), px(n, std::vector<double>(dim)),
-      hx(n, std::vector<double>(dim));
-  for (int i = 0; i < m; ++i) {
-    const std::span<const double> v = levels[first + i].vector;
-    std::copy(v.begin(), v.end(), x[i].begin());
-    exchange.apply(v, x[m + i], team);
-  }
-  for (int i = 0; i < m; ++i) {
-    px[i] = x[m + i];
-    exchange.apply(x[m + i], px[m + i], team);
-  }
-  for (int i = 0; i < n; ++i) h.apply(x[i], hx[i], team);
-  const std::vector<double> gram = symmetric_products(x, x), pmat = symmetric_products(x, px),
-                            hmat = symmetric_products(x, hx);
+// The vectors of one span: X (orthonormalised through its Gram matrix, the
+// directions of eigenvalue below kRankFloor dropped), with PX and HX.
+struct Span {
+  std::vector<std::vector<double>> x, px, hx;
+};
 
+// The Ritz vectors of each exchange class in the span with energies in
+// [low, high] and residuals up to residual_max; `closed` false when some
+// eigenvalue of P on the span is further than kSpanClosed from +-1.
+struct Candidates {
+  std::vector<ClassifiedLevel> levels;
+  bool closed = true;
+};
+
+Candidates rotate(const Span& span, double low, double high, double residual_max) {
+  const int n = static_cast<int>(span.x.size()), dim = static_cast<int>(span.x.front().size());
+  const std::vector<double> gram = symmetric_products(span.x, span.x), pmat = symmetric_products(span.x, span.px),
+                            hmat = symmetric_products(span.x, span.hx);
   // T = U Lambda^{-1/2} over the kept directions: X T is orthonormal.
   std::vector<double> lambda, u;
   small_symmetric_eigen(gram, n, lambda, u);
@@ -76,14 +72,13 @@ std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first
     t.push_back(std::move(column));
   }
   const int r = static_cast<int>(t.size());
-  if (r < m) return {};
   std::vector<double> p_span(static_cast<std::size_t>(r) * r);
   for (int j = 0; j < r; ++j)
     for (int i = 0; i < r; ++i) p_span[i + static_cast<std::size_t>(r) * j] = form(pmat, t[i], t[j]);
   std::vector<double> mu, z;
   small_symmetric_eigen(p_span, r, mu, z);
-
-  std::vector<ClassifiedLevel> kept;
+  Candidates out;
+  for (int j = 0; j < r; ++j) out.closed = out.closed && 1.0 - std::abs(mu[j]) <= kSpanClosed;
   for (const int sign : {1, -1}) {
     // The class's directions as coefficients on X.
     std::vector<std::vector<double>> c;
@@ -103,6 +98,7 @@ std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first
       for (int i = 0; i < rc; ++i) h_class[i + static_cast<std::size_t>(rc) * j] = form(hmat, c[i], c[j]);
     small_symmetric_eigen(h_class, rc, theta, y);
     for (int j = 0; j < rc; ++j) {
+      if (theta[j] < low || theta[j] > high) continue;
       std::vector<double> coefficients(n, 0.0);
       for (int k = 0; k < rc; ++k) {
         const double yk = y[k + static_cast<std::size_t>(rc) * j];
@@ -114,8 +110,8 @@ std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first
       for (int i = 0; i < n; ++i) {
         const double a = coefficients[i];
         for (int e = 0; e < dim; ++e) {
-          level.vector[e] = level.vector[e] + a * x[i][e];
-          image[e] = image[e] + a * hx[i][e];
+          level.vector[e] = level.vector[e] + a * span.x[i][e];
+          image[e] = image[e] + a * span.hx[i][e];
         }
       }
       double residual = 0.0;
@@ -124,23 +120,62 @@ std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first
         residual = residual + d * d;
       }
       residual = std::sqrt(residual);
-      if (residual > settings.bound_max) continue;
+      if (residual > residual_max) continue;
       level.energy = theta[j];
       level.bound = residual;
       level.exchange = form(pmat, coefficients, coefficients);
       level.treated = true;
-      double best = -1.0;
-      for (int i = 0; i < m; ++i) {
-        const double o = dot(levels[first + i].vector, level.vector);
-        if (o * o > best) {
-          best = o * o;
-          level.source = first + i;
-        }
-      }
-      kept.push_back(std::move(level));
+      out.levels.push_back(std::move(level));
     }
   }
+  return out;
+}
+
+// The kept vectors of one treated cluster, or nothing when fewer than the
+// cluster's levels pass: first within the span of the cluster's vectors
+// (which holds both classes of a resolved pair), then, where that span is not
+// closed under P (a merged pair), within the span of the vectors and their
+// images.
+std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first, int count,
+                                   rovib::ExchangeOperator& exchange, lanczos::BlockOperator& h,
+                                   parallel::ThreadTeam& team, const ExchangeSettings& settings) {
+  const int dim = h.dim(), m = count;
+  const double low = levels[first].energy - settings.cluster,
+               high = levels[first + count - 1].energy + settings.cluster;
+  Span span;
+  span.x.assign(m, std::vector<double>(dim));
+  span.px = span.hx = span.x;
+  for (int i = 0; i < m; ++i) {
+    const std::span<const double> v = levels[first + i].vector;
+    std::copy(v.begin(), v.end(), span.x[i].begin());
+    exchange.apply(v, span.px[i], team);
+    h.apply(v, span.hx[i], team);
+  }
+  Candidates found = rotate(span, low, high, settings.residual_max);
+  if (!found.closed) {
+    // X = [V, PV], PX = [PV, P^2 V], HX = [HV, H PV].
+    for (int i = 0; i < m; ++i) {
+      std::vector<double> twice(dim), image(dim);
+      exchange.apply(span.px[i], twice, team);
+      h.apply(span.px[i], image, team);
+      span.x.push_back(span.px[i]);
+      span.px.push_back(std::move(twice));
+      span.hx.push_back(std::move(image));
+    }
+    found = rotate(span, low, high, settings.residual_max);
+  }
+  std::vector<ClassifiedLevel>& kept = found.levels;
   if (static_cast<int>(kept.size()) < m) return {};
+  for (ClassifiedLevel& level : kept) {
+    double best = -1.0;
+    for (int i = 0; i < m; ++i) {
+      const double o = dot(levels[first + i].vector, level.vector);
+      if (o * o > best) {
+        best = o * o;
+        level.source = first + i;
+      }
+    }
+  }
   std::stable_sort(kept.begin(), kept.end(),
                    [](const ClassifiedLevel& a, const ClassifiedLevel& b) { return a.energy < b.energy; });
   return kept;

@@ -48,11 +48,13 @@ namespace wexla::assignment {
 
 // Gram eigenvalues (of vectors of norm 1) below this leave the treated span.
 inline constexpr double kRankFloor = 1e-10;
+// A span is closed under P when every eigenvalue of P on it is within this of +-1.
+inline constexpr double kSpanClosed = 1e-6;
 
 struct ExchangeSettings {
-  double pure = 1e-10;      // 1 - |<P>| up to this: the vector is pure
-  double cluster = 0;       // hartree: levels closer than this form one cluster (1 cm-1 in the programs)
-  double bound_max = 5e-9;  // hartree: the largest residual of a kept rotated vector
+  double pure = 1e-10;         // 1 - |<P>| up to this: the vector is pure
+  double cluster = 0;          // hartree: levels closer than this form one cluster (1 cm-1 in the programs)
+  double residual_max = 1e-5;  // hartree: the largest residual of a kept rotated vector
 };
 
 struct BlockLevel {

@@ -74,7 +74,7 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
   std::vector<ClassifiedLevel> classified;
   if (setup_.exchange_symmetry) {
     rovib::ExchangeOperator exchange(basis, bases_, rule(J));
-    const ExchangeSettings settings{1e-10, kExchangeClusterCm1 / kAutocm, setup_.bound_max};
+    const ExchangeSettings settings{1e-10, kExchangeClusterCm1 / kAutocm, kTreatedResidualCm1 / kAutocm};
     classified = classify_exchange(levels, exchange, hamiltonian, team, settings);
   } else {
     for (std::size_t l = 0; l < levels.size(); ++l) {
@@ -179,27 +179,7 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
         for (int i = 0; i < ml; ++i)
           sub[static_cast<std::size_t>(p) * ml + i] = w[static_cast<std::size_t>(columns[p]) * nl + members[i]];
       const std::vector<Label> parents = label_by_weights(sub, ml, products);
-      // 3. Within (parent, class), ascending energy: the class's pairs in order.
-      std::vector<std::pair<Quanta, int>> taken;
-      for (int i = 0; i < ml; ++i) {
-        const Label& parent = parents[i];
-        const Quanta q = parent.quanta();
-        auto it = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == q; });
-        if (it == taken.end()) {
-          taken.push_back({q, 0});
-          it = taken.end() - 1;
-        }
-        const std::vector<std::pair<int, int>> pairs = class_pairs(J, parity, q.v3, classes[c]);
-        RotationalLabel& out = labels[members[i]];
-        out.parent = parent;
-        if (pairs.empty()) {
-          out.parent.reasons |= kReasonLeftover;
-          continue;
-        }
-        const int rank = std::min(it->second++, static_cast<int>(pairs.size()) - 1);
-        out.ka = pairs[rank].first;
-        out.kc = pairs[rank].second;
-      }
+      for (int i = 0; i < ml; ++i) labels[members[i]].parent = parents[i];
     }
   }
 
@@ -218,7 +198,42 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
     if (setup_.exchange_symmetry && std::abs(o.exchange_value) < kExchangeMin)
       o.label.parent.reasons |= kReasonExchange;
   }
+  if (J > 0) assign_pairs(out);
   return out;
+}
+
+void assign_pairs(std::span<LabelledLevel> block) {
+  if (block.empty()) return;
+  const int J = block.front().j, parity = block.front().parity;
+  std::vector<std::size_t> order(block.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return block[a].energy < block[b].energy; });
+  struct Taken {
+    Quanta parent;
+    int exchange = 0, count = 0;
+  };
+  std::vector<Taken> taken;
+  for (const std::size_t l : order) {
+    LabelledLevel& level = block[l];
+    assert(level.j == J && level.parity == parity);
+    const Quanta q = level.label.parent.quanta();
+    auto it = std::find_if(taken.begin(), taken.end(),
+                           [&](const Taken& t) { return t.parent == q && t.exchange == level.exchange; });
+    if (it == taken.end()) {
+      taken.push_back({q, level.exchange, 0});
+      it = taken.end() - 1;
+    }
+    const std::vector<std::pair<int, int>> pairs = class_pairs(J, parity, q.v3, level.exchange);
+    if (pairs.empty()) {
+      level.label.parent.reasons |= kReasonLeftover;
+      level.label.ka = level.label.kc = 0;
+      continue;
+    }
+    const int rank = std::min(it->count++, static_cast<int>(pairs.size()) - 1);
+    level.label.ka = pairs[rank].first;
+    level.label.kc = pairs[rank].second;
+  }
 }
 
 void check_labels(std::span<LabelledLevel> levels, std::span<const BandOrigin> origins, double top) {

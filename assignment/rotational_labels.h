@@ -72,6 +72,7 @@ inline constexpr double kExchangeMin = 0.9;         // least |<P12>| of a decide
 inline constexpr double kOrderToleranceCm1 = 1.0;   // inversions of the top's order allowed (K doublets)
 inline constexpr double kDoubletRatio = 0.1;        // a doublet: at most this of the distance to the next level
 inline constexpr double kExchangeClusterCm1 = 1.0;  // levels this close form one cluster for the exchange
+inline constexpr double kTreatedResidualCm1 = 2.0;  // the largest residual of a rotated vector kept
 
 struct RotationalRunSetup {
   int n = 30;                     // angular points per projection
@@ -124,6 +125,12 @@ private:
   std::vector<QuadratureRule> rules_;  // per J of js_
   BendSet bend0_;                      // the J = 0 bend states of every stretch state
 };
+
+// Step 3 on the levels of one block (J, parity) whose parents and exchange
+// classes are set: Ka and Kc of each, by rank within (parent, class) in
+// ascending energy (the class's last pair repeated past its count; no pair in
+// the class: leftover, 0 0).
+void assign_pairs(std::span<LabelledLevel> block);
 
 // The checks above on the levels of a run (any order, every block of each J
 // present), marks added. origins empty: no "displaced" check; `top` the

@@ -132,10 +132,11 @@ Candidates rotate(const Span& span, double low, double high, double residual_max
 }
 
 // The kept vectors of one treated cluster, or nothing when fewer than the
-// cluster's levels pass: first within the span of the cluster's vectors
-// (which holds both classes of a resolved pair), then, where that span is not
-// closed under P (a merged pair), within the span of the vectors and their
-// images.
+// cluster's levels pass (or one level gives one): within the span of the
+// cluster's vectors (which holds both classes of a resolved pair; its
+// rotations are eigenvectors as good as the given ones), unless that span is
+// not closed under P or the span of the vectors and their images holds more
+// levels than the cluster (a merged pair, mixed or nearly pure).
 std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first, int count,
                                    rovib::ExchangeOperator& exchange, lanczos::BlockOperator& h,
                                    parallel::ThreadTeam& team, const ExchangeSettings& settings) {
@@ -151,21 +152,26 @@ std::vector<ClassifiedLevel> treat(std::span<const BlockLevel> levels, int first
     exchange.apply(v, span.px[i], team);
     h.apply(v, span.hx[i], team);
   }
-  Candidates found = rotate(span, low, high, settings.residual_max);
-  if (!found.closed) {
-    // X = [V, PV], PX = [PV, P^2 V], HX = [HV, H PV].
-    for (int i = 0; i < m; ++i) {
-      std::vector<double> twice(dim), image(dim);
-      exchange.apply(span.px[i], twice, team);
-      h.apply(span.px[i], image, team);
-      span.x.push_back(span.px[i]);
-      span.px.push_back(std::move(twice));
-      span.hx.push_back(std::move(image));
-    }
-    found = rotate(span, low, high, settings.residual_max);
+  // Within the span of the vectors (nothing to rotate for one vector).
+  Candidates within;
+  within.closed = false;
+  if (m > 1) within = rotate(span, low, high, settings.residual_max);
+  // With their images: X = [V, PV], PX = [PV, P^2 V], HX = [HV, H PV]. Taken
+  // where the vectors' span is not closed, or where it finds more levels (the
+  // partner of a nearly pure vector of a merged pair).
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> twice(dim), image(dim);
+    exchange.apply(span.px[i], twice, team);
+    h.apply(span.px[i], image, team);
+    span.x.push_back(span.px[i]);
+    span.px.push_back(std::move(twice));
+    span.hx.push_back(std::move(image));
   }
+  Candidates with_images = rotate(span, low, high, settings.residual_max);
+  const bool more = with_images.levels.size() > static_cast<std::size_t>(m);
+  Candidates& found = !within.closed || more ? with_images : within;
   std::vector<ClassifiedLevel>& kept = found.levels;
-  if (static_cast<int>(kept.size()) < m) return {};
+  if (static_cast<int>(kept.size()) < m || (m == 1 && kept.size() == 1)) return {};
   for (ClassifiedLevel& level : kept) {
     double best = -1.0;
     for (int i = 0; i < m; ++i) {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "assignment/bend_frame.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "rovib/exchange.h"
 
 namespace wexla::assignment {

@@ -90,8 +90,14 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
   for (int l = 0; l < nl; ++l)
     vectors[l] = classified[l].vector.empty() ? levels[classified[l].source].vector
                                               : std::span<const double>(classified[l].vector);
+  // The classes, where every level of the block has one; a block with a
+  // level the exchange does not decide (a basis far from closed under it) is
+  // labelled as without exchange symmetry, each level's class then its
+  // label's.
+  bool decided = setup_.exchange_symmetry;
+  for (int l = 0; l < nl && decided; ++l) decided = std::abs(classified[l].exchange) >= kExchangeMin;
   std::vector<int> cls(nl, 0);
-  if (setup_.exchange_symmetry)
+  if (decided)
     for (int l = 0; l < nl; ++l) cls[l] = classified[l].sign();
 
   std::vector<RotationalLabel> labels(nl);
@@ -103,7 +109,7 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
     labels = assign_rotational_labels(block, stretch_, full, setup_.reference, setup_.limit);
   } else {
     // 2. J >= 1: the weights in the bend frame, each class on its own.
-    const std::vector<int> classes = setup_.exchange_symmetry ? std::vector<int>{1, -1} : std::vector<int>{0};
+    const std::vector<int> classes = decided ? std::vector<int>{1, -1} : std::vector<int>{0};
     std::vector<int> wanted(classes.size(), 0);
     for (int l = 0; l < nl; ++l)
       for (std::size_t c = 0; c < classes.size(); ++c)
@@ -199,6 +205,8 @@ std::vector<LabelledLevel> RotationalLabeller::label(const rovib::RotationalBasi
       o.label.parent.reasons |= kReasonExchange;
   }
   if (J > 0) assign_pairs(out);
+  if (setup_.exchange_symmetry && !decided)
+    for (LabelledLevel& o : out) o.exchange = exchange_character(o.label.parent.quanta(), o.label.ka, o.label.kc);
   return out;
 }
 

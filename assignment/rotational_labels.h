@@ -15,7 +15,10 @@
 //      of its basis: the sign of <P12> is the level's class, and the vectors
 //      of near-degenerate mixtures come back rotated into the classes (a
 //      merged pair split in two); |<P12>| below kExchangeMin marks
-//      "exchange". A molecule without exchange symmetry has one class.
+//      "exchange", and a block with such a level is labelled as one class,
+//      each level's class then its label's (the exchange of a basis far from
+//      closed under it decides nothing). A molecule without exchange symmetry
+//      has one class.
 //   2. Parents. J = 0: the J = 0 rule (rotation.h, assign_rotational_labels),
 //      so that the J = 0 labels stay those of the J = 0 program. J >= 1: the
 //      weights of each level on the J = 0 products (s, b) in the frame that
@@ -81,7 +84,6 @@ struct RotationalRunSetup {
   double limit = 0;               // the run's limit above it, hartree
   bool exchange_symmetry = true;  // two equal end atoms (one radial grid for both distances)
   double frame_factor = 0.5;      // bend_frame_factor of the molecule
-  double bound_max = 5e-9;        // the solver's convergence criterion, hartree
 };
 
 struct LabelledLevel {

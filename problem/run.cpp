@@ -28,18 +28,18 @@ assignment::GeometryGrid geometry_grid(Problem& problem) {
 }
 
 // The symmetry and nuclear spin of a rotating level: with exchange symmetry
-// its character (-1)^(v3 + Ka + Kc) and parity give the C2v(M) symmetry,
-// without it the parity gives Cs(M)'s A' or A''; the molecule's spin
-// statistics give the weight and isomer.
+// its class under the exchange, from its wavefunction (the label's
+// (-1)^(v3 + Ka + Kc) where the label is right; a label that disagrees is
+// marked), and its parity give the C2v(M) symmetry, without it the parity
+// gives Cs(M)'s A' or A''; the molecule's spin statistics give the weight and
+// isomer.
 void set_rotational_symmetry(const rovib::Isotopologue& molecule, LevelRow& row) {
-  int exchange = 0;
   if (molecule.symmetric()) {
-    exchange = assignment::exchange_character(row.label.quanta(), row.ka, row.kc);
-    row.symmetry = assignment::c2v_symmetry(exchange, row.key.parity);
+    row.symmetry = assignment::c2v_symmetry(row.exchange, row.key.parity);
   } else {
     row.symmetry = row.key.parity > 0 ? "A'" : "A''";
   }
-  const rovib::NuclearSpin spin = rovib::nuclear_spin(molecule, exchange);
+  const rovib::NuclearSpin spin = rovib::nuclear_spin(molecule, row.exchange);
   row.weight = spin.weight;
   row.spin = spin.isomer;
 }
@@ -64,8 +64,8 @@ void Run::solve(Observer& observer) {
   observer.stage("labelling the levels");
   const std::span<const Block> blocks = problem_.blocks();
   const Labeller labeller(problem_, spectrum_, request_.limit_cm1 / kAutocm);
-  const std::vector<assignment::RotationalLabel> labels =
-      label_levels(labeller, spectrum_, static_cast<int>(blocks.size()), request_.threads);
+  std::vector<RunLevel> labels = label_levels(labeller, spectrum_, static_cast<int>(blocks.size()), request_.threads);
+  take_labelled_levels(spectrum_, labels);
 
   Table& t = table_;
   t.problem = problem_.definition();
@@ -88,9 +88,12 @@ void Run::solve(Observer& observer) {
     row.above_lowest_cm1 = (level.energy - spectrum_.lowest) * kAutocm;
     row.bound_cm1 = level.bound * kAutocm;
     row.copies = level.copies;
-    row.label = labels[i].parent;
-    row.ka = labels[i].ka;
-    row.kc = labels[i].kc;
+    const assignment::LabelledLevel& labelled = labels[i].labelled;
+    row.label = labelled.label.parent;
+    row.ka = labelled.label.ka;
+    row.kc = labelled.label.kc;
+    row.exchange = labelled.exchange;
+    row.exchange_value = labelled.exchange_value;
     if (problem_.rotational()) {
       set_rotational_symmetry(problem_.molecule(), row);
     } else {
@@ -101,6 +104,12 @@ void Run::solve(Observer& observer) {
       row.edge = edge_weights(psi);
     }
     t.rows.push_back(row);
+  }
+  if (problem_.rotational()) {
+    std::vector<assignment::LabelledLevel> marked;
+    for (const RunLevel& l : labels)
+      marked.push_back({l.labelled.j, l.labelled.parity, 0, 0, 0, {}, 0, 0, l.labelled.label});
+    t.marks = assignment::count_marks(marked);
   }
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const lanczos::BlockRun& r = spectrum_.runs[b];

@@ -256,7 +256,6 @@ struct LabelledRun {
     setup.exchange_symmetry = exchange;
     const RadauCoords e = rovib::radau_equilibrium(m);
     setup.frame_factor = bend_frame_factor(m.m1(), e.R1, m.m3(), e.R2);
-    setup.bound_max = s.bound_max;
     const RotationalLabeller labeller(stretch, j0, setup);
     parallel::ThreadTeam team(4);
     for (std::size_t b = 0; b < keys.size(); ++b) {

@@ -162,12 +162,13 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
   const Labeller labeller(water, spectrum, limit);
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
-    const std::vector<assignment::RotationalLabel> got = label_levels(labeller, spectrum, 2, threads);
+    const std::vector<RunLevel> got = label_levels(labeller, spectrum, 2, threads);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t l = 0; l < got.size(); ++l) {
-      EXPECT_TRUE(same_label(got[l].parent, want[l])) << l;
-      EXPECT_EQ(got[l].ka, 0);
-      EXPECT_EQ(got[l].kc, 0);
+      EXPECT_EQ(got[l].level, static_cast<int>(l));
+      EXPECT_TRUE(same_label(got[l].labelled.label.parent, want[l])) << l;
+      EXPECT_EQ(got[l].labelled.label.ka, 0);
+      EXPECT_EQ(got[l].labelled.label.kc, 0);
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "assignment/normal_modes.h"
 #include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/labels.h"
 #include "problem/memory.h"
 #include "problem/solve.h"
@@ -170,6 +171,55 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
       EXPECT_EQ(got[l].labelled.label.ka, 0);
       EXPECT_EQ(got[l].labelled.label.kc, 0);
     }
+  }
+}
+
+// A rotational run's labels (classes from the vectors, rotated clusters, the
+// checks of the whole run) are the same bits for any number of threads, and
+// the labelled levels replace the solver's one for one where none is split.
+TEST(Labeller, RotationalLabelsTheSameBitsForEveryThreadCount) {
+  complete_bdata();
+  rovib::MoleculeGrid grid = small_grid(0);
+  grid.basis.nr = 8;
+  grid.basis.nr_primitive = 40;
+  grid.basis.nx = 16;
+  Problem water({*rovib::find_isotopologue("H2O"), grid, {0, 1, 2}});
+  lanczos::Settings s;
+  const double limit = 5000.0 / kAutocm;
+  s.limit = limit;
+  const lanczos::Spectrum spectrum = solve(water, s, 2);
+  ASSERT_GE(spectrum.levels.size(), 10u);
+  const Labeller labeller(water, spectrum, limit);
+  const int blocks = static_cast<int>(water.blocks().size());
+  const std::vector<RunLevel> one = label_levels(labeller, spectrum, blocks, 1);
+  for (const int threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    const std::vector<RunLevel> got = label_levels(labeller, spectrum, blocks, threads);
+    ASSERT_EQ(got.size(), one.size());
+    for (std::size_t l = 0; l < got.size(); ++l) {
+      const assignment::LabelledLevel &a = got[l].labelled, &b = one[l].labelled;
+      EXPECT_EQ(got[l].level, one[l].level);
+      EXPECT_TRUE(same_label(a.label.parent, b.label.parent)) << l;
+      EXPECT_EQ(a.label.ka, b.label.ka);
+      EXPECT_EQ(a.label.kc, b.label.kc);
+      EXPECT_EQ(a.exchange, b.exchange);
+      EXPECT_EQ(std::memcmp(&a.exchange_value, &b.exchange_value, sizeof a.exchange_value), 0);
+      EXPECT_EQ(std::memcmp(&a.energy, &b.energy, sizeof a.energy), 0);
+      EXPECT_TRUE(a.vector == b.vector);
+    }
+  }
+  lanczos::Spectrum replaced = spectrum;
+  std::vector<RunLevel> labels = label_levels(labeller, spectrum, blocks, 3);
+  take_labelled_levels(replaced, labels);
+  ASSERT_EQ(replaced.levels.size(), labels.size());
+  int blocks_levels = 0;
+  for (const lanczos::BlockRun& r : replaced.runs) blocks_levels += r.levels;
+  EXPECT_EQ(blocks_levels, static_cast<int>(labels.size()));
+  for (std::size_t l = 0; l < labels.size(); ++l) {
+    const lanczos::Level& from = spectrum.levels[static_cast<std::size_t>(one[l].level)];
+    EXPECT_EQ(replaced.levels[l].block, from.block);
+    EXPECT_EQ(std::memcmp(&replaced.levels[l].energy, &one[l].labelled.energy, sizeof from.energy), 0);
+    EXPECT_TRUE(replaced.levels[l].vector == (one[l].labelled.vector.empty() ? from.vector : one[l].labelled.vector));
   }
 }
 

@@ -75,7 +75,13 @@ inline constexpr double kExchangeMin = 0.9;         // least |<P12>| of a decide
 inline constexpr double kOrderToleranceCm1 = 1.0;   // inversions of the top's order allowed (K doublets)
 inline constexpr double kDoubletRatio = 0.1;        // a doublet: at most this of the distance to the next level
 inline constexpr double kExchangeClusterCm1 = 1.0;  // levels this close form one cluster for the exchange
-inline constexpr double kTreatedResidualCm1 = 2.0;  // the largest residual of a rotated vector kept
+// The largest residual of a rotated vector kept. The images P v of a basis
+// not quite closed under the exchange carry a little of the grid's highest
+// functions, which the residual weighs with their energy: on the default
+// grid at J = 20 the rotated vectors of merged pairs have residuals of 0.6 to
+// 13 cm-1 (their Rayleigh quotients, second order in them, move by 1e-3 cm-1
+// at most), the directions that are no level 1e4 cm-1 and more.
+inline constexpr double kTreatedResidualCm1 = 50.0;
 
 struct RotationalRunSetup {
   int n = 30;                     // angular points per projection

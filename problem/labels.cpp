@@ -49,25 +49,20 @@ std::vector<assignment::LabelledLevel> unrotated(const std::vector<assignment::L
 
 }  // namespace
 
-Labeller::Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double limit)
-    : kind_(problem.kind()), limit_(limit) {
+Labeller::Labeller(Problem& problem, double reference, double limit)
+    : kind_(problem.kind()), reference_(reference), limit_(limit) {
   if (kind_ == Kind::half_grids) {
     half_ = &problem.half_basis();
   } else {
-    for (int b = 0; b < static_cast<int>(problem.blocks().size()); ++b) {
-      rotating_.push_back(&problem.rotational_basis(b));
-      if (kind_ == Kind::rotational) operators_.push_back(&problem.op(b));
-    }
+    ground_ = problem.shared_basis(0);
   }
-  if (spectrum.levels.empty()) return;
-  reference_ = kind_ == Kind::rotational ? spectrum.lowest : spectrum.levels.front().energy;
   const double above = limit + assignment::kStretchAboveCm1 / kAutocm;
   const assignment::Surface surface = assignment::surface_of(problem.masses());
   switch (kind_) {
     case Kind::half_grids: exchange_ = assignment::symmetric_stretch_states(*half_, surface, above); break;
-    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*rotating_[0]), surface, above); break;
+    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*ground_), surface, above); break;
     case Kind::rotational: {
-      const rovib::RotationalBasis& ground = *rotating_[0];
+      const rovib::RotationalBasis& ground = *ground_;
       stretch_ = problem.exchange_symmetry()
                      ? assignment::full_grid_stretch_states(
                            assignment::symmetric_stretch_states(r1_axis(ground), ground.ceiling(), surface, above),
@@ -91,7 +86,9 @@ Labeller::Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double l
 
 Labeller::~Labeller() = default;
 
-std::vector<assignment::LabelledLevel> Labeller::label(int b, std::span<const assignment::BlockLevel> levels) const {
+std::vector<assignment::LabelledLevel> Labeller::label(int b, std::span<const assignment::BlockLevel> levels,
+                                                       const rovib::RotationalBasis* basis,
+                                                       lanczos::BlockOperator* hamiltonian) const {
   if (levels.empty()) return {};
   std::vector<std::span<const double>> vectors;
   vectors.reserve(levels.size());
@@ -104,88 +101,100 @@ std::vector<assignment::LabelledLevel> Labeller::label(int b, std::span<const as
                        levels);
     }
     case Kind::full_grid:
-      return unrotated(assignment::label_full_grid(full_grid(*rotating_[0]), stretch_, vectors, reference_, limit_),
-                       levels);
+      return unrotated(assignment::label_full_grid(full_grid(*ground_), stretch_, vectors, reference_, limit_), levels);
     case Kind::rotational: break;
   }
   // The exchange and the Hamiltonian of the block on this thread alone.
   parallel::ThreadTeam team(1);
-  return rotational_->label(*rotating_[static_cast<std::size_t>(b)], levels, *operators_[static_cast<std::size_t>(b)],
-                            team);
+  return rotational_->label(*basis, levels, *hamiltonian, team);
 }
 
-std::vector<RunLevel> label_levels(const Labeller& labeller, const lanczos::Spectrum& spectrum, int blocks,
-                                   int threads) {
+std::vector<assignment::LabelledLevel> label_levels(const Labeller& labeller, std::vector<lanczos::Level>& levels,
+                                                    std::span<lanczos::BlockRun> runs, int first,
+                                                    std::span<const rovib::RotationalBasis* const> bases,
+                                                    std::span<lanczos::BlockOperator* const> operators, int threads) {
+  const int blocks = static_cast<int>(bases.size());
   // Each block's levels, in ascending energy.
   std::vector<std::vector<int>> members(static_cast<std::size_t>(blocks));
-  for (std::size_t l = 0; l < spectrum.levels.size(); ++l)
-    members[static_cast<std::size_t>(spectrum.levels[l].block)].push_back(static_cast<int>(l));
+  for (std::size_t l = 0; l < levels.size(); ++l)
+    members[static_cast<std::size_t>(levels[l].block - first)].push_back(static_cast<int>(l));
   std::vector<std::vector<assignment::LabelledLevel>> per_block(static_cast<std::size_t>(blocks));
   on_threads(threads, [&] {
     parallel::side_by_side(blocks, threads, [&](int b) {
       const std::vector<int>& m = members[static_cast<std::size_t>(b)];
       if (m.empty()) return;
-      std::vector<assignment::BlockLevel> levels;
-      levels.reserve(m.size());
-      for (const int l : m)
-        levels.push_back({spectrum.levels[l].energy, spectrum.levels[l].bound, spectrum.levels[l].vector});
-      per_block[static_cast<std::size_t>(b)] = labeller.label(b, levels);
+      std::vector<assignment::BlockLevel> block_levels;
+      block_levels.reserve(m.size());
+      for (const int l : m) block_levels.push_back({levels[l].energy, levels[l].bound, levels[l].vector});
+      per_block[static_cast<std::size_t>(b)] =
+          labeller.label(first + b, block_levels, bases[static_cast<std::size_t>(b)],
+                         operators.empty() ? nullptr : operators[static_cast<std::size_t>(b)]);
     });
   });
-  std::vector<RunLevel> out;
+  // The labelled levels in ascending energy, the lower block first on a tie;
+  // within a block the labeller's order.
+  struct Labelled {
+    int block = 0;
+    int level = 0;  // the given level it comes from
+    assignment::LabelledLevel labelled;
+  };
+  std::vector<Labelled> all;
   for (int b = 0; b < blocks; ++b)
-    for (assignment::LabelledLevel& l : per_block[static_cast<std::size_t>(b)]) {
-      const int level = members[static_cast<std::size_t>(b)][static_cast<std::size_t>(l.source)];
-      out.push_back({b, level, std::move(l)});
-    }
-  // Ascending energy, the lower block first on a tie; within a block the
-  // labeller's order.
-  std::stable_sort(out.begin(), out.end(), [](const RunLevel& x, const RunLevel& y) {
+    for (assignment::LabelledLevel& l : per_block[static_cast<std::size_t>(b)])
+      all.push_back(
+          {first + b, members[static_cast<std::size_t>(b)][static_cast<std::size_t>(l.source)], std::move(l)});
+  std::stable_sort(all.begin(), all.end(), [](const Labelled& x, const Labelled& y) {
     if (x.labelled.energy != y.labelled.energy) return x.labelled.energy < y.labelled.energy;
     return x.block < y.block;
   });
-  if (out.empty() || !labeller.rotational()) return out;
-  std::vector<assignment::LabelledLevel> all;
-  for (RunLevel& r : out) all.push_back(std::move(r.labelled));
-  std::vector<assignment::BandOrigin> origins;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i].block == 0 && all[i].j == 0 && !all[i].label.parent.uncertain())
-      origins.push_back({all[i].label.parent.quanta(), all[i].energy});
-  assignment::check_labels(all, origins, spectrum.limit);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i].labelled = std::move(all[i]);
-  return out;
+  // The vectors: a rotated one, else the given one, moved by the last
+  // labelled level of its source and copied by any other.
+  std::vector<int> uses(levels.size(), 0);
+  for (const Labelled& l : all)
+    if (l.labelled.vector.empty()) ++uses[static_cast<std::size_t>(l.level)];
+  std::vector<lanczos::Level> out(all.size());
+  for (lanczos::BlockRun& r : runs) r.levels = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Labelled& l = all[i];
+    lanczos::Level& from = levels[static_cast<std::size_t>(l.level)];
+    out[i].block = l.block;
+    out[i].energy = l.labelled.energy;
+    out[i].bound = l.labelled.bound;
+    out[i].copies = from.copies;
+    if (!l.labelled.vector.empty()) {
+      out[i].vector = std::move(l.labelled.vector);
+      l.labelled.vector.clear();
+    } else if (--uses[static_cast<std::size_t>(l.level)] == 0) {
+      out[i].vector = std::move(from.vector);
+    } else {
+      out[i].vector = from.vector;
+    }
+    if (!runs.empty()) ++runs[static_cast<std::size_t>(l.block - first)].levels;
+  }
+  levels = std::move(out);
+  std::vector<assignment::LabelledLevel> labels;
+  labels.reserve(all.size());
+  for (Labelled& l : all) labels.push_back(std::move(l.labelled));
+  return labels;
 }
 
-void take_labelled_levels(lanczos::Spectrum& spectrum, std::vector<RunLevel>& levels) {
-  std::vector<lanczos::Level> out;
-  out.reserve(levels.size());
-  for (lanczos::BlockRun& r : spectrum.runs) r.levels = 0;
-  for (RunLevel& r : levels) {
-    const lanczos::Level& from = spectrum.levels[static_cast<std::size_t>(r.level)];
-    lanczos::Level level;
-    level.block = r.block;
-    level.energy = r.labelled.energy;
-    level.bound = r.labelled.bound;
-    level.copies = from.copies;
-    out.push_back(std::move(level));
-    ++spectrum.runs[static_cast<std::size_t>(r.block)].levels;
+void check_run_labels(Table& table, std::span<const double> energies, double top) {
+  std::vector<assignment::LabelledLevel> levels(table.rows.size());
+  std::vector<assignment::BandOrigin> origins;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const LevelRow& r = table.rows[i];
+    assignment::LabelledLevel& l = levels[i];
+    l.j = r.key.j;
+    l.parity = r.key.parity;
+    l.energy = energies[i];
+    l.exchange = r.exchange;
+    l.exchange_value = r.exchange_value;
+    l.label = {r.label, r.ka, r.kc};
+    if (r.block == 0 && r.key.j == 0 && !r.label.uncertain()) origins.push_back({r.label.quanta(), energies[i]});
   }
-  // The vectors: a rotated one, else the given one (each given vector taken
-  // once: by its last labelled level of the same source, the others copy).
-  std::vector<int> uses(spectrum.levels.size(), 0);
-  for (const RunLevel& r : levels)
-    if (r.labelled.vector.empty()) ++uses[static_cast<std::size_t>(r.level)];
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    RunLevel& r = levels[i];
-    if (!r.labelled.vector.empty()) {
-      out[i].vector = std::move(r.labelled.vector);
-    } else if (--uses[static_cast<std::size_t>(r.level)] == 0) {
-      out[i].vector = std::move(spectrum.levels[static_cast<std::size_t>(r.level)].vector);
-    } else {
-      out[i].vector = spectrum.levels[static_cast<std::size_t>(r.level)].vector;
-    }
-  }
-  spectrum.levels = std::move(out);
+  assignment::check_labels(levels, origins, top);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].label.reasons = levels[i].label.parent.reasons;
+  table.marks = assignment::count_marks(levels);
 }
 
 }  // namespace wexla::problem

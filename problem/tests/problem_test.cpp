@@ -160,16 +160,20 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
   const std::vector<assignment::Label> want =
       assignment::assign_labels(water.half_basis(), all, limit, assignment::surface_of(water.masses()));
 
-  const Labeller labeller(water, spectrum, limit);
+  const Labeller labeller(water, spectrum.levels.front().energy, limit);
+  const rovib::RotationalBasis* const half_grids[] = {nullptr, nullptr};
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
-    const std::vector<RunLevel> got = label_levels(labeller, spectrum, 2, threads);
+    std::vector<lanczos::Level> levels = spectrum.levels;
+    const std::vector<assignment::LabelledLevel> got = label_levels(labeller, levels, {}, 0, half_grids, {}, threads);
     ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(levels.size(), want.size());
     for (std::size_t l = 0; l < got.size(); ++l) {
-      EXPECT_EQ(got[l].level, static_cast<int>(l));
-      EXPECT_TRUE(same_label(got[l].labelled.label.parent, want[l])) << l;
-      EXPECT_EQ(got[l].labelled.label.ka, 0);
-      EXPECT_EQ(got[l].labelled.label.kc, 0);
+      EXPECT_TRUE(same_label(got[l].label.parent, want[l])) << l;
+      EXPECT_EQ(got[l].label.ka, 0);
+      EXPECT_EQ(got[l].label.kc, 0);
+      EXPECT_EQ(std::memcmp(&levels[l].energy, &spectrum.levels[l].energy, sizeof levels[l].energy), 0);
+      EXPECT_TRUE(levels[l].vector == spectrum.levels[l].vector);
     }
   }
 }
@@ -189,37 +193,51 @@ TEST(Labeller, RotationalLabelsTheSameBitsForEveryThreadCount) {
   s.limit = limit;
   const lanczos::Spectrum spectrum = solve(water, s, 2);
   ASSERT_GE(spectrum.levels.size(), 10u);
-  const Labeller labeller(water, spectrum, limit);
+  const Labeller labeller(water, spectrum.lowest, limit);
   const int blocks = static_cast<int>(water.blocks().size());
-  const std::vector<RunLevel> one = label_levels(labeller, spectrum, blocks, 1);
+  std::vector<std::shared_ptr<const rovib::RotationalBasis>> kept;
+  std::vector<const rovib::RotationalBasis*> bases;
+  std::vector<lanczos::BlockOperator*> operators;
+  for (int b = 0; b < blocks; ++b) {
+    kept.push_back(water.shared_basis(b));
+    bases.push_back(kept.back().get());
+    operators.push_back(&water.op(b));
+  }
+  const auto labelled = [&](int threads, std::vector<lanczos::Level>& levels, std::vector<lanczos::BlockRun>& runs) {
+    levels = spectrum.levels;
+    runs = spectrum.runs;
+    return label_levels(labeller, levels, runs, 0, bases, operators, threads);
+  };
+  std::vector<lanczos::Level> one_levels;
+  std::vector<lanczos::BlockRun> one_runs;
+  const std::vector<assignment::LabelledLevel> one = labelled(1, one_levels, one_runs);
+  ASSERT_EQ(one.size(), one_levels.size());
+  int counted = 0;
+  for (const lanczos::BlockRun& r : one_runs) counted += r.levels;
+  EXPECT_EQ(counted, static_cast<int>(one.size()));
+  for (std::size_t l = 0; l < one.size(); ++l) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(std::memcmp(&one_levels[l].energy, &one[l].energy, sizeof one[l].energy), 0);
+    if (one.size() == spectrum.levels.size()) {
+      EXPECT_EQ(one_levels[l].block, spectrum.levels[l].block);
+    }
+  }
   for (const int threads : {2, 5}) {
     SCOPED_TRACE(threads);
-    const std::vector<RunLevel> got = label_levels(labeller, spectrum, blocks, threads);
+    std::vector<lanczos::Level> levels;
+    std::vector<lanczos::BlockRun> runs;
+    const std::vector<assignment::LabelledLevel> got = labelled(threads, levels, runs);
     ASSERT_EQ(got.size(), one.size());
     for (std::size_t l = 0; l < got.size(); ++l) {
-      const assignment::LabelledLevel &a = got[l].labelled, &b = one[l].labelled;
-      EXPECT_EQ(got[l].level, one[l].level);
+      const assignment::LabelledLevel &a = got[l], &b = one[l];
       EXPECT_TRUE(same_label(a.label.parent, b.label.parent)) << l;
       EXPECT_EQ(a.label.ka, b.label.ka);
       EXPECT_EQ(a.label.kc, b.label.kc);
       EXPECT_EQ(a.exchange, b.exchange);
       EXPECT_EQ(std::memcmp(&a.exchange_value, &b.exchange_value, sizeof a.exchange_value), 0);
-      EXPECT_EQ(std::memcmp(&a.energy, &b.energy, sizeof a.energy), 0);
-      EXPECT_TRUE(a.vector == b.vector);
+      EXPECT_EQ(std::memcmp(&levels[l].energy, &one_levels[l].energy, sizeof a.energy), 0);
+      EXPECT_TRUE(levels[l].vector == one_levels[l].vector);
     }
-  }
-  lanczos::Spectrum replaced = spectrum;
-  std::vector<RunLevel> labels = label_levels(labeller, spectrum, blocks, 3);
-  take_labelled_levels(replaced, labels);
-  ASSERT_EQ(replaced.levels.size(), labels.size());
-  int blocks_levels = 0;
-  for (const lanczos::BlockRun& r : replaced.runs) blocks_levels += r.levels;
-  EXPECT_EQ(blocks_levels, static_cast<int>(labels.size()));
-  for (std::size_t l = 0; l < labels.size(); ++l) {
-    const lanczos::Level& from = spectrum.levels[static_cast<std::size_t>(one[l].level)];
-    EXPECT_EQ(replaced.levels[l].block, from.block);
-    EXPECT_EQ(std::memcmp(&replaced.levels[l].energy, &one[l].labelled.energy, sizeof from.energy), 0);
-    EXPECT_TRUE(replaced.levels[l].vector == (one[l].labelled.vector.empty() ? from.vector : one[l].labelled.vector));
   }
 }
 

@@ -29,6 +29,7 @@
 #include "potential/bdata.h"
 #include "problem/run.h"
 #include "python/aside.h"
+#include "python/kept_states.h"
 
 namespace py = pybind11;
 
@@ -120,7 +121,9 @@ py::dict defaults() {
 
 class Session {
 public:
-  explicit Session(const std::vector<std::string>& words) {
+  // `keep_states`: the levels' vectors and their blocks' bases kept for
+  // states(), angular_points() and on_full_grid().
+  Session(const std::vector<std::string>& words, bool keep_states) : keep_states_(keep_states) {
     try {
       const std::vector<std::string_view> args(words.begin(), words.end());
       options_ = app3d::parse_options(args);
@@ -128,6 +131,7 @@ public:
     } catch (const Fatal& f) {
       raise(f);
     }
+    if (keep_states_) run_->deliver_to(kept_);
   }
 
   // The work, with the interpreter released. `progress(kind, text, J, parity,
@@ -276,11 +280,12 @@ public:
     return d;
   }
 
-  // The levels' vectors and the grid as arrays over the run's memory, kept
-  // alive by `owner` (a capsule holding the session): each level's vector in
-  // its block's layout, read-only.
+  // The levels' vectors and the grid as arrays over the kept memory (kept
+  // while an array lives by `owner`, a capsule holding the session): each
+  // level's vector in its block's layout, read-only.
   py::dict states(const std::shared_ptr<Session>& self) {
     const problem::Table& t = table();
+    const KeptStates& kept = states_kept();
     problem::Problem& p = run_->problem();
     auto* held = new std::shared_ptr<Session>(self);
     const py::capsule owner(held, [](void* h) { delete static_cast<std::shared_ptr<Session>*>(h); });
@@ -293,8 +298,7 @@ public:
     py::dict d;
     d["kind"] = problem_kind(t.kind);
     py::dict grid;
-    py::list vectors, shapes;
-    const std::vector<lanczos::Level>& levels = run_->spectrum().levels;
+    py::list vectors;
     if (t.kind == problem::Kind::half_grids) {
       const rovib::Basis& b = p.half_basis();
       grid["r"] = vector(b.r());
@@ -313,20 +317,20 @@ public:
         std::copy(ij.begin(), ij.end(), pairs.mutable_data());
         grid[(std::string("pairs_") + rovib::block_name(block)).c_str()] = pairs;
       }
-      for (const lanczos::Level& l : levels) {
-        const rovib::Block block = *p.blocks()[static_cast<std::size_t>(l.block)].key.exchange;
-        vectors.append(view(l.vector, {b.pairs(block), b.nx()}));
+      for (std::size_t n = 0; n < kept.rows(); ++n) {
+        const rovib::Block block = *p.blocks()[static_cast<std::size_t>(kept.block_of(n))].key.exchange;
+        vectors.append(view(kept.vector(n), {b.pairs(block), b.nx()}));
       }
-    } else {
-      const rovib::RotationalBasis& b0 = p.rotational_basis(0);
+    } else if (kept.rows() > 0) {
+      const rovib::RotationalBasis& b0 = *kept.basis(kept.block_of(0));
       grid["r1"] = vector(b0.r1());
       grid["r2"] = vector(b0.r2());
       if (t.kind == problem::Kind::full_grid) grid["x"] = vector(b0.angular().x(0));
-      for (const lanczos::Level& l : levels) {
-        const rovib::RotationalBasis& b = p.rotational_basis(l.block);
+      for (std::size_t n = 0; n < kept.rows(); ++n) {
+        const rovib::RotationalBasis& b = *kept.basis(kept.block_of(n));
         std::vector<py::ssize_t> shape = {b.nr1(), b.nr2(), b.n()};
         if (t.kind == problem::Kind::rotational) shape.insert(shape.begin(), b.blocks());
-        vectors.append(view(l.vector, shape));
+        vectors.append(view(kept.vector(n), shape));
       }
     }
     d["grid"] = grid;
@@ -335,10 +339,11 @@ public:
   }
 
   // The angular points of each projection k = kmin .. J of level n's block
-  // (a rotational run), one row per k.
-  py::array_t<double> angular_points(std::size_t n) {
-    const lanczos::Level& l = level(n);
-    const rovib::RotationalBasis& b = run_->problem().rotational_basis(l.block);
+  // (full grid and rotational kinds), one row per k.
+  py::array_t<double> angular_points(std::size_t n) const {
+    const KeptStates& kept = states_kept();
+    level_row(n);
+    const rovib::RotationalBasis& b = *kept.basis(kept.block_of(n));
     py::array_t<double> a({static_cast<py::ssize_t>(b.blocks()), static_cast<py::ssize_t>(b.n())});
     double* out = a.mutable_data();
     for (int k = b.kmin(); k < b.kmin() + b.blocks(); ++k) {
@@ -351,14 +356,15 @@ public:
   // (a copy): shape (nr, nr2, nx) at J = 0, (projections, nr, nr2, nx) in a
   // rotational run.
   py::array_t<double> on_full_grid(std::size_t n) {
-    const lanczos::Level& l = level(n);
+    const KeptStates& kept = states_kept();
+    level_row(n);
     problem::Problem& p = run_->problem();
-    const problem::Block& block = p.blocks()[static_cast<std::size_t>(l.block)];
+    const int b = kept.block_of(n);
     const ProductGridShape g = p.product_grid();
     std::vector<py::ssize_t> shape = {g.n1, g.n2, g.nx};
-    if (p.rotational()) shape.insert(shape.begin(), block.projections());
+    if (p.rotational()) shape.insert(shape.begin(), p.blocks()[static_cast<std::size_t>(b)].projections());
     py::array_t<double> a(shape);
-    p.to_full_grid(l.block, l.vector, std::span<double>(a.mutable_data(), static_cast<std::size_t>(a.size())));
+    p.to_full_grid(b, kept.vector(n), std::span<double>(a.mutable_data(), static_cast<std::size_t>(a.size())));
     return a;
   }
 
@@ -371,11 +377,16 @@ private:
     if (!solved_) throw std::logic_error("the run is not solved");
     return run_->table();
   }
-  const lanczos::Level& level(std::size_t n) const {
+  const KeptStates& states_kept() const {
     table();
-    const std::vector<lanczos::Level>& levels = run_->spectrum().levels;
-    if (n >= levels.size()) throw py::index_error("level " + std::to_string(n) + " beyond the run's levels");
-    return levels[n];
+    if (!keep_states_) throw std::logic_error("the run kept no states (wexla.run(..., keep_states=True) keeps them)");
+    return kept_;
+  }
+  // Row n of the table, or IndexError.
+  void level_row(std::size_t n) const {
+    if (n >= table().rows.size()) {
+      throw py::index_error("level " + std::to_string(n) + " beyond the run's " + std::to_string(table().rows.size()));
+    }
   }
 
   // An event of the run for `progress` (None: stages and steps are dropped);
@@ -390,6 +401,8 @@ private:
   }
 
   app3d::Options options_;
+  bool keep_states_;
+  KeptStates kept_;
   std::unique_ptr<problem::Run> run_;
   bool solved_ = false;
   std::vector<std::string> warnings_, notes_;
@@ -408,7 +421,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("option_table", &wexla::python::option_table, "Every option of the program's table.");
   m.def("defaults", &wexla::python::defaults, "The run's settings when no option is given.");
   py::class_<Session, std::shared_ptr<Session>>(m, "Session")
-      .def(py::init<const std::vector<std::string>&>(), py::arg("words"))
+      .def(py::init<const std::vector<std::string>&, bool>(), py::arg("words"), py::arg("keep_states"))
       .def("solve", &Session::solve, py::arg("progress") = py::none())
       .def("columns", &Session::columns)
       .def("info", &Session::info)

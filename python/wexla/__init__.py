@@ -393,9 +393,13 @@ class Run:
         return f"<wexla.Run {self.molecule}{js}: {len(self.levels)} levels up to {self.limit_cm1:g} cm-1>"
 
 
-def _solve(words: list[str], progress: Union[None, bool, ProgressCallback], stacklevel: int) -> Run:
+def _solve(
+    words: list[str], progress: Union[None, bool, ProgressCallback], keep_states: bool, stacklevel: int
+) -> Run:
+    if not isinstance(keep_states, bool):
+        raise TypeError(f"keep_states: expected True or False, got {keep_states!r}")
     try:
-        session = _core.Session(words)
+        session = _core.Session(words, keep_states)
     except ValueError as e:
         raise ValueError(_python_words(str(e))) from None
     bar = _Bar() if progress is True else None
@@ -489,12 +493,14 @@ def run(
     bound_max: float = 1e-3,
     check_convergence: bool = False,
     progress: Union[None, bool, ProgressCallback] = None,
+    keep_states: bool = True,
 ) -> Run:
     """Solves the levels as wexla-3d does and returns the run: its table of
-    levels, what it was and said, and its states (Run.states()).
+    levels, what it was and said, and, with keep_states (the default), its
+    states (Run.states(): every level's vector, kept as the run goes).
     """
     words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, stacklevel=3)
+    return _solve(words, progress, keep_states, stacklevel=3)
 
 
 def levels(
@@ -531,7 +537,7 @@ def levels(
     complete and warnings; wexla.run gives all the run says.
     """
     words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, stacklevel=3).levels
+    return _solve(words, progress, False, stacklevel=3).levels
 
 
 def states(
@@ -551,7 +557,7 @@ def states(
     run's memory (no copies), with the table of levels: see wexla.States.
     """
     words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, stacklevel=3).states()
+    return _solve(words, progress, True, stacklevel=3).states()
 
 
 for _f in (run, levels, states):

@@ -1,0 +1,28 @@
+#include "python/kept_states.h"
+
+namespace wexla::python {
+
+void KeptStates::on_block(const problem::FinishedBlock& block) {
+  const auto b = static_cast<std::size_t>(block.index);
+  if (blocks_.size() <= b) blocks_.resize(b + 1);
+  Kept& k = blocks_[b];
+  k.basis = block.basis;
+  k.vectors.clear();
+  for (const lanczos::Level& l : block.levels) k.vectors.emplace_back(l.vector.begin(), l.vector.end());
+}
+
+void KeptStates::on_end(const problem::Table& table) {
+  rows_.clear();
+  for (const problem::LevelRow& r : table.rows) rows_.push_back({r.block, r.column});
+}
+
+std::span<const double> KeptStates::vector(std::size_t row) const {
+  const Place& p = rows_.at(row);
+  return blocks_.at(static_cast<std::size_t>(p.block)).vectors.at(static_cast<std::size_t>(p.column));
+}
+
+const rovib::RotationalBasis* KeptStates::basis(int block) const {
+  return blocks_.at(static_cast<std::size_t>(block)).basis.get();
+}
+
+}  // namespace wexla::python

@@ -30,6 +30,9 @@
 #include "problem/run.h"
 #include "python/aside.h"
 #include "python/kept_states.h"
+#include "rovib/angular_blocks.h"
+#include "rovib/isotopologues.h"
+#include "rovib/well.h"
 
 namespace py = pybind11;
 
@@ -116,6 +119,11 @@ py::dict defaults() {
   d["bound_max_cm1"] = app3d::kBoundMaxCm1;
   d["max_steps"] = lanczos::Settings().max_steps;
   d["threads"] = app3d::thread_count(0);
+  d["max_J"] = rovib::kMaxJ;
+  std::vector<std::string> names;
+  for (const rovib::Isotopologue& m : rovib::named_isotopologues()) names.push_back(m.name);
+  d["molecules"] = names;
+  d["max_meant_distance_bohr"] = rovib::kMaxMeantDistance;
   return d;
 }
 

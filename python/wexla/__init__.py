@@ -431,30 +431,40 @@ def _solve(
     return result
 
 
-_RUN_DOC = """
+_DEFAULTS = _core.defaults()
+
+
+def _span(option: str) -> str:
+    """An option's range from the program's table: "2 to 70"."""
+    o = _OPTIONS[option]
+    return f"{int(o['lo'])} to {int(o['hi'])}" if o["kind"] == "integer" else f"{o['lo']:g} to {o['hi']:g}"
+
+
+_RUN_DOC = f"""
     J: None (the default) for the vibrational levels, J = 0; a J, a list of
-        them or a range (0 to 7: range(0, 8), [1, 2, 5], 3; or the program's
-        text "0-7") for the rovibrational levels of each J, both parities,
+        them or a range (0 to {_DEFAULTS['max_J']}: range(0, {_DEFAULTS['max_J'] + 1}), [1, 2, 5], 3; or the program's
+        text "0-{_DEFAULTS['max_J']}") for the rovibrational levels of each J, both parities,
         every level up to `limit` above the J = 0 ground level.
-    molecule: the isotopologue by name, case as written: H2O (the default),
-        D2O, HDO (D is atom 1), H2-17O, H2-18O, D2-18O, HD-18O, ...
+    molecule: the isotopologue by name, case as written: {', '.join(_DEFAULTS['molecules'])}
+        (HDO has D as atom 1); None: {_DEFAULTS['molecule']}, or the molecule of `masses`.
     limit: report the levels up to this energy above the lowest (a
         rotational run: the J = 0 ground level), cm-1, at least 0; the
         default grid follows it.
-    threads: the threads of the run, 1 to 1024; None: one per core the
+    threads: the threads of the run, {_span('--threads')}; None: one per core the
         process may run on. The numbers are the same to the last bit for any.
     grid: None for the molecule's default grid of the limit, or a mapping
-        of any of nr (optimized radial points of R1 and R2, 2 to 70), nr1 and
-        nr2 (those of R1 and R2 apart, unequal end masses only),
-        nr_primitive (the sine points they come from, nr to 1000), r_min and
-        r_max (the radial range, bohr, 0 <= r_min < r_max <= 6), nx (angular
-        points, Gauss-Legendre in x = cos of the Radau angle; per projection
-        with J, 2 to 120), ceiling (the cap of the potential, hartree);
-        what is not given follows the defaults.
-    masses: any molecule by its masses in u, (atom 1, the oxygen, atom 3);
+        of any of: nr, the optimized radial points of R1 and R2, {_span('--nr')};
+        nr1 and nr2, those of R1 and R2 apart (unequal end masses only);
+        nr_primitive, the sine points they come from, nr to {int(_OPTIONS['--nr-primitive']['hi'])};
+        r_min and r_max, the radial range, bohr, 0 <= r_min < r_max <= {_DEFAULTS['max_meant_distance_bohr']:g};
+        nx, the angular points (Gauss-Legendre in x = cos of the Radau
+        angle; per projection with J), {_span('--nx')}; ceiling, the cap of
+        the potential, hartree, above 0. What is not given follows the
+        defaults.
+    masses: any molecule by its masses in u (atom 1, the oxygen, atom 3);
         not with `molecule`.
-    max_steps: the cap on the Lanczos steps of each block, 1 to 1000000;
-        None: the solver's, 20000. A block that reaches it before its levels
+    max_steps: the cap on the Lanczos steps of each block, {_span('--max-steps')};
+        None: the solver's, {_DEFAULTS['max_steps']}. A block that reaches it before its levels
         are complete makes the run incomplete.
     bound_max: the residual bound below which a level counts as converged,
         cm-1, above 0.

@@ -4,8 +4,9 @@
 # (scripts/check_layers.cmake) and runs every test: the sanitizer suite and
 # the fuzz targets, the check that a generic x86-64 build writes the same
 # bytes, the programs built alone (without GoogleTest and Google Benchmark),
-# installed into a prefix and run from there, and the unit and program tests
-# (last, so that the output ends with CTest's summary).
+# installed into a prefix and run from there (and the Python module, imported
+# from there), and the unit and program tests (last, so that the output ends
+# with CTest's summary).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -59,6 +60,19 @@ mkdir "$prefix/run"
   "$prefix/bin/wexla-levels" --csv | grep -c '^level,') | sed 's/^/   installed programs: levels below 30000 cm-1: /'
 "$prefix/bin/wexla-3d" --nr 10 --nr-primitive 60 --nx 16 --limit 8000 --threads 1 --csv | tail -n +2 | wc -l |
   sed 's/^/   installed wexla-3d, small grid: levels up to 8000 cm-1 above the lowest: /'
+# The Python module (when pybind11 and the Python headers were found), in the
+# interpreter's site folder under the prefix, imported from another folder.
+python=$(sed -n 's/^WEXLA_PYTHON:FILEPATH=//p' "$alone/CMakeCache.txt")
+if ls "$alone"/python/wexla/_core.*.so >/dev/null 2>&1; then
+  site=$(dirname "$(find "$prefix" -path '*/wexla/__init__.py' | head -n 1)")
+  [ -f "$site/_core.pyi" ] || { echo "test.sh: the Python module is not installed in $prefix" >&2; exit 1; }
+  (cd "$prefix/run" && PYTHONPATH=$(dirname "$site") "$python" -W ignore::UserWarning -c \
+    'import wexla; print("   installed module wexla", wexla.__version__, "in", wexla.__file__.rsplit("/", 2)[0] + ":",
+      len(wexla.levels(limit=8000, grid={"nr": 10, "nr_primitive": 60, "nx": 16}, threads=1)),
+      "levels up to 8000 cm-1 above the lowest")')
+else
+  echo "   the Python module is not built (no pybind11-dev or python3-dev for ${python:-python3})"
+fi
 
 echo "== Sanitizers and fuzzing"
 bash "$top/.ci/trust.sh"

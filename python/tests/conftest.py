@@ -10,6 +10,13 @@ import warnings
 
 import pytest
 
+# Under the sanitizers the interpreter has their runtime preloaded (CTest's
+# LD_PRELOAD), which a child Python needs too (PYTHON_ENV) and the program,
+# which carries its own, must not get.
+PYTHON_ENV = dict(os.environ)
+os.environ.pop("LD_PRELOAD", None)
+SANITIZED = os.environ.get("WEXLA_SANITIZED") == "1"
+
 # Small grids: the same code paths as the default ones, in tenths of a second.
 SMALL_J0 = {"nr": 10, "nr_primitive": 60, "nx": 16}
 SMALL_ROTATION = {"nr": 10, "nr_primitive": 60, "nx": 12}

@@ -3,7 +3,6 @@ ends it with KeyboardInterrupt within a second, wherever the run is (its
 grid, its Lanczos steps, its labels), leaves none of the run's threads
 behind, and the next run of the same process is whole."""
 
-import os
 import signal
 import subprocess
 import sys
@@ -11,6 +10,7 @@ import textwrap
 import time
 
 import pytest
+from conftest import PYTHON_ENV, SANITIZED
 
 # The child: a solve of some seconds (the J = 0 levels to 25000 cm-1 on an
 # enlarged grid); it says when the run has told its first stage and step,
@@ -45,7 +45,7 @@ CHILD = textwrap.dedent(
 def run_until(told: str, after: float):
     """The child, interrupted `after` seconds after it told `told`; the time
     from the signal to its "interrupted", and what it said then."""
-    child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True, env=os.environ)
+    child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True, env=PYTHON_ENV)
     try:
         for line in child.stdout:
             if line.strip() == told:
@@ -84,6 +84,9 @@ def test_ctrl_c_ends_a_long_solve_within_a_second(told, after):
     if line == "finished":
         pytest.fail("the solve ended before the signal: the child's run is too short for this machine")
     assert line == "interrupted"
-    assert took < 1.0, f"KeyboardInterrupt {took:.2f} s after the signal"
+    # The second is a property of the release build; under the sanitizers the
+    # work between two looks at the stop flag takes several times longer.
+    if not SANITIZED:
+        assert took < 1.0, f"KeyboardInterrupt {took:.2f} s after the signal"
     assert rest[0] == "threads left 0"
     assert rest[1].startswith("levels after ") and int(rest[1].split()[-1]) > 5

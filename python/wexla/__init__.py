@@ -246,9 +246,10 @@ def _table(columns: list, info: dict) -> Any:
 
 
 class _Bar:
-    """A progress display: a tqdm bar when tqdm is installed, else one line
-    per stage and block on the error stream, rewritten in place on a
-    terminal. The bar counts the Lanczos steps of every block."""
+    """A progress display: a tqdm bar when tqdm is installed, else a status
+    line on the error stream (the stages and the blocks' steps, rewritten in
+    place, on a terminal; one line per stage otherwise). The bar counts the
+    Lanczos steps of every block."""
 
     def __init__(self) -> None:
         try:
@@ -271,7 +272,7 @@ class _Bar:
             return
         if p.kind == "stage":
             line = f"wexla: {p.text}, {p.seconds:.1f} s"
-        elif p.kind == "step":
+        elif p.kind == "step" and self._terminal:
             line = f"wexla: {p.text} block, Lanczos step {p.step}, {p.converged_levels} levels converged, {p.seconds:.1f} s"
         else:
             return

@@ -131,6 +131,9 @@ public:
   const rovib::Basis& half_basis();
   // Block b's basis (kinds full_grid and rotational), built on first use.
   const rovib::RotationalBasis& rotational_basis(int b);
+  // The radial grids of R1 and R2 that every block of those kinds shares
+  // (points, kinetic matrices, quadrature weights), built on first use.
+  const rovib::RadauGrids& radial_grids();
 
   // Block b's vector on the full product grid of each of its projections,
   // one after the other (projections() x product_grid().size() values): the

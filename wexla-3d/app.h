@@ -2,9 +2,8 @@
 // One run of wexla-3d, from parsed options to the output: the library's run
 // (problem/run.h) driven with the options.
 //
-// After --help and --version (answered at once): --save-states and
-// --svg-wavefunction for a problem without the half grids they are written
-// for are refused; the run's problem is made and refused before any work when
+// After --help and --version (answered at once): --svg-wavefunction for a
+// problem without the half grids it is drawn on is refused; the run's problem is made and refused before any work when
 // its grid cannot hold the molecule or its memory estimate exceeds what the
 // machine or the process may take (problem/checks.h, problem/memory.h);
 // every output is opened (outputs.h). A refusal ends the run through Fatal

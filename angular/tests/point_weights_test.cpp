@@ -31,9 +31,7 @@ Basis gsleg_basis(int m, int n) {
 }
 
 TEST(PointWeights, IntegrateEveryProductOfTheBasisFunctionsOnItsPoints) {
-  const struct {
-    int m, n;
-  } cases[] = {{0, 1}, {0, 8}, {0, 30}, {1, 1}, {1, 12}, {3, 30}, {7, 30}, {20, 30}, {50, 40}};
+  const struct { int m, n; } cases[] = {{0, 1}, {0, 8}, {0, 30}, {1, 1}, {1, 12}, {3, 30}, {7, 30}, {20, 30}, {50, 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE("m = " + std::to_string(c.m) + ", n = " + std::to_string(c.n));
     const Basis b = gsleg_basis(c.m, c.n);

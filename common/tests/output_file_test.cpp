@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -372,8 +372,7 @@ TEST_F(OutputFileTest, CompletedFilesWaitWithoutADescriptorAndMoveWithTheirGroup
       low.rlim_cur = static_cast<rlim_t>(descriptors + 16);
       ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
       for (int i = 0; i < kFiles; ++i) {
-        files.push_back(std::make_unique<OutputFile>(path(name(i)), OutputFile::Mode::binary,
-                                                     OutputFile::Start::keep));
+        files.push_back(std::make_unique<OutputFile>(path(name(i)), OutputFile::Mode::binary, OutputFile::Start::keep));
         files.back()->replace();
         files.back()->line("new " + name(i));
         files.back()->complete();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +320,8 @@ void StatesFolder::finish(const problem::Table& table, std::span<const std::stri
       write_blocks_index(table, index);
     }
   });
+  // Every file the index names is there: each block of the problem was handed over.
+  assert(files_.size() == names_.size());
   std::vector<OutputFile*> group;
   for (const std::unique_ptr<OutputFile>& f : files_) group.push_back(f.get());
   commit_together(group);

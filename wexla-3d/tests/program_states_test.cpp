@@ -121,6 +121,7 @@ TEST(SavedStates, TheBlocksReadBackAsTheLevelsOfTheRun) {
     const std::string r1 = two_grids ? "R1_" : "radial_";
     EXPECT_EQ(load(r1 + "points.npy").shape, std::vector<std::size_t>{nr});
     EXPECT_EQ(load(r1 + "kinetic.npy").shape, (std::vector<std::size_t>{nr, nr}));
+    for (const double w : load(r1 + "weights.npy").f8) EXPECT_GT(w, 0.0);
     const output::NpyArray w0 = load("angular_weights_k00.npy");
     double sum = 0;
     for (const double w : w0.f8) sum += w;

@@ -37,23 +37,20 @@ std::vector<assignment::RotationalLabel> with_rotation_00(const std::vector<assi
 
 }  // namespace
 
-Labeller::Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double limit)
-    : kind_(problem.kind()), limit_(limit) {
+Labeller::Labeller(Problem& problem, double reference, double limit)
+    : kind_(problem.kind()), reference_(reference), limit_(limit) {
   if (kind_ == Kind::half_grids) {
     half_ = &problem.half_basis();
   } else {
-    for (int b = 0; b < static_cast<int>(problem.blocks().size()); ++b)
-      rotating_.push_back(&problem.rotational_basis(b));
+    ground_ = problem.shared_basis(0);
   }
-  if (spectrum.levels.empty()) return;
-  reference_ = kind_ == Kind::rotational ? spectrum.lowest : spectrum.levels.front().energy;
   const double above = limit + assignment::kStretchAboveCm1 / kAutocm;
   const assignment::Surface surface = assignment::surface_of(problem.masses());
   switch (kind_) {
     case Kind::half_grids: exchange_ = assignment::symmetric_stretch_states(*half_, surface, above); break;
-    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*rotating_[0]), surface, above); break;
+    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*ground_), surface, above); break;
     case Kind::rotational: {
-      const rovib::RotationalBasis& ground = *rotating_[0];
+      const rovib::RotationalBasis& ground = *ground_;
       stretch_ = problem.exchange_symmetry()
                      ? assignment::full_grid_stretch_states(
                            assignment::symmetric_stretch_states(r1_axis(ground), ground.ceiling(), surface, above),
@@ -64,8 +61,8 @@ Labeller::Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double l
   }
 }
 
-std::vector<assignment::RotationalLabel> Labeller::label(int b,
-                                                         std::span<const assignment::FullGridLevel> levels) const {
+std::vector<assignment::RotationalLabel> Labeller::label(int b, std::span<const assignment::FullGridLevel> levels,
+                                                         const rovib::RotationalBasis* basis) const {
   if (levels.empty()) return {};
   std::vector<std::span<const double>> vectors;
   vectors.reserve(levels.size());
@@ -77,36 +74,37 @@ std::vector<assignment::RotationalLabel> Labeller::label(int b,
                                                                vectors, reference_, limit_));
     }
     case Kind::full_grid:
-      return with_rotation_00(
-          assignment::label_full_grid(full_grid(*rotating_[0]), stretch_, vectors, reference_, limit_));
+      return with_rotation_00(assignment::label_full_grid(full_grid(*ground_), stretch_, vectors, reference_, limit_));
     case Kind::rotational: break;
   }
-  return assignment::assign_rotational_labels(rotational_block(*rotating_[static_cast<std::size_t>(b)]), stretch_,
-                                              levels, reference_, limit_);
+  return assignment::assign_rotational_labels(rotational_block(*basis), stretch_, levels, reference_, limit_);
 }
 
-std::vector<assignment::RotationalLabel> label_levels(const Labeller& labeller, const lanczos::Spectrum& spectrum,
-                                                      int blocks, int threads) {
+std::vector<assignment::RotationalLabel> label_levels(const Labeller& labeller, std::span<const lanczos::Level> levels,
+                                                      int first, std::span<const rovib::RotationalBasis* const> bases,
+                                                      int threads) {
+  const int blocks = static_cast<int>(bases.size());
   // Each block's levels, in ascending energy.
   std::vector<std::vector<int>> members(static_cast<std::size_t>(blocks));
-  for (std::size_t l = 0; l < spectrum.levels.size(); ++l)
-    members[static_cast<std::size_t>(spectrum.levels[l].block)].push_back(static_cast<int>(l));
+  for (std::size_t l = 0; l < levels.size(); ++l)
+    members[static_cast<std::size_t>(levels[l].block - first)].push_back(static_cast<int>(l));
   std::vector<std::vector<assignment::RotationalLabel>> per_block(static_cast<std::size_t>(blocks));
   on_threads(threads, [&] {
     parallel::side_by_side(blocks, threads, [&](int b) {
       const std::vector<int>& m = members[static_cast<std::size_t>(b)];
       if (m.empty()) return;
-      std::vector<assignment::FullGridLevel> levels;
-      levels.reserve(m.size());
-      for (const int l : m) levels.push_back({spectrum.levels[l].energy, spectrum.levels[l].vector});
-      per_block[static_cast<std::size_t>(b)] = labeller.label(b, levels);
+      std::vector<assignment::FullGridLevel> block_levels;
+      block_levels.reserve(m.size());
+      for (const int l : m) block_levels.push_back({levels[l].energy, levels[l].vector});
+      per_block[static_cast<std::size_t>(b)] =
+          labeller.label(first + b, block_levels, bases[static_cast<std::size_t>(b)]);
     });
   });
   std::vector<assignment::RotationalLabel> labels;
-  labels.reserve(spectrum.levels.size());
+  labels.reserve(levels.size());
   std::vector<std::size_t> taken(static_cast<std::size_t>(blocks), 0);
-  for (const lanczos::Level& level : spectrum.levels) {
-    const auto b = static_cast<std::size_t>(level.block);
+  for (const lanczos::Level& level : levels) {
+    const auto b = static_cast<std::size_t>(level.block - first);
     labels.push_back(per_block[b][taken[b]++]);
   }
   return labels;

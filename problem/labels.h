@@ -18,6 +18,8 @@
 // the products reaches the reference plus the limit plus
 // assignment::kWindowAboveCm1. The surface is the molecule's
 // (assignment::surface_of).
+#include <array>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,17 +33,18 @@ namespace wexla::problem {
 
 class Labeller {
 public:
-  // The labeller of `problem`'s levels in `spectrum` (solved on the problem's
-  // blocks, so that every block is built) up to `limit` (hartree) above the
-  // reference: the lowest level of the spectrum in a J = 0 run, the J = 0
-  // ground level (spectrum.lowest) in a rotational one. Computes the stretch
-  // states when there is a level to label.
-  Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double limit);
+  // The labeller of `problem`'s levels up to `limit` (hartree) above
+  // `reference`: the lowest level of a J = 0 run, the J = 0 ground level of a
+  // rotational one. Computes the stretch states on the half grids or on block
+  // 0's grids (built, or built here).
+  Labeller(Problem& problem, double reference, double limit);
 
   // The labels of levels of block b (energies and vectors of that block), in
-  // the order given. Reads only what the constructor prepared: blocks may be
-  // labelled at the same time on different threads.
-  std::vector<assignment::RotationalLabel> label(int b, std::span<const assignment::FullGridLevel> levels) const;
+  // the order given; `basis` block b's (the full-grid and rotational kinds;
+  // unused on the half grids). Reads only what the constructor prepared:
+  // blocks may be labelled at the same time on different threads.
+  std::vector<assignment::RotationalLabel> label(int b, std::span<const assignment::FullGridLevel> levels,
+                                                 const rovib::RotationalBasis* basis) const;
 
   double reference() const { return reference_; }
 
@@ -49,16 +52,19 @@ private:
   Kind kind_;
   double reference_ = 0;
   double limit_ = 0;
-  const rovib::Basis* half_ = nullptr;                   // half grids
-  std::vector<const rovib::RotationalBasis*> rotating_;  // full grid, rotational
-  std::array<assignment::StretchSet, 2> exchange_;       // half grids: A1, B2
-  assignment::StretchSet stretch_;                       // full grid, rotational
+  const rovib::Basis* half_ = nullptr;                    // half grids
+  std::shared_ptr<const rovib::RotationalBasis> ground_;  // full grid, rotational: block 0's
+  std::array<assignment::StretchSet, 2> exchange_;        // half grids: A1, B2
+  assignment::StretchSet stretch_;                        // full grid, rotational
 };
 
-// The labels of every level of `spectrum`, in its order, the blocks side by
-// side on up to `threads` threads (parallel/side_by_side.h). A thread the
-// system cannot start ends the run through Fatal (status 2).
-std::vector<assignment::RotationalLabel> label_levels(const Labeller& labeller, const lanczos::Spectrum& spectrum,
-                                                      int blocks, int threads);
+// The labels of `levels` of consecutive blocks `first` .. (their vectors'
+// bases `bases`, one per block, null on the half grids), in the order of
+// `levels`, the blocks side by side on up to `threads` threads
+// (parallel/side_by_side.h). A thread the system cannot start ends the run
+// through Fatal (status 2).
+std::vector<assignment::RotationalLabel> label_levels(const Labeller& labeller, std::span<const lanczos::Level> levels,
+                                                      int first, std::span<const rovib::RotationalBasis* const> bases,
+                                                      int threads);
 
 }  // namespace wexla::problem

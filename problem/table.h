@@ -26,6 +26,7 @@ struct EdgeWeights {
 struct LevelRow {
   int number = 0;  // 1, 2, ... in ascending energy, every block
   int block = 0;   // the problem's block (its index)
+  int column = 0;  // the level's place among its block's levels, ascending energy (finished_block.h)
   BlockKey key;    // of that block: J, parity, exchange block
   double energy_cm1 = 0;
   double above_lowest_cm1 = 0;  // above the lowest level (a rotational run: the J = 0 ground level)

@@ -21,6 +21,7 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   refuse_unavailable_outputs(o);
   problem::Run run(run_request(o), memory_ceiling());
   Outputs outputs(o, run.problem());
+  outputs.deliver(run);
 
   Progress progress(output::stderr_is_terminal(), start);
   run.solve(progress);

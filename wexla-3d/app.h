@@ -8,8 +8,9 @@
 // machine or the process may take (problem/checks.h, problem/memory.h);
 // every output is opened (outputs.h). A refusal ends the run through Fatal
 // with nothing written. Then the work (problem::Run::solve), its progress on
-// a terminal (progress.h). Written in this order: the pictures, the saved
-// states, the states file and the ladders, then the table, CSV or JSON to
+// a terminal (progress.h), the saved states written block by block as the
+// blocks finish and moved into place at its end. Then written in this order:
+// the pictures, the states file and the ladders, then the table, CSV or JSON to
 // `out`, the warnings to `messages` ("wexla-3d: " before each). Then a
 // --svg-wavefunction beyond the levels found ends the run through io_error
 // (status 2), its picture not written. Returns the exit status: 0, or

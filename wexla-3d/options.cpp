@@ -163,6 +163,9 @@ problem::Request run_request(const Options& o) {
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
   r.check_convergence = o.check_convergence;
+  // The pictures of a J = 0 run read the vectors after the solve; the saved
+  // states take each block's as the run hands it over.
+  r.keep_vectors = !o.svg_wavefunctions.empty();
   r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
   return r;
 }

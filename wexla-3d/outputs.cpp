@@ -24,7 +24,7 @@ std::unique_ptr<OutputFile> open_kept(const std::string& path) {
 
 }  // namespace
 
-Outputs::Outputs(const Options& o, const problem::Problem& problem) {
+Outputs::Outputs(const Options& o, problem::Problem& problem) {
   std::vector<NamedOutput> named;
   if (!o.svg_spectrum.empty()) named.push_back({"--svg-spectrum", o.svg_spectrum});
   for (const WavefunctionPicture& p : o.svg_wavefunctions) {
@@ -34,7 +34,7 @@ Outputs::Outputs(const Options& o, const problem::Problem& problem) {
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
   for (const NamedOutput& n : named) other_paths_.push_back(n.path);
   if (!o.save_states.empty()) {
-    states_folder_ = std::make_unique<StatesFolder>(o.save_states, problem);
+    states_folder_ = std::make_unique<StatesFolder>(o.save_states, problem, other_paths_);
     for (const std::string& path : states_folder_->paths()) named.push_back({"--save-states", path});
   }
   refuse_shared_outputs(named);
@@ -69,19 +69,6 @@ void Outputs::write(problem::Run& run) {
     pictures.push_back(file.get());
   }
   commit_together(pictures);
-  if (states_folder_) {
-    // Block by block in the problem's order, each block's levels in the
-    // order of the table's rows.
-    const std::vector<lanczos::Level>& levels = run.spectrum().levels;
-    std::vector<const lanczos::Level*> block;
-    for (std::size_t b = 0; b < run.problem().blocks().size(); ++b) {
-      block.clear();
-      for (const lanczos::Level& level : levels)
-        if (static_cast<std::size_t>(level.block) == b) block.push_back(&level);
-      states_folder_->on_block(run.problem(), static_cast<int>(b), block);
-    }
-    states_folder_->finish(table, other_paths_);
-  }
   // The states file and the ladders of a rotational run, together.
   std::vector<OutputFile*> rotational;
   if (states_) {
@@ -101,6 +88,10 @@ void Outputs::write(problem::Run& run) {
 }
 
 Outputs::~Outputs() = default;
+
+void Outputs::deliver(problem::Run& run) {
+  if (states_folder_) run.deliver_to(*states_folder_);
+}
 
 void Outputs::refuse_missing_levels(const problem::Table& table) const {
   std::string missing;

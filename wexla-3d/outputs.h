@@ -34,13 +34,17 @@ class Outputs {
 public:
   // Checks the paths and opens every file of a run of `problem`; io_error
   // (status 2) on the first that cannot be used.
-  Outputs(const Options& options, const problem::Problem& problem);
+  Outputs(const Options& options, problem::Problem& problem);
   ~Outputs();
 
-  // Writes every file asked for from the solved run: the spectrum; the
-  // wavefunction of every level asked for that the table holds (the
-  // problem's half grids); the saved states, block by block; the states file
-  // and the ladders.
+  // Registers with `run` the outputs written from its finished blocks as it
+  // goes (the saved states, finished_block.h). Before run.solve.
+  void deliver(problem::Run& run);
+
+  // Writes every other file asked for from the solved run: the spectrum;
+  // the wavefunction of every level asked for that the table holds (the
+  // problem's half grids, the vectors kept by the run); the states file and
+  // the ladders.
   void write(problem::Run& run);
 
   // Ends the run (io_error("command line", ...), status 2) when a picture

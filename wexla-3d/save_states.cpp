@@ -141,9 +141,9 @@ std::string block_file(const problem::BlockKey& key, const char* what) {
 
 std::string projection_file(const char* what, int k) { return std::string(what) + "_k" + two_digits(k) + ".npy"; }
 
-StatesFolder::StatesFolder(std::string dir, const problem::Problem& problem)
-    : dir_(std::move(dir)), half_(problem.kind() == problem::Kind::half_grids),
-      one_radial_(problem.exchange_symmetry()) {
+StatesFolder::StatesFolder(std::string dir, problem::Problem& problem, std::vector<std::string> others)
+    : dir_(std::move(dir)), problem_(problem), others_(std::move(others)),
+      half_(problem.kind() == problem::Kind::half_grids), one_radial_(problem.exchange_symmetry()) {
   const std::span<const problem::Block> blocks = problem.blocks();
   block_levels_.assign(blocks.size(), -1);
   if (half_) {
@@ -194,21 +194,20 @@ OutputFile& StatesFolder::open(const std::string& name) {
   return *files_.back();
 }
 
-void StatesFolder::on_block(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels) {
-  const problem::Block& block = problem.blocks()[static_cast<std::size_t>(b)];
-  if (!block.listed) return;
+void StatesFolder::on_block(const problem::FinishedBlock& block) {
+  if (!block.block->listed) return;
   guarded(dir_, [&] {
     if (half_) {
-      write_half(problem, b, levels);
+      write_half(block);
     } else {
-      write_blocks(problem, b, levels);
+      write_blocks(block);
     }
   });
-  block_levels_[static_cast<std::size_t>(b)] = static_cast<int>(levels.size());
+  block_levels_[static_cast<std::size_t>(block.index)] = static_cast<int>(block.levels.size());
 }
 
-void StatesFolder::write_half(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels) {
-  const rovib::Basis& basis = problem.half_basis();
+void StatesFolder::write_half(const problem::FinishedBlock& finished) {
+  const rovib::Basis& basis = *finished.half_basis;
   const int nr = basis.nr(), nx = basis.nx();
   if (!grid_written_) {
     const std::pair<const char*, std::span<const double>> grid[] = {{"radial_points.npy", basis.r()},
@@ -222,7 +221,7 @@ void StatesFolder::write_half(problem::Problem& problem, int b, std::span<const 
     }
     grid_written_ = true;
   }
-  const rovib::Block block = *problem.blocks()[static_cast<std::size_t>(b)].key.exchange;
+  const rovib::Block block = *finished.block->key.exchange;
   const int pairs = basis.pairs(block);
   std::vector<std::int64_t> ij;
   ij.reserve(static_cast<std::size_t>(pairs) * 2);
@@ -237,18 +236,18 @@ void StatesFolder::write_half(problem::Problem& problem, int b, std::span<const 
   output::write_npy(p, pair_shape, ij);
   p.complete();
   OutputFile& v = open(half_file(block, "vectors.npy"));
-  const std::array<std::size_t, 3> shape = {levels.size(), static_cast<std::size_t>(pairs),
+  const std::array<std::size_t, 3> shape = {finished.levels.size(), static_cast<std::size_t>(pairs),
                                             static_cast<std::size_t>(nx)};
   output::write_npy_header(v, "<f8", shape);
-  for (const lanczos::Level* level : levels) output::write_npy_values(v, level->vector);
+  for (const lanczos::Level& level : finished.levels) output::write_npy_values(v, level.vector);
   v.complete();
 }
 
-void StatesFolder::write_blocks(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels) {
-  const rovib::RotationalBasis& basis = problem.rotational_basis(b);
+void StatesFolder::write_blocks(const problem::FinishedBlock& finished) {
+  const rovib::RotationalBasis& basis = *finished.basis;
   const int nr1 = basis.nr1(), nr2 = basis.nr2(), n = basis.n();
   if (!grid_written_) {
-    const rovib::RadauGrids& grids = problem.radial_grids();
+    const rovib::RadauGrids& grids = problem_.radial_grids();
     struct Grid {
       const char* name;
       std::span<const double> points, weights, kinetic, g;
@@ -290,13 +289,13 @@ void StatesFolder::write_blocks(problem::Problem& problem, int b, std::span<cons
     angular_done_[static_cast<std::size_t>(k)] = true;
   }
 
-  const problem::BlockKey& key = problem.blocks()[static_cast<std::size_t>(b)].key;
+  const problem::BlockKey& key = finished.block->key;
   OutputFile& vectors = open(block_file(key, "vectors.npy"));
-  const std::array<std::size_t, 5> shape = {levels.size(), static_cast<std::size_t>(basis.blocks()),
+  const std::array<std::size_t, 5> shape = {finished.levels.size(), static_cast<std::size_t>(basis.blocks()),
                                             static_cast<std::size_t>(nr1), static_cast<std::size_t>(nr2),
                                             static_cast<std::size_t>(n)};
   output::write_npy_header(vectors, "<f8", shape);
-  for (const lanczos::Level* level : levels) output::write_npy_values(vectors, level->vector);
+  for (const lanczos::Level& level : finished.levels) output::write_npy_values(vectors, level.vector);
   vectors.complete();
   const std::array<std::size_t, 3> coupling_shape = {static_cast<std::size_t>(basis.blocks() - 1),
                                                      static_cast<std::size_t>(n), static_cast<std::size_t>(n)};
@@ -310,7 +309,7 @@ void StatesFolder::write_blocks(problem::Problem& problem, int b, std::span<cons
   down.complete();
 }
 
-void StatesFolder::finish(const problem::Table& table, std::span<const std::string> others) {
+void StatesFolder::on_end(const problem::Table& table) {
   const std::vector<std::string> earlier = earlier_files(dir_ + "/index.json");
   guarded(dir_, [&] {
     OutputFile& index = open("index.json");
@@ -335,7 +334,7 @@ void StatesFolder::finish(const problem::Table& table, std::span<const std::stri
     const std::string path = dir_ + "/" + name;
     const FileIdentity file = FileIdentity::of_path(path);
     bool kept = file.collides_with(out) || file.collides_with(err);
-    for (const std::string& other : others) kept = kept || same_regular_file(path, other);
+    for (const std::string& other : others_) kept = kept || same_regular_file(path, other);
     std::error_code error;
     if (!kept) std::filesystem::remove(path, error);
   }
@@ -343,8 +342,7 @@ void StatesFolder::finish(const problem::Table& table, std::span<const std::stri
 
 void StatesFolder::write_half_index(const problem::Table& table, OutputFile& index) const {
   std::array<int, 2> count{};
-  std::vector<int> row_in_block(table.rows.size());
-  for (std::size_t n = 0; n < table.rows.size(); ++n) row_in_block[n] = count[table.rows[n].block]++;
+  for (const problem::LevelRow& r : table.rows) ++count[r.block];
   const rovib::BasisParameters& g = table.basis();
   index.line("{");
   index.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(std::string(kVersion)) + "},");
@@ -385,7 +383,7 @@ void StatesFolder::write_half_index(const problem::Table& table, OutputFile& ind
                ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
                ", \"weight\": " + json_number(r.label.weight) +
                ", \"file\": " + json_string(half_file(*r.key.exchange, "vectors.npy")) +
-               ", \"row\": " + std::to_string(row_in_block[n]) + "}" + (n + 1 < table.rows.size() ? "," : ""));
+               ", \"row\": " + std::to_string(r.column) + "}" + (n + 1 < table.rows.size() ? "," : ""));
   }
   index.line("  ]");
   index.line("}");
@@ -400,9 +398,6 @@ void StatesFolder::write_blocks_index(const problem::Table& table, OutputFile& i
     saved_of[b] = static_cast<int>(saved.size());
     saved.push_back(static_cast<int>(b));
   }
-  std::vector<int> count(block_levels_.size(), 0);
-  std::vector<int> row_in_block(table.rows.size());
-  for (std::size_t n = 0; n < table.rows.size(); ++n) row_in_block[n] = count[table.rows[n].block]++;
 
   const rovib::Isotopologue& m = table.molecule();
   const rovib::MoleculeGrid& grid = table.problem.grid;
@@ -470,9 +465,9 @@ void StatesFolder::write_blocks_index(const problem::Table& table, OutputFile& i
     index.line(
         "    {\"id\": " + std::to_string(id + 1) + ", \"number\": " + std::to_string(r.number) +
         ", \"block\": " + std::to_string(saved_of[static_cast<std::size_t>(r.block)]) +
-        ", \"file\": " + json_string(block_file(r.key, "vectors.npy")) +
-        ", \"row\": " + std::to_string(row_in_block[n]) + ", \"J\": " + std::to_string(r.key.j) +
-        ", \"parity\": " + json_string(r.key.parity > 0 ? "+" : "-") + ", \"symmetry\": " + json_string(r.symmetry) +
+        ", \"file\": " + json_string(block_file(r.key, "vectors.npy")) + ", \"row\": " + std::to_string(r.column) +
+        ", \"J\": " + std::to_string(r.key.j) + ", \"parity\": " + json_string(r.key.parity > 0 ? "+" : "-") +
+        ", \"symmetry\": " + json_string(r.symmetry) +
         ", \"spin\": " + (r.spin[0] != '\0' ? json_string(r.spin) : std::string("null")) +
         ", \"v1\": " + std::to_string(q.v1) + ", \"v2\": " + std::to_string(q.v2) +
         ", \"v3\": " + std::to_string(q.v3) + ", \"Ka\": " + std::to_string(r.ka) +

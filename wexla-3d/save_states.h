@@ -86,27 +86,29 @@
 // (the user's own files stay), never another output of this run. Removal
 // that fails leaves the file, which the new index does not name.
 //
-// Memory: each block's files are written when the block is handed over (its
-// vectors one level at a time, from the levels as given); nothing of a block
-// is kept after it, so the folder needs no more memory than one block's
-// vectors, which the caller holds.
+// Memory: a consumer of the run's finished blocks (problem/finished_block.h):
+// each block's files are written when the run hands the block over (its
+// vectors one level at a time, from the run's own storage); nothing of a
+// block is kept after it, so the folder needs no memory beyond the one
+// block's vectors that the run holds anyway.
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/output_file.h"
-#include "lanczos/solver.h"
+#include "problem/finished_block.h"
 #include "problem/problem.h"
 #include "problem/table.h"
 
 namespace wexla::app3d {
 
-class StatesFolder {
+class StatesFolder final : public problem::BlockConsumer {
 public:
-  // The files of a run of `problem` in `dir` (nothing built, nothing touched).
-  StatesFolder(std::string dir, const problem::Problem& problem);
-  ~StatesFolder();
+  // The files of a run of `problem` in `dir` (nothing built, nothing touched);
+  // `others`, the run's other outputs, are never removed from the folder.
+  StatesFolder(std::string dir, problem::Problem& problem, std::vector<std::string> others);
+  ~StatesFolder() override;
   StatesFolder(const StatesFolder&) = delete;
   StatesFolder& operator=(const StatesFolder&) = delete;
 
@@ -119,27 +121,29 @@ public:
   // ends the run before any work (io_error naming the folder or the file).
   void prepare();
 
-  // Block b of `problem` is finished: its files (and the grid's and its
+  // A block of the problem is finished: its files (and the grid's and its
   // projections' the first time they come) are written under temporary
-  // names. `levels` are the block's levels in the order of the table's rows
-  // (ascending energy), each with its vector. Blocks come in the problem's
-  // order; a block for the limit only writes nothing.
-  void on_block(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels);
+  // names, its levels in the order given (ascending energy, the rows'
+  // columns). Blocks come in the problem's order; a block for the limit only
+  // writes nothing.
+  void on_block(const problem::FinishedBlock& block) override;
 
   // After the run: the index from `table`, then every file moved into place
   // together, the index last; then the earlier run's files that this run
-  // does not write are removed, except those that are one of `others` (the
-  // run's other outputs) or a standard stream.
-  void finish(const problem::Table& table, std::span<const std::string> others);
+  // does not write are removed, except those that are one of the run's other
+  // outputs or a standard stream.
+  void on_end(const problem::Table& table) override;
 
 private:
   OutputFile& open(const std::string& name);
-  void write_half(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels);
-  void write_blocks(problem::Problem& problem, int b, std::span<const lanczos::Level* const> levels);
+  void write_half(const problem::FinishedBlock& block);
+  void write_blocks(const problem::FinishedBlock& block);
   void write_half_index(const problem::Table& table, OutputFile& index) const;
   void write_blocks_index(const problem::Table& table, OutputFile& index) const;
 
   std::string dir_;
+  problem::Problem& problem_;
+  std::vector<std::string> others_;
   bool half_ = false;       // the half grids' layout
   bool one_radial_ = true;  // one radial grid for R1 and R2
   std::vector<std::string> names_, paths_;

@@ -159,10 +159,12 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
   const std::vector<assignment::Label> want =
       assignment::assign_labels(water.half_basis(), all, limit, assignment::surface_of(water.masses()));
 
-  const Labeller labeller(water, spectrum, limit);
+  const Labeller labeller(water, spectrum.levels.front().energy, limit);
+  const rovib::RotationalBasis* const half_grids[] = {nullptr, nullptr};
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
-    const std::vector<assignment::RotationalLabel> got = label_levels(labeller, spectrum, 2, threads);
+    const std::vector<assignment::RotationalLabel> got =
+        label_levels(labeller, spectrum.levels, 0, half_grids, threads);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t l = 0; l < got.size(); ++l) {
       EXPECT_TRUE(same_label(got[l].parent, want[l])) << l;

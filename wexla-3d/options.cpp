@@ -328,16 +328,16 @@ std::vector<Option> run_options(Options& o) {
                   .reads([&o](R, V) { o.check_convergence = true; }));
   t.push_back(Option("--save-states")
                   .path("DIR")
-                  .help("the grid, the Hamiltonian's pieces (--J, HDO) and the\n"
-                        "eigenvectors of the reported levels as NumPy .npy files\n"
-                        "in DIR (created if missing), with index.json: the\n"
-                        "levels (with --J by their id in the states file), their\n"
-                        "files and rows, and the layout in words; J = 0 of equal\n"
-                        "end masses by pairs of radial points, else one file per\n"
-                        "(J, parity) block. The folder is the earlier run's or\n"
-                        "this one's, whole; the earlier run's files this one does\n"
-                        "not write are removed (docs/wexla-3d.md and\n"
-                        "docs/rotation.md have examples)")
+                  .help("the grid, the Hamiltonian's pieces (with --J or unequal\n"
+                        "end masses) and the eigenvectors of the reported levels\n"
+                        "as NumPy .npy files in DIR (created if missing), with\n"
+                        "index.json: the levels (with --J by their id in the\n"
+                        "states file), their files and rows, and the layout in\n"
+                        "words; J = 0 of equal end masses by pairs of radial\n"
+                        "points, else one file per (J, parity) block. The folder\n"
+                        "is the earlier run's or this one's, whole; the earlier\n"
+                        "run's files this one does not write are removed\n"
+                        "(docs/wexla-3d.md and docs/rotation.md have examples)")
                   .section("Run")
                   .reads([&o](R, V v) { o.save_states = std::string(v.text); }));
   return t;

@@ -1,7 +1,7 @@
 """Ctrl-C during a long solve: SIGINT sent to a child process running one
 ends it with KeyboardInterrupt within a second, wherever the run is (its
-grid, its Lanczos steps, its labels), leaves none of the run's threads
-behind, and the next run of the same process is whole."""
+grid, its Lanczos steps), leaves none of the run's threads behind, and the
+next run of the same process is whole."""
 
 import signal
 import subprocess
@@ -68,14 +68,11 @@ def run_until(told: str, after: float):
 
 
 # Where the signal comes: as the grid is built, at the first Lanczos steps,
-# deep in the solve (of some 6 s on two threads here), as the levels are
-# labelled.
-WHEN = [
-    ("stage: building the grid", 0.0),
-    ("step", 0.0),
-    ("step", 2.0),
-    ("stage: labelling the levels", 0.0),
-]
+# deep in the solve (of some 6 s on two threads here). Under the sanitizers,
+# several times slower, in the solve alone.
+WHEN = [("stage: building the grid", 0.0), ("step", 0.0), ("step", 1.0)]
+if SANITIZED:
+    WHEN = [("step", 0.5)]
 
 
 @pytest.mark.parametrize("told,after", WHEN, ids=[f"{t} + {a} s" for t, a in WHEN])

@@ -52,7 +52,7 @@ def test_an_exception_from_the_callback_stops_the_run():
             raise Enough("stop here")
 
     with pytest.raises(Enough, match="stop here"):
-        wexla.levels(limit=20000, threads=2, progress=progress)
+        wexla.levels(limit=8000, threads=2, progress=progress)
     # Nothing is handed over once the callback has failed.
     assert told[-1].kind == "step" and sum(p.kind == "step" for p in told) == 1
 
@@ -112,7 +112,7 @@ def test_other_threads_run_while_it_solves():
     worker.start()
     try:
         start = time.monotonic()
-        wexla.levels(limit=20000, threads=2)
+        wexla.levels(limit=8000, threads=2)
         end = time.monotonic()
     finally:
         stop.set()

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "angular/point_weights.h"
 #include "app3d/columns.h"
 #include "app3d/options.h"
 #include "common/fatal.h"
@@ -331,9 +332,15 @@ public:
       }
     } else if (kept.rows() > 0) {
       const rovib::RotationalBasis& b0 = *kept.basis(kept.block_of(0));
+      const rovib::RadauGrids& radial = p.radial_grids();
       grid["r1"] = vector(b0.r1());
       grid["r2"] = vector(b0.r2());
-      if (t.kind == problem::Kind::full_grid) grid["x"] = vector(b0.angular().x(0));
+      grid["r1_weights"] = vector(radial.r1.weights);
+      grid["r2_weights"] = vector(radial.r2.weights);
+      if (t.kind == problem::Kind::full_grid) {
+        grid["x"] = vector(b0.angular().x(0));
+        grid["x_weights"] = angular_weights(0)[py::int_(0)];
+      }
       for (std::size_t n = 0; n < kept.rows(); ++n) {
         const rovib::RotationalBasis& b = *kept.basis(kept.block_of(n));
         std::vector<py::ssize_t> shape = {b.nr1(), b.nr2(), b.n()};
@@ -356,6 +363,22 @@ public:
     double* out = a.mutable_data();
     for (int k = b.kmin(); k < b.kmin() + b.blocks(); ++k) {
       for (const double x : b.angular().x(k)) *out++ = x;
+    }
+    return a;
+  }
+
+  // The quadrature weights of those points (angular/point_weights.h: a
+  // point function's value at its point is 1/sqrt(w); for k = 0 the
+  // Gauss-Legendre weights, summing to 2), one row per k.
+  py::array_t<double> angular_weights(std::size_t n) const {
+    const KeptStates& kept = states_kept();
+    level_row(n);
+    const rovib::RotationalBasis& b = *kept.basis(kept.block_of(n));
+    py::array_t<double> a({static_cast<py::ssize_t>(b.blocks()), static_cast<py::ssize_t>(b.n())});
+    for (int k = b.kmin(); k < b.kmin() + b.blocks(); ++k) {
+      point_weights(k, b.angular().x(k),
+                    std::span<double>(a.mutable_data() + static_cast<std::size_t>(k - b.kmin()) * b.n(),
+                                      static_cast<std::size_t>(b.n())));
     }
     return a;
   }
@@ -435,6 +458,7 @@ PYBIND11_MODULE(_core, m) {
       .def("info", &Session::info)
       .def("states", [](const std::shared_ptr<Session>& self) { return self->states(self); })
       .def("angular_points", &Session::angular_points, py::arg("n"))
+      .def("angular_weights", &Session::angular_weights, py::arg("n"))
       .def("on_full_grid", &Session::on_full_grid, py::arg("n"))
       .def_property_readonly("warnings", &Session::warnings)
       .def_property_readonly("notes", &Session::notes);

@@ -43,6 +43,38 @@ def test_the_half_grids_are_the_programs_saved_states(tmp_path):
         row[symmetry] += 1
 
 
+def test_a_rotational_run_is_the_programs_saved_states(tmp_path):
+    """--J: each (J, parity) block's vectors (levels, projections, nr, nr2,
+    n), its levels in ascending energy, and the grids with their weights."""
+    folder = tmp_path / "saved"
+    done = subprocess.run(
+        [program(), "--J", "1,2", "--limit", "1500", "--threads", "3", "--save-states", str(folder)]
+        + grid_words(SMALL_ROTATION),
+        capture_output=True,
+        text=True,
+    )
+    assert done.returncode == 0, done.stderr
+    st = wexla.states(J=[1, 2], limit=1500, grid=SMALL_ROTATION, threads=1)
+    assert st.kind == "rotational"
+    for npy, key in [("radial_points", "r1"), ("radial_weights", "r1_weights"), ("radial_weights", "r2_weights")]:
+        assert np.load(folder / f"{npy}.npy").tobytes() == st.grid[key].tobytes(), key
+    index = json.load(open(folder / "index.json"))
+    by_number = {s["number"]: s for s in index["states"]}
+    files = {}
+    for n in range(len(st.levels)):
+        saved = by_number[n + 1]
+        assert (saved["J"], saved["parity"]) == (st.levels["J"].iloc[n], st.levels["parity"].iloc[n])
+        if saved["file"] not in files:
+            files[saved["file"]] = np.load(folder / saved["file"])
+        assert st.vectors[n].tobytes() == files[saved["file"]][saved["row"]].tobytes(), f"level {n + 1}"
+        kmin = st.levels["J"].iloc[n] + 1 - st.vectors[n].shape[0]
+        for k in range(st.vectors[n].shape[0]):
+            points = np.load(folder / f"angular_points_k{kmin + k:02d}.npy")
+            weights = np.load(folder / f"angular_weights_k{kmin + k:02d}.npy")
+            assert points.tobytes() == st.angular_points(n)[k].tobytes()
+            assert weights.tobytes() == st.angular_weights(n)[k].tobytes()
+
+
 def test_arrays_share_the_runs_memory_read_only_and_outlive_it():
     st = wexla.states(limit=6000, grid=SMALL_J0, threads=2)
     v = st.vectors[0]

@@ -320,14 +320,18 @@ class States:
     program's --save-states files.
 
     grid, full grid and rotational: "r1" (nr,) and "r2" (nr2,) the points of
-    R1 and R2, bohr; the full grid's "x" (nx,). vectors[n]: (nr, nr2, nx) on
-    the full grid, (projections, nr, nr2, nx) in a rotational run: one slice
-    per projection k = kmin .. J of the level's block (kmin 0 when J + p is
-    even, 1 otherwise; p = 0 for parity +, 1 for -), whose angular points
-    angular_points(n) gives.
+    R1 and R2, bohr, "r1_weights" and "r2_weights" their quadrature weights;
+    the full grid's "x" (nx,) and "x_weights". vectors[n]: (nr, nr2, nx) on
+    the full grid, (projections, nr, nr2, nx) in a rotational run: element
+    [k - kmin, i, j, a] the coefficient on |k> |R1_i> |R2_j> |x_a of block
+    k>, one slice per projection k = kmin .. J of the level's block (kmin 0
+    when J + p is even, 1 otherwise; p = 0 for parity +, 1 for -), whose
+    angular points and weights angular_points(n) and angular_weights(n)
+    give: the layout of the program's --save-states files for --J.
 
     Each vector is normalised: the sum of its squares is 1, its squares the
-    probabilities of the grid points.
+    probabilities of the grid points; a coefficient over sqrt(w_i w_j w_a)
+    is the wavefunction's value at its point.
     """
 
     def __init__(self, session: Any, levels: Any) -> None:
@@ -341,9 +345,17 @@ class States:
     def angular_points(self, n: int) -> np.ndarray:
         """Rotational run: the angular points x of each projection of level
         n's block, shape (projections, nx)."""
-        if self.kind != "rotational":
+        if self.kind == "half_grids":
             return self.grid["x"][np.newaxis, :]
         return self._session.angular_points(n)
+
+    def angular_weights(self, n: int) -> np.ndarray:
+        """The quadrature weights of angular_points(n), shape (projections,
+        nx): a point function's value at its point is 1/sqrt(w); for k = 0
+        the Gauss-Legendre weights, summing to 2."""
+        if self.kind == "half_grids":
+            return self.grid["x_weights"][np.newaxis, :]
+        return self._session.angular_weights(n)
 
     def on_full_grid(self, n: int) -> np.ndarray:
         """Level n's vector on the full product grid R1 x R2 x x (a copy):

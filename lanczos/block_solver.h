@@ -34,7 +34,7 @@
 // Storage. The constructor allocates the recursion's vectors and T_k and the
 // work of the checks made one at a time; a check allocates its bisection and
 // copy rule, levels() the coefficients and the vectors; the kept vectors are
-// the caller's (PageAhead, at least kept x dim values).
+// the caller's (KeptVectors of capacity kept at least).
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
+#include "lanczos/kept_store.h"
 #include "lanczos/level_rules.h"
-#include "lanczos/page_ahead.h"
 #include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/schedule.h"
@@ -93,8 +93,9 @@ struct CheckWork {
 // its own for the checks when `checker`.
 class BlockSolver {
 public:
-  // `kept` Lanczos vectors go to `storage` (at least kept dim values).
-  BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, bool checker,
+  // `kept` Lanczos vectors go to `storage` (capacity kept at least; may be
+  // null when kept is 0).
+  BlockSolver(const Block& block, int index, int kept, KeptVectors* storage, parallel::ThreadTeam& team, bool checker,
               RunContext& run);
 
   // The first pass of block 0: the limit of each check is the lowest Ritz
@@ -186,7 +187,7 @@ private:
   Recursion rec_;
   CheckWork work_;                                      // of the checks made one at a time and of the Ritz vectors
   int kept_capacity_ = 0;                               // Lanczos vectors kept, at most
-  PageAhead* kept_;                                     // their storage
+  KeptVectors* kept_;                                   // their storage
   std::vector<int> pending_;                            // check steps waiting for their limit
   std::vector<LevelCheck> outcomes_;                    // of the pending checks, made side by side
   std::unique_ptr<parallel::ThreadTeam> check_team_;    // for them, made when first needed

@@ -25,7 +25,7 @@
 // A limit-only block, or a solve without vectors, keeps nothing and forms no
 // vector: recursion and checks only. The kept vectors are the pages touched:
 // the storage is mapped for m n values, untouched beyond K n (and the large
-// page that holds its end, page_ahead.h).
+// page that holds its end, kept_store.h).
 //
 // Peak: the vectors of every block (the result) plus the working storage
 // (recursion + checks + kept + ritz) of the `at_once` blocks with the most,

@@ -50,6 +50,7 @@
 #include "lanczos/ritz.h"
 #include "lanczos/schedule.h"
 #include "lanczos/solver.h"
+#include "lanczos/untouched.h"
 #include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
@@ -82,8 +83,9 @@ struct RunContext {
 struct CheckWork {
   CheckWork(int capacity, bool side_by_side);
   TridiagonalVectors tv;
-  std::vector<double> s;        // eigenvector of T_k of the value in hand
-  std::vector<double> cluster;  // those of the first members of an unsplit cluster (or values side by side)
+  // Sized for max_steps, touched up to the orders used (untouched.h).
+  Untouched<double> s;        // eigenvector of T_k of the value in hand
+  Untouched<double> cluster;  // those of the first members of an unsplit cluster (or values side by side)
   std::vector<double> values;
   std::vector<RitzValue> ritz;
 };

@@ -22,6 +22,8 @@
 // (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
 // block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
 // the thread choice weighs, and one whole step (apply and recursion).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanczos/recursion.h"
@@ -130,15 +133,42 @@ const char* name_of(int solver_block) {
 struct Measured {
   double seconds = 0.0;
   double floor = 0.0;
+  double user = 0.0, system = 0.0;  // the process's processor time during the solve
   wexla::lanczos::Spectrum spectrum;
 };
+
+// The process's user and system processor time, seconds.
+std::pair<double, double> process_times() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return {seconds(r.ru_utime), seconds(r.ru_stime)};
+}
+
+// The store of the kept vectors and the system time of the solve: what the
+// first touch of memory costs.
+void print_storage(const Measured& m) {
+  const wexla::lanczos::KeptUse& k = m.spectrum.kept;
+  const double mb = 1048576.0;
+  std::printf(
+      "kept vectors: %d chunks mapped (%.0f MB), handed out %d times; %.1f MB touched, %.1f MB as large pages, %.1f "
+      "MB small (%d large pages slow); bringing in %.3f s\n",
+      k.chunks, static_cast<double>(k.mapped) / mb, k.taken, static_cast<double>(k.touched) / mb,
+      static_cast<double>(k.large) / mb, static_cast<double>(k.small) / mb, k.slow, k.seconds);
+  std::printf("solve: user %.3f s, system %.3f s (%.1f %% of the run's %.3f s)\n", m.user, m.system,
+              100.0 * m.system / m.seconds, m.seconds);
+}
 
 Measured measure(std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s, bool report,
                  const std::function<std::string(int)>& name) {
   Measured m;
+  const auto [user0, system0] = process_times();
   const Clock::time_point t0 = Clock::now();
   m.spectrum = wexla::lanczos::solve_spectrum(blocks, s);
   m.seconds = since(t0);
+  const auto [user1, system1] = process_times();
+  m.user = user1 - user0;
+  m.system = system1 - system0;
   double longest = 0.0, thread_seconds = 0.0;
   for (const wexla::lanczos::BlockRun& r : m.spectrum.runs) {
     if (r.steps == 0) continue;
@@ -296,6 +326,7 @@ int main(int argc, char** argv) {
     const Measured m = measure(rot.blocks, s, true, [&](int b) { return rot.names[static_cast<std::size_t>(b)]; });
     std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(),
                 m.floor, m.seconds / m.floor);
+    print_storage(m);
     return 0;
   }
   const wexla::rovib::Basis basis(p);
@@ -317,6 +348,7 @@ int main(int argc, char** argv) {
   const Measured m = measure(blocks, s, true, [](int b) { return std::string(name_of(b)); });
   std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(), m.floor,
               m.seconds / m.floor);
+  print_storage(m);
   if (levels) {
     for (const wexla::lanczos::Level& l : m.spectrum.levels) {
       std::printf("%s %14.6f %9.2e %3d\n", name_of(l.block), (l.energy - m.spectrum.lowest) * wexla::kAutocm,

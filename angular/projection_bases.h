@@ -16,7 +16,8 @@
 //         function of point j; the columns are orthonormal
 // so that the function of point j,
 //   phi_j(x) = sum_{a=1..n} u(a, j) (-1)^k Pbar_{k+a-1}^k(x),
-// is positive at x_j and zero at the other points of its order.
+// is positive at x_j and zero at the other points of its order (to gsleg's
+// eigenvectors, converged to about 1e-11 of its value at x_j).
 //
 // The couplings, with c_k(l, i) = u(k)(l - k + 1, i), over the degrees both
 // orders hold, each sum from 0.0 in ascending l, each term formed as

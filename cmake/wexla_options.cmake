@@ -29,7 +29,10 @@ if(WEXLA_SANITIZE)
 endif()
 
 # wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable with the test
-# support library, registered with CTest; nothing when BUILD_TESTING is OFF.
+# support library, registered with CTest: each test on its own, and the whole
+# executable twice more in shuffled orders (NAME.shuffled_1, NAME.shuffled_2:
+# seeds 1 and 2), for the tests of one process must give the same results in
+# any order; nothing when BUILD_TESTING is OFF.
 function(wexla_test name)
   if(NOT BUILD_TESTING)
     return()
@@ -38,4 +41,7 @@ function(wexla_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  foreach(seed 1 2)
+    add_test(NAME ${name}.shuffled_${seed} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${seed})
+  endforeach()
 endfunction()

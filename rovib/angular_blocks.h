@@ -38,10 +38,11 @@
 // angular_blocks from a built ProjectionBases only reads it.
 // Cost: J - kmin + 1 point bases (order n^3 each) and 2 (J - kmin) couplings
 // (about n^3 each) for one J alone, n^2 per coupling from a shared
-// ProjectionBases. With n = 30 on one core of the development machine: one
-// block of J = 50 alone in 3 ms; the order bases to k = 50 in 2.8 ms, then
-// every block of J = 0 .. 50 (101 blocks) from them in 5 ms. angheg_blocks
-// adds 3 x 0.9 MB of temporary storage for angheg's arrays.
+// ProjectionBases. With n = 30 on one core of the development machine
+// (rovib_high_j_bench): one block of J = 7 alone in 0.5 ms, of J = 20 in
+// 1.4 ms, of J = 50 in 3.5 ms; the order bases to k = 50 and from them every
+// block of J = 0 .. 50 (101 blocks, 110 MB) in 14 ms. angheg_blocks adds
+// 3 x 0.9 MB of temporary storage for angheg's arrays.
 #include <cstddef>
 #include <span>
 #include <vector>

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the layout of the C++ files (scripts/check_format.sh), then builds
-# everything and runs every test: the sanitizer suite and the fuzz targets,
-# the check that a generic x86-64 build writes the same bytes, the programs built
-# alone (without GoogleTest and Google Benchmark), installed into a prefix and run
-# from there, and the unit and program tests (last, so that the output ends with
-# CTest's summary).
+# everything, checks every include against the layers of the build's links
+# (scripts/check_layers.cmake) and runs every test: the sanitizer suite and
+# the fuzz targets, the check that a generic x86-64 build writes the same
+# bytes, the programs built alone (without GoogleTest and Google Benchmark),
+# installed into a prefix and run from there, and the unit and program tests
+# (last, so that the output ends with CTest's summary).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,6 +17,9 @@ bash "$top/scripts/check_format.sh"
 echo "== Release build (-march=native, warnings as errors)"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON >/dev/null
 cmake --build "$top/build" -j "$jobs"
+
+echo "== Layers: every include within the links of the build (README, \"Layout\")"
+cmake -D WEXLA_LAYERS="$top/build/wexla_layers.cmake" -P "$top/scripts/check_layers.cmake"
 
 echo "== Generic x86-64 build: the same bytes as the native build"
 cmake -S "$top" -B "$top/build-generic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXLA_WERROR=ON \

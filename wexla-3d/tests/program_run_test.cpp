@@ -18,6 +18,7 @@
 #include "tests/support/child.h"
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
+#include "tests/support/python.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
@@ -468,13 +469,8 @@ TEST_F(Program, SavedStatesReadBackAsTheLevelsOfTheRun) {
 // blocks to the full grid, recomputes <R1> of the ground level and takes a
 // transition moment.
 TEST_F(Program, SavedStatesLoadInNumpy) {
-  const Result probe = [&] {
-    testing::ChildSetup setup;
-    setup.dir = path("");
-    setup.args = {"-c", "import numpy"};
-    return testing::run_child("/usr/bin/python3", setup);
-  }();
-  if (probe.status != 0) GTEST_SKIP() << "no /usr/bin/python3 with numpy";
+  const std::string python = testing::python3();
+  ASSERT_FALSE(python.empty()) << testing::kPythonMissing;
   const Result csv = run_small({"--csv", "--save-states", "states"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
@@ -503,7 +499,7 @@ print(repr(np.abs(np.einsum("aijk,bijk->ab", a1, a1) - np.eye(len(a1))).max()), 
   testing::ChildSetup setup;
   setup.dir = path("");
   setup.args = {"example.py"};
-  const Result py = testing::run_child("/usr/bin/python3", setup);
+  const Result py = testing::run_child(python, setup);
   ASSERT_EQ(py.status, 0) << py.err;
   const auto out = lines_of(py.out);
   ASSERT_EQ(out.size(), 2u) << py.out;

@@ -22,6 +22,7 @@
 #include "tests/support/csv.h"
 #include "tests/support/fatal_line.h"
 #include "tests/support/files.h"
+#include "tests/support/python.h"
 #include "tests/support/synthetic_run.h"
 #include "tests/support/temp_dir_test.h"
 #include "wexla-levels/app.h"
@@ -236,7 +237,8 @@ TEST_F(Program, JsonRoundTrips) {
 }
 
 TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
-  if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const std::string python = testing::python3();
+  ASSERT_FALSE(python.empty()) << testing::kPythonMissing;
   const testing::MirrorProblem p = testing::mirror_problem();
   write_run(p.matrix, p.matrix);
   run({"--svg-spectrum", path("spectrum.svg"), "--svg-convergence", path("convergence.svg")});
@@ -253,7 +255,7 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
                       "print(' '.join('%s=%d' % kv for kv in sorted(n.items())))\n");
   const auto counts = [&](const std::string& svg) {
     const std::string outp = path("counts.txt");
-    EXPECT_EQ(std::system(("python3 " + script + " " + svg + " > " + outp).c_str()), 0) << svg;
+    EXPECT_EQ(std::system(("'" + python + "' " + script + " " + svg + " > " + outp).c_str()), 0) << svg;
     const std::vector<std::string> lines = testing::read_lines(outp);
     return lines.empty() ? std::string() : lines[0];
   };
@@ -268,7 +270,8 @@ TEST_F(Program, PicturesAreXmlWithOneMarkPerLevel) {
 // not UTF-8. The pictures must still be well-formed XML and the JSON strict
 // (python's json and XML parsers: no NaN or infinity, UTF-8 only).
 TEST_F(Program, OutputsStayWellFormedWhateverTheFileNames) {
-  if (std::system("python3 -c 'import json, xml.etree.ElementTree' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+  const std::string python = testing::python3();
+  ASSERT_FALSE(python.empty()) << testing::kPythonMissing;
   const LanczosMatrix m = testing::planted_matrix();
   const std::string odd = path("a&b<c>\"d'\x01\x1b[1m\xff\xc3(.out");
   testing::write_coefficients(path("ck.dat"), m);
@@ -288,7 +291,7 @@ TEST_F(Program, OutputsStayWellFormedWhateverTheFileNames) {
                       "for svg in sys.argv[2:4]: ET.parse(svg)\n"
                       "j = json.load(open(sys.argv[1], encoding='utf-8'), parse_constant=refuse)\n"
                       "assert j['report'].startswith(sys.argv[4]), j['report']\n");
-  const std::string command = "python3 '" + script + "' '" + path("out.json") + "' '" + path("s.svg") + "' '" +
+  const std::string command = "'" + python + "' '" + script + "' '" + path("out.json") + "' '" + path("s.svg") + "' '" +
                               path("c.svg") + "' '" + path("a&b") + "' 1>&2";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }

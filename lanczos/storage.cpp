@@ -74,4 +74,13 @@ SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& 
   return out;
 }
 
+std::size_t kept_budget(std::span<const BlockShape> blocks, const Settings& settings, int at_once,
+                        std::uint64_t can_give, std::uint64_t others) {
+  Settings none = settings;
+  none.kept_bytes = 0;
+  const std::uint64_t rest = solver_storage(blocks, none, at_once).peak + others;
+  if (rest >= can_give) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(can_give - rest, SIZE_MAX));
+}
+
 }  // namespace wexla::lanczos

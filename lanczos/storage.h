@@ -39,8 +39,10 @@
 // The kept vectors in the two ways (ritz.h): when all K fit (K <= m), K n
 // values and one pass; otherwise m n values, a panel of 64 n, and K - m more
 // applications of the operator. The budget kept_bytes bounds the kept
-// vectors of all blocks together, whatever runs at once.
+// vectors of all blocks together, whatever runs at once; kept_budget gives a
+// run the memory its machine can give.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -84,5 +86,17 @@ std::vector<int> kept_vectors(std::span<const BlockShape> blocks, const Settings
 // The storage of a solve of `blocks` with `settings`, `at_once` of them
 // running at the same time (at least 1).
 SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& settings, int at_once);
+
+// The budget of the kept vectors (Settings::kept_bytes) when the user gives
+// none: `can_give`, the memory the machine can give the run (at most what it
+// has: common/machine_memory.h, memory_available), less the rest of the run:
+// the solve's storage apart from the kept vectors (solver_storage of `blocks`
+// with nothing kept, each block's second-pass panel included, `at_once` of
+// them at the same time) and `others`, the caller's (operators, grids, the
+// program, the threads' stacks). 0 when nothing is left: every vector then
+// comes from a second pass, and a run whose rest alone exceeds the machine is
+// for the caller to refuse.
+std::size_t kept_budget(std::span<const BlockShape> blocks, const Settings& settings, int at_once,
+                        std::uint64_t can_give, std::uint64_t others);
 
 }  // namespace wexla::lanczos

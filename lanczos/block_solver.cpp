@@ -128,16 +128,28 @@ void BlockSolver::second_pass(int big_k, int kept, const std::vector<double>& co
   auto coefficients = [&](int k) { return std::span<const double>(coef.data() + at(k) * count, count); };
   std::vector<double> beta(rec_.beta().begin(), rec_.beta().begin() + big_k);
   const std::vector<double> alpha(rec_.alpha().begin(), rec_.alpha().begin() + big_k);
-  RitzPanel panel(y, rec_.dim());
   int k = kept;  // the next term: q_{k+1}
   if (kept >= 2) {
     rec_.resume(kept, std::span<const double>(kept_->vector(kept - 1), n),
                 std::span<const double>(kept_->vector(kept - 2), n), alpha, beta);
   } else {
     rec_.start(q1_);
-    if (kept == 0) panel.add(team_, rec_.current(), coefficients(0));
     k = 1;
   }
+  // The panel in kept vectors whose terms are in y (the recursion holds its
+  // own copies of the two it resumes from), or in vectors of the store.
+  std::optional<KeptVectors> own;
+  std::vector<double*> rows(at(kRitzPanel));
+  for (int r = 0; r < kRitzPanel; ++r) {
+    if (kept >= kRitzPanel) {
+      rows[at(r)] = kept_->reuse(r);
+    } else {
+      if (!own) own.emplace(run_ctx_.store, n, kRitzPanel, 0, false);
+      rows[at(r)] = own->slot(r);
+    }
+  }
+  RitzPanel panel(y, rows, rec_.dim());
+  if (kept == 0) panel.add(team_, rec_.current(), coefficients(0));
   const int matvecs_before = rec_.matvecs();
   for (; k < big_k; ++k) {
     run_ctx_.control.check();

@@ -34,7 +34,10 @@
 // Storage. The constructor allocates the recursion's vectors and T_k and the
 // work of the checks made one at a time; a check allocates its bisection and
 // copy rule, levels() the coefficients and the vectors; the kept vectors are
-// the caller's (KeptVectors of capacity kept at least).
+// the caller's (KeptVectors of capacity kept at least). A second pass buffers
+// its panel in the first kRitzPanel kept vectors, whose terms are added by
+// then, or, when fewer were kept, in vectors of the run's store: no fresh
+// memory per block.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -72,6 +75,7 @@ struct RunContext {
   RunControl& control;
   LimitBoard& board;
   std::chrono::steady_clock::time_point t0;
+  KeptStore& store;  // of the kept vectors, and of a second pass's panel
 };
 
 // The work of one check: the Ritz values of T_k below a top, their

@@ -35,6 +35,7 @@
 // Thread safety: take and give_back may be called from any thread; a chunk
 // is used by one block (its writer and its helper) at a time.
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -136,6 +137,12 @@ public:
   double* slot(int k);
   // Vector k, written through slot(k).
   const double* vector(int k) const { return address(k); }
+  // Vector k's storage to be written over (k < the vectors handed out; its
+  // pages are in): the second pass's panel in kept vectors already used.
+  double* reuse(int k) {
+    assert(k < written_);
+    return address(k);
+  }
 
 private:
   double* address(int k) const;

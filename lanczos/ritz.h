@@ -104,6 +104,11 @@ public:
   // Outputs y (each of length dim; must outlive the panel). Storage
   // kRitzPanel (dim + y.size()) values, allocated here.
   RitzPanel(std::span<const std::span<double>> y, int dim);
+  // The same with the panel's kRitzPanel vectors in the caller's storage:
+  // `rows`, kRitzPanel distinct buffers of dim values each, none among y,
+  // which must outlive the panel (the second pass writes over kept vectors
+  // it no longer needs: no fresh memory). Storage kRitzPanel y.size() values.
+  RitzPanel(std::span<const std::span<double>> y, std::span<double* const> rows, int dim);
   // Adds q with the coefficients coefficient[l] of the outputs y[l]
   // (possibly later, in order); may run add_ritz_terms on `team`.
   void add(parallel::ThreadTeam& team, std::span<const double> q, std::span<const double> coefficient);
@@ -119,9 +124,10 @@ private:
   std::span<const std::span<double>> y_;
   std::size_t dim_;
   int buffered_ = 0;
-  std::vector<double> q_;  // kRitzPanel x dim
+  std::vector<double> q_;  // kRitzPanel x dim, unless the rows are the caller's
   std::vector<double> c_;  // kRitzPanel x y.size()
-  std::vector<const double*> rows_;
+  std::vector<double*> writable_;
+  std::vector<const double*> rows_;  // the same
 };
 
 // Normalises y (squared norm summed serially in ascending order) and gives it

@@ -48,9 +48,14 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   SerialProgress serial_progress(progress);
   RunControl control;
   LimitBoard board;
+  // The kept vectors of every block in one store (kept_store.h): a block
+  // takes its chunks as its steps reach them and gives them back when it
+  // ends, for the blocks that follow, whichever slot runs them.
+  auto store = std::make_unique<KeptStore>();
   RunContext context{settings,        {settings.bound_max, settings.merge_tol, settings.rule_scale},
                      serial_progress, control,
-                     board,           std::chrono::steady_clock::now()};
+                     board,           std::chrono::steady_clock::now(),
+                     *store};
   const SlotPlan plan = plan_slots(blocks, settings);
   std::vector<BlockShape> shapes;
   for (const Block& b : blocks) shapes.push_back({b.op->dim(), 0, 0, b.limit_only});
@@ -66,15 +71,11 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   // Slot s runs block order[s] first (its share was planned for it), then
   // the next not yet taken.
   std::atomic<int> next{static_cast<int>(plan.teams.size())};
-  // The kept vectors of every block in one store (kept_store.h): a block
-  // takes its chunks as its steps reach them and gives them back when it
-  // ends, for the blocks that follow, whichever slot runs them.
   struct Slot {
     std::unique_ptr<parallel::ThreadTeam> team;
     bool checker = false;
   };
   std::vector<Slot> slots(plan.teams.size());
-  auto store = std::make_unique<KeptStore>();
   auto run_block = [&](int b, Slot& slot) {
     const Block& block = blocks[at(b)];
     const std::size_t n = at(block.op->dim());

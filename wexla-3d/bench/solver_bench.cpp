@@ -18,10 +18,14 @@
 // default grid, after J = 0 as a limit-only block that fixes the limit).
 // --table prints, for the default grid, for nr 40, nx 50 up to 20000 cm-1
 // and for the rotational blocks of J = 3 and J = 7 up to 2000 cm-1, the run (best of
-// three) on one thread and on every core against its floor, and the default
-// (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
-// block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
-// the thread choice weighs, and one whole step (apply and recursion).
+// three) on one thread and on every core against its floor, with the
+// process's system time during it, and the default (every core) against the
+// best of a sweep of thread counts. A run prints the store of its kept
+// vectors (chunks mapped and handed out, bytes touched as large and as small
+// pages, large pages found slow, the time of bringing pages in) and the
+// solve's user and system time: what the first touch of memory costs. --scaling prints, instead of a run, one apply of
+// each block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads:
+// what the thread choice weighs, and one whole step (apply and recursion).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -227,8 +231,10 @@ struct RotationalProblem {
 void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s,
                 int cores) {
   const Measured one = best_of(blocks, s, 1), all = best_of(blocks, s, cores);
-  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, 1, one.seconds, one.floor, one.seconds / one.floor);
-  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f %9.3f\n", name, 1, one.seconds, one.floor, one.seconds / one.floor,
+              one.system);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f %9.3f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor,
+              all.system);
   double best = all.seconds;
   int best_threads = cores;
   std::printf("%-30s sweep:", name);
@@ -258,7 +264,7 @@ wexla::lanczos::Settings program_settings(double limit_cm1) {
 // the run on one thread and on every core (the program's default) against its
 // floor, and the best of a sweep of thread counts against the default.
 void floor_table(int cores) {
-  std::printf("%-30s %8s %9s %9s %7s\n", "problem", "threads", "run s", "floor s", "ratio");
+  std::printf("%-30s %8s %9s %9s %7s %9s\n", "problem", "threads", "run s", "floor s", "ratio", "system s");
   struct Grid {
     const char* name;
     int nr, nx;

@@ -20,18 +20,24 @@
 //                                    at a time
 //   kept       min(K, m) n           the Lanczos vectors of the first pass
 //   ritz       K L                   the coefficients s_l(k)
-//              + 64 (n + L)          the second pass's panel (when K > m)
+//              + 64 (n + L)          the second pass's panel (when K > m;
+//                                    its 64 n are kept vectors already used
+//                                    when m >= 64, counted all the same)
 //   vectors    L n                   the levels' vectors, held to the end
 // A limit-only block, or a solve without vectors, keeps nothing and forms no
-// vector: recursion and checks only. The kept vectors are the pages touched:
-// the storage is mapped for m n values, untouched beyond K n (and the large
-// page that holds its end, kept_store.h).
+// vector: recursion and checks only. The work sized by M is touched up to the
+// steps taken (about 38 K of the checks' 38 M). The kept vectors are the
+// pages touched: chunks of the run's store taken as the steps reach them,
+// touched up to K n (and the large page that holds the end, with a helper up
+// to its lead of 32 vectors: kept_store.h); the store keeps them for the
+// blocks that follow.
 //
 // Peak: the vectors of every block (the result) plus the working storage
 // (recursion + checks + kept + ritz) of the `at_once` blocks with the most,
 // as if they all ran at the same time (plan_slots of schedule.h gives the count of slots).
 // With one slot the kept storage serves the next block: the largest kept
-// part and the largest rest are added then. A run's resident memory stays
+// part and the largest rest are added then (with several, the store's chunks
+// serve the blocks that follow too, which the sum of the largest bounds). A run's resident memory stays
 // below 1.05 times the peak stated, and one slot's within 5 % of it (tested);
 // blocks on slots of their own that do not in fact run at the same time take
 // less.

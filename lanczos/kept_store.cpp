@@ -140,7 +140,11 @@ bool KeptStore::bring_in(Chunk& c, std::size_t end, bool may_write) {
       // Only a whole large page is judged.
       if (to - from == kLargePage && seconds > slow_large_page_) {
         slow_.fetch_add(1, std::memory_order_relaxed);
-        small_left_.store(static_cast<std::int64_t>(kSmallBeforeRetry), std::memory_order_relaxed);
+        const std::int64_t wait = retry_after_.load(std::memory_order_relaxed);
+        small_left_.store(wait, std::memory_order_relaxed);
+        retry_after_.store(std::min<std::int64_t>(2 * wait, std::int64_t{1} << 40), std::memory_order_relaxed);
+      } else if (to - from == kLargePage) {
+        retry_after_.store(static_cast<std::int64_t>(kSmallBeforeRetry), std::memory_order_relaxed);
       }
     } else {
       small_.fetch_add(to - from, std::memory_order_relaxed);

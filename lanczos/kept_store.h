@@ -30,7 +30,8 @@
 // system's included): one slower than kSlowLargePage turns the store to small
 // pages (MADV_NOHUGEPAGE from there to the chunk's end, and on every chunk
 // brought in meanwhile) for the next kSmallBeforeRetry bytes, after which one
-// large page is tried again. Which pages are large changes no value.
+// large page is tried again; each slow retry doubles the bytes before the
+// next, a fast one sets them back. Which pages are large changes no value.
 //
 // Thread safety: take and give_back may be called from any thread; a chunk
 // is used by one block (its writer and its helper) at a time.
@@ -55,7 +56,7 @@ inline constexpr std::size_t kChunkBytes = std::size_t{64} << 20;
 // 0.1 ms, one to be compacted or fetched from the host 2 to 4 ms.
 inline constexpr double kSlowLargePage = 0.5e-3;
 // Bytes brought in as small pages after a slow large page, before one large
-// page is tried again.
+// page is tried again (doubled after each slow retry).
 inline constexpr std::size_t kSmallBeforeRetry = std::size_t{128} << 20;
 
 // What a store has done, for the benchmarks and the tests.
@@ -113,6 +114,7 @@ private:
   std::vector<Chunk*> free_;
   int taken_ = 0;
   std::atomic<std::int64_t> small_left_{0};  // bytes still to bring in as small pages
+  std::atomic<std::int64_t> retry_after_{static_cast<std::int64_t>(kSmallBeforeRetry)};  // after the next slow one
   std::atomic<std::size_t> large_{0}, small_{0};
   std::atomic<int> slow_{0};
   std::atomic<std::int64_t> nanoseconds_{0};

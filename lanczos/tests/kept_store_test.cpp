@@ -3,7 +3,7 @@
 // and touches what its steps reach, not its capacity; the chunks serve the
 // blocks after it, of other dimensions, without new mappings or new pages;
 // blocks side by side never share a chunk; a slow large page turns the store
-// to small pages.
+// to small pages for a while.
 #include "lanczos/kept_store.h"
 
 #include <gtest/gtest.h>
@@ -164,36 +164,38 @@ bool large_pages_never() {
 }
 
 // A large page judged slow turns the rest to small pages, which the system
-// then honours: no large page beyond the first in the chunk. A store that
-// never judges one slow brings everything in as large pages.
-TEST(KeptStore, ASlowLargePageTurnsTheStoreToSmallPages) {
-  {
-    KeptStore store(0.0);
-    const double* first = nullptr;
+// then honours: no large page beyond the first in the chunk. After
+// kSmallBeforeRetry bytes of small pages one large page is tried again, and
+// when it is slow too the next wait is longer. A store that never judges one
+// slow brings everything in as large pages.
+TEST(KeptStore, ASlowLargePageTurnsTheStoreToSmallPagesForAWhile) {
+  const struct Case {
+    const char* name;
+    double slow_large_page;
+    int vectors;  // of 8 MB
+    int slow;
+    std::size_t large;
+  } cases[] = {
+      {"every large page slow", 0.0, 6, 1, kLargePage},
+      {"a retry after 128 MB, slow again", 0.0, 25, 2, 2 * kLargePage},
+      {"none slow", 1e9, 6, 0, 48 * kMB},
+  };
+  for (const Case& c : cases) {
+    KeptStore store(c.slow_large_page);
     {
-      KeptVectors kept(store, 1 << 20, 6, 0, false);  // 8 MB vectors: 48 MB
-      write(kept, 6, 5);
-      first = kept.vector(0);
-      const auto from = reinterpret_cast<std::uintptr_t>(first);
+      KeptVectors kept(store, 1 << 20, c.vectors, 0, false);
+      write(kept, c.vectors, 5);
+      const auto from = reinterpret_cast<std::uintptr_t>(kept.vector(0));
       const long large = large_page_bytes(from, from + 48 * kMB);
-      if (large >= 0 && !large_pages_never()) {
-        EXPECT_LE(large, static_cast<long>(kLargePage));
+      if (c.slow > 0 && large >= 0 && !large_pages_never()) {
+        EXPECT_LE(large, static_cast<long>(kLargePage)) << c.name;
       }
     }
     const KeptUse use = store.use();
-    EXPECT_EQ(use.slow, 1);
-    EXPECT_EQ(use.large, kLargePage);
-    EXPECT_EQ(use.small, 48 * kMB - kLargePage);
+    EXPECT_EQ(use.slow, c.slow) << c.name;
+    EXPECT_EQ(use.large, c.large) << c.name;
+    EXPECT_EQ(use.small, c.vectors * 8 * kMB - c.large) << c.name;
   }
-  KeptStore store(1e9);
-  {
-    KeptVectors kept(store, 1 << 20, 6, 0, false);
-    write(kept, 6, 5);
-  }
-  const KeptUse use = store.use();
-  EXPECT_EQ(use.slow, 0);
-  EXPECT_EQ(use.large, 48 * kMB);
-  EXPECT_EQ(use.small, 0u);
 }
 
 }  // namespace

@@ -6,15 +6,16 @@
 //
 // With n a block's dimension, M = max_steps, K its steps, L the levels it
 // reports and m its kept vectors (kept_vectors below), in doubles:
-//   recursion  4 n + 2 M             start vector, q_k, q_{k-1}, H q_k; T_k
-//   checks     38 M                  inverse iteration's work (7 M, and 17 M
-//                                    for eight values side by side), the
+//   recursion  4 n + 2 K             start vector, q_k, q_{k-1}, H q_k; T_k
+//   checks     M + 37 K              inverse iteration's start vector (M)
+//                                    and work (6 K, and 17 K for eight
+//                                    values side by side), the
 //                                    eigenvectors of a cluster or of the
-//                                    values side by side (8 M) and of the
-//                                    value in hand (M), the Ritz values
-//                                    and their bounds (3 M), the bisection
-//                                    of a check (2 M)
-//              + 18 M c              a block whose checks waited for block
+//                                    values side by side (8 K) and of the
+//                                    value in hand (K), the Ritz values
+//                                    and their bounds (3 K), the bisection
+//                                    of a check (2 K)
+//              + (M + 17 K) c        a block whose checks waited for block
 //                                    0's limit and are made side by side on
 //                                    c threads (check_threads), one value
 //                                    at a time
@@ -25,8 +26,9 @@
 //                                    when m >= 64, counted all the same)
 //   vectors    L n                   the levels' vectors, held to the end
 // A limit-only block, or a solve without vectors, keeps nothing and forms no
-// vector: recursion and checks only. The work sized by M is touched up to the
-// steps taken (about 38 K of the checks' 38 M). The kept vectors are the
+// vector: recursion and checks only. The work is sized by M and touched up to
+// the steps taken (untouched.h), which the sizes above count; before a run,
+// K = M bounds them. The kept vectors are the
 // pages touched: chunks of the run's store taken as the steps reach them,
 // touched up to K n (and the large page that holds the end, with a helper up
 // to its lead of 32 vectors: kept_store.h); the store keeps them for the

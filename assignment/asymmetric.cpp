@@ -7,7 +7,7 @@
 #include "assignment/hungarian.h"
 #include "common/col_major.h"
 #include "dvr/tql.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::assignment {
 namespace {
@@ -130,22 +130,26 @@ StretchSet local_stretch_states(const FullGrid& grid, const Surface& surface, do
 std::vector<Label> assign_asymmetric_labels(const FullGrid& grid, std::span<const FullGridLevel> levels, double limit,
                                             const Surface& surface) {
   if (levels.empty()) return {};
-  const int n1 = grid.r1.size(), n2 = grid.r2.size();
   const double lowest =
       std::min_element(levels.begin(), levels.end(), [](const FullGridLevel& a, const FullGridLevel& b) {
         return a.energy < b.energy;
       })->energy;
   const StretchSet set = local_stretch_states(grid, surface, limit + kStretchAboveCm1 / kAutocm);
+  std::vector<std::span<const double>> vectors(levels.size());
+  for (std::size_t l = 0; l < levels.size(); ++l) vectors[l] = levels[l].vector;
+  return label_full_grid(grid, set, vectors, lowest, limit);
+}
+
+std::vector<Label> label_full_grid(const FullGrid& grid, const StretchSet& stretch,
+                                   std::span<const std::span<const double>> vectors, double reference, double limit) {
+  const int n1 = grid.r1.size(), n2 = grid.r2.size();
   std::vector<double> gsum(static_cast<std::size_t>(n1) * n2);
   for (int i = 0; i < n1; ++i)
     for (int j = 0; j < n2; ++j) gsum[i * n2 + j] = grid.r1.g[i] + grid.r2.g[j];
-  const BendSet bend = bend_states(set, {grid.nx, grid.t_x, grid.v, gsum});
-  std::vector<std::span<const double>> vectors(levels.size());
-  for (std::size_t l = 0; l < levels.size(); ++l) {
-    vectors[l] = levels[l].vector;
-    assert(vectors[l].size() == gsum.size() * grid.nx);
-  }
-  return label_levels(set, std::vector<BendBlock>{{&bend, {}}}, vectors, lowest + limit + kWindowAboveCm1 / kAutocm);
+  for ([[maybe_unused]] const std::span<const double> v : vectors) assert(v.size() == gsum.size() * grid.nx);
+  const BendSet bend = bend_states(stretch, {grid.nx, grid.t_x, grid.v, gsum});
+  return label_levels(stretch, std::vector<BendBlock>{{&bend, {}}}, vectors,
+                      reference + limit + kWindowAboveCm1 / kAutocm);
 }
 
 }  // namespace wexla::assignment

@@ -58,4 +58,11 @@ StretchSet local_stretch_states(const FullGrid& grid, const Surface& surface, do
 std::vector<Label> assign_asymmetric_labels(const FullGrid& grid, std::span<const FullGridLevel> levels, double limit,
                                             const Surface& surface);
 
+// The labels of `vectors` (the levels' vectors on the grid) with the grid's
+// stretch states `stretch` (local_stretch_states, kept up to limit +
+// kStretchAboveCm1); `reference` the lowest level and `limit` the run's limit
+// above it, hartree. assign_asymmetric_labels is this, the same bits.
+std::vector<Label> label_full_grid(const FullGrid& grid, const StretchSet& stretch,
+                                   std::span<const std::span<const double>> vectors, double reference, double limit);
+
 }  // namespace wexla::assignment

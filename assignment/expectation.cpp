@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/portable_math.h"
-#include "potential/bdata.h"
 #include "potential/radau.h"
 
 namespace wexla::assignment {
@@ -14,19 +13,15 @@ constexpr double kDegreesPerRadian = 57.295779513082320876;
 
 }  // namespace
 
-GeometryGrid::GeometryGrid(const rovib::Basis& basis)
-    : GeometryGrid(basis.r(), basis.r(), basis.x(), AtomMasses{bdata.amh1, bdata.amo, bdata.amh2}) {}
-
 GeometryGrid::GeometryGrid(std::span<const double> r1, std::span<const double> r2, std::span<const double> x,
                            const AtomMasses& masses)
-    : n2_(static_cast<int>(r2.size())), nx_(static_cast<int>(x.size())), points_(r1.size() * r2.size() * x.size()) {
-  const int n1 = static_cast<int>(r1.size());
-  std::size_t at = 0;
-  for (int i = 0; i < n1; ++i) {
-    for (int j = 0; j < n2_; ++j) {
-      for (int k = 0; k < nx_; ++k, ++at) {
+    : shape_{static_cast<int>(r1.size()), static_cast<int>(r2.size()), static_cast<int>(x.size())},
+      points_(shape_.size()) {
+  for (int i = 0; i < shape_.n1; ++i) {
+    for (int j = 0; j < shape_.n2; ++j) {
+      for (int k = 0; k < shape_.nx; ++k) {
         const BondCoords b = radtobond(r1[i], r2[j], x[k], masses);
-        Geometry& g = points_[at];
+        Geometry& g = points_[shape_.index(i, j, k)];
         g.r1_bohr = r1[i];
         g.r_oh_bohr = 0.5 * (b.r1 + b.r2);
         g.theta_deg = portable::acos(b.cb) * kDegreesPerRadian;
@@ -36,9 +31,7 @@ GeometryGrid::GeometryGrid(std::span<const double> r1, std::span<const double> r
   }
 }
 
-Geometry GeometryGrid::at(int i, int j, int k) const {
-  return points_[(static_cast<std::size_t>(i) * n2_ + j) * nx_ + k];
-}
+Geometry GeometryGrid::at(int i, int j, int k) const { return points_[shape_.index(i, j, k)]; }
 
 Geometry GeometryGrid::expectation(std::span<const double> full) const {
   assert(full.size() == points_.size());

@@ -6,8 +6,9 @@
 // function of the coordinates is the sum of the function at the points times
 // those probabilities. The geometry of each point (R1 = r_i, R2 = r_j,
 // x = x_k) comes from the Radau-to-bond transform (potential/radau.h,
-// radtobond, the masses of `bdata`): bond lengths r1, r2 and the cosine cb of
-// the bond angle. Per level:
+// radtobond, the molecule's masses): bond lengths r1, r2 and the cosine cb of
+// the bond angle. Only the masses' ratios enter, but the unit they are given
+// in (u or electron masses) changes the last bits. Per level:
 //   R1     the Radau distance R1, bohr (equal to <R2> for either symmetry)
 //   r_OH   (r1 + r2)/2, the mean of the two O-H bond lengths, bohr
 //   theta  acos(cb), the H-O-H bond angle, degrees
@@ -21,8 +22,8 @@
 #include <span>
 #include <vector>
 
+#include "common/product_grid.h"
 #include "potential/radau.h"
-#include "rovib/basis.h"
 
 namespace wexla::assignment {
 
@@ -35,27 +36,25 @@ struct Geometry {
 
 // The geometry at every point of one grid, computed once (four values per
 // point of the full grid, 32 bytes each), then the expectation values of
-// any number of levels on it. Reads `bdata` at construction.
+// any number of levels on it.
 class GeometryGrid {
 public:
-  explicit GeometryGrid(const rovib::Basis& basis);
-  // Any grid R1 x R2 x x (points r1[i], r2[j], x[k], full-grid order
-  // (i n2 + j) nx + k) of a molecule of these masses (atom 1, centre, atom 3);
-  // r_OH is then the mean of the two bonds to the centre and r_HH the distance
-  // between the end atoms. For the basis' points and bdata's masses the bits
-  // of GeometryGrid(basis).
+  // Any grid R1 x R2 x x (points r1[i], r2[j], x[k], in the order of
+  // common/product_grid.h) of a molecule of these masses (atom 1, centre,
+  // atom 3); r_OH is the mean of the two bonds to the centre and r_HH the
+  // distance between the end atoms.
   GeometryGrid(std::span<const double> r1, std::span<const double> r2, std::span<const double> x,
                const AtomMasses& masses);
 
-  // `full`: a level's values on the full grid (rovib::Basis::unpack),
-  // full_dim() values, not all zero. Cost: 5 flops per point.
+  // `full`: a level's values on the grid (rovib::Basis::unpack of a block
+  // vector), not all zero. Cost: 5 flops per point.
   Geometry expectation(std::span<const double> full) const;
 
   // The geometry of one grid point (i, j, k), 0-based.
   Geometry at(int i, int j, int k) const;
 
 private:
-  int n2_ = 0, nx_ = 0;
+  ProductGridShape shape_;
   std::vector<Geometry> points_;  // full-grid order
 };
 

@@ -86,8 +86,19 @@ struct LevelVector {
 
 // One label per level, in the order given. `limit`: the run's limit, hartree
 // above the lowest level (the levels need not reach it). The surface must be
-// the one the basis' potential was evaluated from.
+// the one the basis' potential was evaluated from (surface_of the molecule's
+// masses).
 std::vector<Label> assign_labels(const rovib::Basis& basis, std::span<const LevelVector> levels, double limit,
-                                 const Surface& surface = {});
+                                 const Surface& surface);
+
+// Steps 3 to 7 for the levels of one exchange block: `stretch` that block's
+// stretch states (symmetric_stretch_states, kept up to limit +
+// kStretchAboveCm1), `vectors` the levels' block vectors, `reference` the
+// lowest level of the run and `limit` the run's limit above it, hartree (the
+// window reaches reference + limit + kWindowAboveCm1). One label per vector,
+// in the order given; assign_labels is this for each block, the same bits.
+std::vector<Label> label_exchange_block(const rovib::Basis& basis, rovib::Block block, const StretchSet& stretch,
+                                        std::span<const std::span<const double>> vectors, double reference,
+                                        double limit);
 
 }  // namespace wexla::assignment

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <utility>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::assignment {
 

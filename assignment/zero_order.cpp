@@ -6,6 +6,7 @@
 
 #include "assignment/hungarian.h"
 #include "common/col_major.h"
+#include "common/product_grid.h"
 #include "dvr/tql.h"
 
 namespace wexla::assignment {
@@ -99,6 +100,10 @@ void label_polyads(int nr, rovib::Block block, const Pairs& pairs, std::span<con
 }
 
 }  // namespace
+
+Surface surface_of(const rovib::Masses& masses) {
+  return {rovib::radau_surface(masses), rovib::radau_equilibrium(masses)};
+}
 
 std::array<StretchSet, 2> symmetric_stretch_states(const rovib::Basis& basis, const Surface& surface, double above) {
   return symmetric_stretch_states({basis.r(), basis.t_r(), basis.g()}, basis.ceiling(), surface, above);
@@ -218,17 +223,17 @@ StretchSet full_grid_stretch_states(const std::array<StretchSet, 2>& blocks, int
 }
 
 PairGrid pair_grid(const rovib::Basis& basis, rovib::Block block) {
-  const int nr = basis.nr(), nx = basis.nx();
-  const Pairs pairs = pairs_of(block, nr);
+  const int nx = basis.nx();
+  const Pairs pairs = pairs_of(block, basis.nr());
   const auto g = basis.g();
-  const auto v = basis.v();
+  const ProductGridView v(basis.v(), basis.full_grid());
   PairGrid grid;
   grid.gsum.resize(pairs.i.size());
   grid.v.resize(pairs.i.size() * nx);
   for (std::size_t p = 0; p < pairs.i.size(); ++p) {
     const int i = pairs.i[p], j = pairs.j[p];
     grid.gsum[p] = g[i] + g[j];
-    for (int k = 0; k < nx; ++k) grid.v[p * nx + k] = v[(static_cast<std::size_t>(i) * nr + j) * nx + k];
+    for (int k = 0; k < nx; ++k) grid.v[p * nx + k] = v(i, j, k);
   }
   return grid;
 }

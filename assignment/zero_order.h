@@ -65,11 +65,15 @@ struct Quanta {
 };
 
 // The surface the stretch states are defined on: the potential of (R1, R2, x)
-// and its minimum (R_e = R1 = R2, x_e = cR) in Radau coordinates.
+// and its minimum (R1e, R2e, x_e = cR) in Radau coordinates. surface_of: the
+// water surface with a molecule's masses (rovib::radau_surface) and its
+// minimum in the molecule's Radau coordinates (rovib::radau_equilibrium; for
+// water kRadauEquilibrium to the bit).
 struct Surface {
-  rovib::RadauPotential potential = rovib::radau_potential;
-  RadauCoords equilibrium = kRadauEquilibrium;
+  rovib::RadauPotential potential;
+  RadauCoords equilibrium;
 };
+Surface surface_of(const rovib::Masses& masses);
 
 struct StretchSet {
   int points = 0;                  // m radial points

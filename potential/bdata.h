@@ -8,16 +8,9 @@
 // masses (only their ratios matter, so either unit serves). Nothing else reads
 // the record: the unit factor of a conversion is kAutocm, the masses of a
 // molecule a value of its own.
-namespace wexla {
+#include "potential/constants.h"
 
-// Atomic masses of the isotopes of water's atoms, unified atomic mass units.
-namespace atomic_mass {
-inline constexpr double kH = 1.00782503207;
-inline constexpr double kD = 2.01410177812;
-inline constexpr double kO16 = 15.99491461956;
-inline constexpr double kO17 = 16.99913175650;
-inline constexpr double kO18 = 17.99915961286;
-}  // namespace atomic_mass
+namespace wexla {
 
 struct Bdata {
   double amh1 = atomic_mass::kH;   // first hydrogen
@@ -28,9 +21,6 @@ struct Bdata {
   double pi = 0.0;                 // 3.141592653589793 once completed
   bool completed = false;          // set by complete_bdata
 };
-
-inline constexpr double kElectronMassesPerAmu = 1822.887427;
-inline constexpr double kAutocm = 219474.64;
 
 extern Bdata bdata;
 

@@ -6,8 +6,7 @@
 
 #include "angular/gsleg.h"
 #include "common/fatal.h"
-#include "potential/bdata.h"
-#include "potential/radau.h"
+#include "common/product_grid.h"
 #include "rovib/radau_grids.h"
 
 namespace wexla::rovib {
@@ -18,17 +17,6 @@ namespace {
          p.nx >= 2 && p.nx <= kMaxAngular && p.r_min >= 0.0 && p.r_max > p.r_min;
 }
 
-RadialGrid default_radial_grid(const BasisParameters& p) {
-  assert(parameters_in_range(p));
-  const double ceiling = p.ceiling;
-  // Along R with the other distance and the angle at equilibrium, capped like V.
-  const auto reference = [ceiling](double R) {
-    const double v = radau_potential(R, kRadauEquilibrium.R2, kRadauEquilibrium.cR);
-    return v > ceiling ? ceiling : v;
-  };
-  return optimized_radial_grid(p.nr_primitive, p.r_min, p.r_max, p.nr, reference, bdata.amh1);
-}
-
 RadialGrid molecule_radial_grid(const BasisParameters& p, const Masses& masses) {
   assert(parameters_in_range(p) && masses.symmetric());
   const RadialParameters radial{p.nr_primitive, p.r_min, p.r_max, p.nr};
@@ -37,13 +25,8 @@ RadialGrid molecule_radial_grid(const BasisParameters& p, const Masses& masses) 
 
 }  // namespace
 
-Basis::Basis(const BasisParameters& p) : Basis(default_radial_grid(p), p.nx, radau_potential, p.ceiling) {}
-
 Basis::Basis(const BasisParameters& p, const Masses& masses)
     : Basis(molecule_radial_grid(p, masses), p.nx, radau_surface(masses), p.ceiling, masses.m1()) {}
-
-Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling)
-    : Basis(radial, nx, potential, ceiling, bdata.amh1) {}
 
 Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling, double mass)
     : nr_(radial.size()), nx_(nx), mass_(mass), ceiling_(ceiling) {
@@ -70,7 +53,8 @@ Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, 
   for (int i = 0; i < nr_; ++i) g_[i] = 1.0 / (2.0 * mass_ * (r_[i] * r_[i]));
 
   // Capped potential, evaluated for i >= j and mirrored.
-  v_.resize(static_cast<std::size_t>(full_dim()));
+  const ProductGridShape grid = full_grid();
+  v_.resize(grid.size());
   for (int i = 0; i < nr_; ++i) {
     for (int j = 0; j <= i; ++j) {
       for (int k = 0; k < nx_; ++k) {
@@ -79,8 +63,8 @@ Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, 
           io_error("potential", "not a number at R1 = " + std::to_string(r_[i]) + ", R2 = " + std::to_string(r_[j]) +
                                     ", x = " + std::to_string(x_[k]) + " bohr: the radial range is unphysical");
         if (value > ceiling_) value = ceiling_;
-        v_[(static_cast<std::size_t>(i) * nr_ + j) * nx_ + k] = value;
-        v_[(static_cast<std::size_t>(j) * nr_ + i) * nx_ + k] = value;
+        v_[grid.index(i, j, k)] = value;
+        v_[grid.index(j, i, k)] = value;
       }
     }
   }
@@ -89,31 +73,33 @@ Basis::Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, 
 void Basis::unpack(Block b, std::span<const double> block, std::span<double> full) const {
   assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
   const double sign = b == Block::a1 ? 1.0 : -1.0;
+  const ProductGridShape shape = full_grid();
   for (int i = 0; i < nr_; ++i) {
     const double* diagonal_in = nullptr;
     if (b == Block::a1) diagonal_in = block.data() + pair_index(b, i, i) * nx_;
     for (int j = 0; j < i; ++j) {
       const double* in = block.data() + pair_index(b, i, j) * nx_;
-      double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
-      double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
+      double* ij = full.data() + shape.row(i, j);
+      double* ji = full.data() + shape.row(j, i);
       for (int k = 0; k < nx_; ++k) {
         const double h = in[k] * kInvSqrt2;
         ij[k] = h;
         ji[k] = sign * h;
       }
     }
-    double* ii = full.data() + (static_cast<std::size_t>(i) * nr_ + i) * nx_;
+    double* ii = full.data() + shape.row(i, i);
     for (int k = 0; k < nx_; ++k) ii[k] = diagonal_in != nullptr ? diagonal_in[k] : 0.0;
   }
 }
 
 void Basis::pack(Block b, std::span<const double> full, std::span<double> block) const {
   assert(static_cast<int>(block.size()) == dim(b) && static_cast<int>(full.size()) == full_dim());
+  const ProductGridShape shape = full_grid();
   for (int i = 0; i < nr_; ++i) {
     for (int j = 0; j < i; ++j) {
       double* out = block.data() + pair_index(b, i, j) * nx_;
-      const double* ij = full.data() + (static_cast<std::size_t>(i) * nr_ + j) * nx_;
-      const double* ji = full.data() + (static_cast<std::size_t>(j) * nr_ + i) * nx_;
+      const double* ij = full.data() + shape.row(i, j);
+      const double* ji = full.data() + shape.row(j, i);
       if (b == Block::a1)
         for (int k = 0; k < nx_; ++k) out[k] = (ij[k] + ji[k]) * kInvSqrt2;
       else
@@ -121,7 +107,7 @@ void Basis::pack(Block b, std::span<const double> full, std::span<double> block)
     }
     if (b == Block::a1) {
       double* out = block.data() + pair_index(b, i, i) * nx_;
-      const double* ii = full.data() + (static_cast<std::size_t>(i) * nr_ + i) * nx_;
+      const double* ii = full.data() + shape.row(i, i);
       for (int k = 0; k < nx_; ++k) out[k] = ii[k];
     }
   }

@@ -8,11 +8,11 @@
 //   g_i = 1/(2 m_H r_i^2), V(i, j, k) = min(V(r_i, r_j, x_k), ceiling)
 // (a value strictly above the ceiling is replaced by it). V is evaluated for
 // i >= j and mirrored, so H commutes exactly with the exchange R1 <-> R2.
-// m_H is the end mass: bdata.amh1 after complete_bdata() (electron masses) for
-// water, or the end mass of a molecule with equal end masses (D2O, H2-18O).
+// m_H is the end mass (electron masses) of a molecule with equal end masses
+// (H2O, D2O, H2-18O).
 //
-// Grid vectors: full[(i*nr + j)*nx + k] is the value at R1 = r(i), R2 = r(j),
-// x = x(k), 0-based. A symmetry block keeps one coefficient per pair i >= j
+// Grid vectors: the value at R1 = r(i), R2 = r(j), x = x(k), 0-based, is
+// full[full_grid().index(i, j, k)] (common/product_grid.h). A symmetry block keeps one coefficient per pair i >= j
 // (A1) or i > j (B2) and per k: block[pair_index(b, i, j)*nx + k], the pairs
 // in the order of block.h. The basis functions are
 // |iik> and (|ijk> +- |jik>)/sqrt(2): unpack gives the values on the full grid
@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "common/product_grid.h"
 #include "dvr/optimized_grid.h"
 #include "rovib/block.h"
 #include "rovib/masses.h"
@@ -51,23 +52,19 @@ struct BasisParameters {
 
 class Basis {
 public:
-  // The default basis: the potential-optimized radial grid built from
-  // p.nr_primitive sine points in (p.r_min, p.r_max) with the reference
-  // potential radau_potential(R, R_e, cR_e) capped at p.ceiling (R_e, cR_e the
-  // Radau equilibrium, kRadauEquilibrium of potential/radau.h), and the water
-  // surface radau_potential. Preconditions (the ranges above) are the
-  // caller's to check; debug builds assert them.
-  explicit Basis(const BasisParameters& p);
-  // The same for a molecule with equal end masses (masses.symmetric()): the
-  // radial grid of optimized_radau_grids (radau_grids.h) along R1 with the
-  // molecule's equilibrium, m_H = masses.m1(), the surface radau_surface(masses).
-  // For Masses::water() the bits of Basis(p).
+  // The basis of a molecule with equal end masses (masses.symmetric()): the
+  // potential-optimized radial grid of optimized_radau_grids (radau_grids.h)
+  // along R1, built from p.nr_primitive sine points in (p.r_min, p.r_max) with
+  // the reference potential V(R, R_e, cR_e) capped at p.ceiling (R_e, cR_e
+  // the molecule's Radau equilibrium; for water kRadauEquilibrium of
+  // potential/radau.h), m_H = masses.m1(), the surface radau_surface(masses).
+  // Needs complete_bdata() to have run (the grid builder reads the record).
+  // Preconditions (the ranges above) are the caller's to check; debug builds
+  // assert them.
   Basis(const BasisParameters& p, const Masses& masses);
   // Any radial grid of 2 to kMaxRadialPrimitive points (a sine grid is not
-  // contracted), 2 to kMaxAngular angular points and any potential; debug
-  // builds assert the ranges.
-  Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling);
-  // The same with the end mass `mass` (electron masses) in g_i.
+  // contracted), 2 to kMaxAngular angular points, any potential and the end
+  // mass `mass` (electron masses) in g_i; debug builds assert the ranges.
   Basis(const RadialGrid& radial, int nx, const RadauPotential& potential, double ceiling, double mass);
 
   int nr() const { return nr_; }
@@ -89,6 +86,8 @@ public:
   int pairs(Block b) const { return static_cast<int>(pair_index(b, nr_, 0)); }
   int dim(Block b) const { return nx_ * pairs(b); }
   int full_dim() const { return nx_ * nr_ * nr_; }
+  // The full grid R1 x R2 x x (nr x nr x nx) of unpack's vectors and of v().
+  ProductGridShape full_grid() const { return {nr_, nr_, nx_}; }
 
   // full = the block vector on the full grid; full.size() == full_dim().
   void unpack(Block b, std::span<const double> block, std::span<double> full) const;

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
+#include "rovib/well.h"
 
 namespace wexla::rovib {
 namespace {
@@ -21,9 +22,29 @@ const std::array<Isotopologue, 7> kNamed = {{
 
 }  // namespace
 
-bool Isotopologue::is_water() const {
-  const Bdata loaded;
-  return m1 == loaded.amh1 && m2 == loaded.amo && m3 == loaded.amh2;
+bool Isotopologue::is_water() const { return m1 == kH && m2 == kO16 && m3 == kH; }
+
+double Isotopologue::zero_point_estimate_cm1() const {
+  if (zero_point_cm1 > 0) return zero_point_cm1;
+  return kZeroPointEnergyCm1 * frequency_scale_of(0.0, m1, m3);
+}
+
+std::string common_name(const Isotopologue& molecule) {
+  return molecule.is_water() ? std::string("water") : molecule.name;
+}
+
+std::string spin_weights_text(const Isotopologue& m) {
+  if (!m.named) return "not known";
+  if (!m.symmetric()) return std::to_string(m.weight_even) + " for every level";
+  return "even " + std::to_string(m.weight_even) + ", odd " + std::to_string(m.weight_odd) + " under the exchange";
+}
+
+NuclearSpin nuclear_spin(const Isotopologue& m, int exchange) {
+  if (exchange == 0) return {m.weight_even, ""};
+  if (!m.named) return {};
+  const int weight = exchange > 0 ? m.weight_even : m.weight_odd;
+  const int other = exchange > 0 ? m.weight_odd : m.weight_even;
+  return {weight, weight > other ? "ortho" : "para"};
 }
 
 std::span<const Isotopologue> named_isotopologues() { return kNamed; }

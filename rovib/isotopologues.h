@@ -18,7 +18,8 @@
 // The oxygen isotopes (16O and 18O spin 0; 17O spin 5/2) multiply every
 // weight of a molecule by the same factor and are left out, as usual. A
 // molecule given by its masses has no known nuclei: its weights are unknown
-// (0).
+// (0). nuclear_spin gives a level's weight and spin isomer from its character
+// under the exchange.
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,9 +41,32 @@ struct Isotopologue {
   bool symmetric() const { return m1 == m3; }
   const char* group() const { return symmetric() ? "C2v(M)" : "Cs(M)"; }
   Masses masses() const { return Masses::from_amu(m1, m2, m3); }
-  // The water of the constants record: H, 16O, H with the bits of bdata.
+  // Water itself: H, 16O, H (the masses of Masses::water()).
   bool is_water() const;
+  // The lowest level, cm-1 above the minimum: zero_point_cm1 when known, else
+  // water's scaled as its fundamentals are for these masses
+  // (frequency_scale_of of well.h: the lighter end mass against hydrogen's).
+  double zero_point_estimate_cm1() const;
 };
+
+// "water" for water, else the molecule's name: how tables and pictures name it.
+std::string common_name(const Isotopologue& molecule);
+
+// The molecule's spin weights in words: "even 6, odd 3 under the exchange",
+// "6 for every level" (no exchange symmetry), "not known".
+std::string spin_weights_text(const Isotopologue& molecule);
+
+// The nuclear spin of a level of `molecule` whose character under the
+// exchange of the end atoms is `exchange` (+1 even, -1 odd; 0 for a molecule
+// without exchange symmetry): its spin weight (0 when not known, for a
+// molecule given by its masses) and its spin isomer, "ortho" for the exchange
+// class of the larger weight (H2O odd, D2O even), "para" for the other; ""
+// without exchange symmetry or with unknown weights.
+struct NuclearSpin {
+  int weight = 0;
+  const char* isomer = "";
+};
+NuclearSpin nuclear_spin(const Isotopologue& molecule, int exchange);
 
 // The named molecules, H2O first: H2O, D2O, HDO (atom 1 = D), H2-17O, H2-18O,
 // D2-18O, HD-18O.

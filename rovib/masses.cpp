@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla::rovib {
 
@@ -12,10 +12,7 @@ Masses Masses::from_amu(double m1, double m2, double m3) {
   return Masses({m1, m2, m3}, {m1 * kElectronMassesPerAmu, m2 * kElectronMassesPerAmu, m3 * kElectronMassesPerAmu});
 }
 
-Masses Masses::water() {
-  const Bdata loaded;
-  return from_amu(loaded.amh1, loaded.amo, loaded.amh2);
-}
+Masses Masses::water() { return from_amu(atomic_mass::kH, atomic_mass::kO16, atomic_mass::kH); }
 
 RadauCoords radau_equilibrium(const Masses& masses) { return bondtorad(kBondEquilibrium, masses.amu()); }
 

@@ -5,11 +5,13 @@
 //
 // Masses::from_amu converts each mass from u by one product with
 // kElectronMassesPerAmu, as complete_bdata does for the constants record, so
-// Masses::water() holds the bits of bdata's masses after completion. The masses
-// in u are kept beside: the Radau equilibrium is converted with them (only the
-// ratios enter; in u the geometry of water is kRadauEquilibrium to the bit).
-// Preconditions (positive, finite masses) are the caller's; debug builds assert
-// them.
+// Masses::water() (H, 16O, H of potential/bdata.h's atomic masses) holds the
+// bits of the completed record's masses. The masses in u are kept beside: the
+// Radau equilibrium is converted with them (only the ratios enter; in u the
+// geometry of water is kRadauEquilibrium to the bit). Everything of this
+// library that depends on the masses takes them as a Masses value; none reads
+// the constants record. Preconditions (positive, finite masses) are the
+// caller's; debug builds assert them.
 #include "potential/radau.h"
 
 namespace wexla::rovib {
@@ -17,7 +19,7 @@ namespace wexla::rovib {
 class Masses {
 public:
   static Masses from_amu(double m1, double m2, double m3);
-  // H, 16O, H: the masses of the constants record.
+  // H, 16O, H: water, with the bits of the constants record's masses.
   static Masses water();
 
   double m1() const { return electron_.m1; }

@@ -7,9 +7,8 @@
 // molecule's masses (electron masses; only their ratios enter), the angle
 // portable::acos(cb). The surface is the same for every isotopologue; the
 // masses place the canonical point. Not capped: the bases cap it at their
-// ceiling. Pure function.
-// radau_potential(R1, R2, x): the same with the masses of `bdata` (for water
-// after complete_bdata the bits of radau_surface(Masses::water())).
+// ceiling. Pure function. For Masses::water() the bits of the Radau transform
+// with the completed constants record's masses.
 //
 // RadauPotential: any potential of (R1, R2, x) in hartree, for example a model
 // without angular dependence in tests. The bases evaluate it once per grid
@@ -23,7 +22,6 @@ namespace wexla::rovib {
 
 using RadauPotential = std::function<double(double R1, double R2, double x)>;
 
-double radau_potential(double R1, double R2, double x);
 RadauPotential radau_surface(const Masses& masses);
 
 }  // namespace wexla::rovib

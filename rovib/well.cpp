@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "rovib/potential.h"
 
 namespace wexla::rovib {
@@ -11,10 +11,10 @@ namespace {
 
 // The R in [lo, hi] where the monotone cut crosses `energy`; `rising` says
 // which way it runs.
-double crossing(double lo, double hi, double energy, bool rising) {
+double crossing(const StretchCut& cut, double lo, double hi, double energy, bool rising) {
   for (int i = 0; i < 200 && hi - lo > 1e-9; ++i) {
     const double mid = 0.5 * (lo + hi);
-    const bool above = stretch_cut(mid) >= energy;
+    const bool above = cut(mid) >= energy;
     if (above == rising) {
       hi = mid;
     } else {
@@ -47,17 +47,21 @@ double frequency_scale_of(double zero_point_cm1, double m1, double m3) {
   return std::sqrt(atomic_mass::kH / std::min(m1, m3));
 }
 
-double stretch_cut(double R) {
+double stretch_cut(double R) { return StretchCut()(R); }
+
+StretchCut::StretchCut() : surface_(radau_surface(Masses::water())) {}
+
+double StretchCut::operator()(double R) const {
   const RadauCoords& e = kRadauEquilibrium;
-  return radau_potential(R, e.R2, e.cR);
+  return surface_(R, e.R2, e.cR);
 }
 
 TurningPoints turning_points(double energy) {
+  const StretchCut cut;
   const double re = kRadauEquilibrium.R1;
   TurningPoints t;
-  t.inner = stretch_cut(0.0) <= energy ? 0.0 : crossing(0.0, re, energy, false);
-  t.outer =
-      stretch_cut(kMaxMeantDistance) <= energy ? kMaxMeantDistance : crossing(re, kMaxMeantDistance, energy, true);
+  t.inner = cut(0.0) <= energy ? 0.0 : crossing(cut, 0.0, re, energy, false);
+  t.outer = cut(kMaxMeantDistance) <= energy ? kMaxMeantDistance : crossing(cut, re, kMaxMeantDistance, energy, true);
   return t;
 }
 
@@ -65,7 +69,8 @@ double reach_energy(double r_min, double r_max, double margin) {
   const double re = kRadauEquilibrium.R1;
   const double lo = r_min + margin, hi = r_max - margin;
   if (!(lo < re && re < hi)) return 0.0;
-  return std::min(stretch_cut(lo), stretch_cut(hi));
+  const StretchCut cut;
+  return std::min(cut(lo), cut(hi));
 }
 
 }  // namespace wexla::rovib

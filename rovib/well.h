@@ -7,9 +7,10 @@
 // every enlargement leaves within 0.01 cm-1). A grid whose lowest level lies
 // far from it does not hold the molecule.
 //
-// The stretch cut V(R) = radau_potential(R, R_e, x_e): one Radau distance
-// varied, the other one and the angle at equilibrium (kRadauEquilibrium of
-// potential/radau.h), the path of a local-mode O-H stretch, which reaches
+// The stretch cut V(R) = V(R, R_e, x_e) of water's surface (radau_surface of
+// Masses::water()): one Radau distance varied, the other one and the angle at
+// equilibrium (kRadauEquilibrium of potential/radau.h), the path of a
+// local-mode O-H stretch, which reaches
 // farthest out in one distance. Along it V rises on both sides of R_e: the
 // wall below (58000 cm-1 at 1.2 bohr, 1.4e5 at 1 bohr) and the stretched bond
 // above (22000 cm-1 at 2.8 bohr, 47200 at 6 bohr, near the dissociation
@@ -19,6 +20,7 @@
 //
 // Pure functions of the surface; each costs some hundred evaluations of it.
 #include "potential/radau.h"
+#include "rovib/potential.h"
 
 namespace wexla::rovib {
 
@@ -49,8 +51,17 @@ LevelCount expected_levels(double limit_cm1, double frequency_scale = 1.0);
 // carry the motion). At most 1 for the molecules heavier than water.
 double frequency_scale_of(double zero_point_cm1, double m1, double m3);
 
-// The stretch cut at R (bohr), hartree above the minimum.
+// The stretch cut at R (bohr), hartree above the minimum; StretchCut holds
+// the surface for many evaluations.
 double stretch_cut(double R);
+class StretchCut {
+public:
+  StretchCut();
+  double operator()(double R) const;
+
+private:
+  RadauPotential surface_;
+};
 
 // Where the stretch cut reaches `energy` (hartree) on either side of R_e: the
 // classical extent of a stretch with that energy. Found by bisection to 1e-9

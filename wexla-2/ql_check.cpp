@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/format.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla {
 namespace {

@@ -34,7 +34,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "wexla-2/ql_watch.h"
 
 namespace wexla {

@@ -6,20 +6,24 @@
 
 #include "common/format.h"
 #include "output/json.h"
-#include "wexla-3d/check_convergence.h"
-#include "wexla-3d/grid_rule.h"
+#include "problem/check_convergence.h"
+#include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
 using output::json_bool;
 using output::json_number;
 using output::json_string;
+using problem::LevelRow;
+using problem::Table;
 
 namespace {
 
 // Shortest round-trip form; CSV leaves a value that is not finite empty.
 std::string csv_number(double x) { return std::isfinite(x) ? general_number(x) : std::string(); }
-std::string json_name(rovib::Block b) { return json_string(rovib::block_name(b)); }
+const char* parity_text(int parity) { return parity > 0 ? "+" : "-"; }
+// "-" for a level that is neither ortho nor para.
+const char* spin_text(const LevelRow& r) { return r.spin[0] != '\0' ? r.spin : "-"; }
 
 // The second label's quanta, empty (CSV) or null (JSON) when there is none.
 std::string second_csv(const assignment::Label& l) {
@@ -36,88 +40,53 @@ std::string second_json(const assignment::Label& l) {
 std::string json_changes(const Table& t, std::size_t i) {
   if (!t.convergence) return "";
   std::string text;
-  for (std::size_t d = 0; d < kDirections.size(); ++d) {
+  for (std::size_t d = 0; d < rovib::kDirections.size(); ++d) {
     const std::optional<double>& c = t.convergence->changes[i][d];
-    text += std::string(", \"change_") + direction_key(kDirections[d]) + "_cm1\": " + (c ? json_number(*c) : "null");
+    text += std::string(", \"change_") + problem::direction_key(rovib::kDirections[d]) +
+            "_cm1\": " + (c ? json_number(*c) : "null");
   }
   return text;
 }
 
 void write_json_convergence(const Table& t, LineSink& out) {
-  const ConvergenceCheck& c = *t.convergence;
+  const problem::ConvergenceCheck& c = *t.convergence;
   out.line("  \"convergence\": {");
-  out.line("    \"threshold_cm1\": " + json_number(kConvergedCm1) +
-           ", \"limit_margin_cm1\": " + json_number(kLimitMarginCm1) + ",");
+  out.line("    \"threshold_cm1\": " + json_number(problem::kConvergedCm1) +
+           ", \"limit_margin_cm1\": " + json_number(problem::kLimitMarginCm1) + ",");
   out.line("    \"enlargements\": [");
   for (std::size_t d = 0; d < c.enlargements.size(); ++d) {
-    const Enlargement& e = c.enlargements[d];
-    const rovib::BasisParameters& g = e.grid;
-    out.line(std::string("      {\"key\": ") + json_string(direction_key(e.direction)) + ", \"direction\": " +
-             json_string(direction_name(e.direction)) + ", \"enlarged\": " + json_bool(e.possible) +
-             ", \"what\": " + json_string(e.what) + ", \"grid\": {\"nr_primitive\": " + std::to_string(g.nr_primitive) +
-             ", \"r_min_bohr\": " + json_number(g.r_min) + ", \"r_max_bohr\": " + json_number(g.r_max) +
-             ", \"nr\": " + std::to_string(g.nr) + ", \"nx\": " + std::to_string(g.nx) +
-             ", \"ceiling_hartree\": " + json_number(g.ceiling) + "}, \"steps\": [" + std::to_string(c.steps[d][0]) +
-             ", " + std::to_string(c.steps[d][1]) + "], \"converged\": " + json_bool(c.converged[d]) + "}" +
-             (d + 1 < c.enlargements.size() ? "," : ""));
+    const rovib::Enlargement& e = c.enlargements[d];
+    const rovib::BasisParameters& g = e.grid.basis;
+    out.line(std::string("      {\"key\": ") + json_string(problem::direction_key(e.direction)) + ", \"direction\": " +
+             json_string(problem::direction_name(e.direction)) + ", \"enlarged\": " + json_bool(e.possible) +
+             ", \"what\": " + json_string(problem::enlargement_what(t, d)) + ", \"grid\": {\"nr_primitive\": " +
+             std::to_string(g.nr_primitive) + ", \"r_min_bohr\": " + json_number(g.r_min) +
+             ", \"r_max_bohr\": " + json_number(g.r_max) + ", \"nr\": " + std::to_string(g.nr) +
+             ", \"nx\": " + std::to_string(g.nx) + ", \"ceiling_hartree\": " + json_number(g.ceiling) +
+             "}, \"steps\": [" + std::to_string(c.steps[d][0]) + ", " + std::to_string(c.steps[d][1]) +
+             "], \"converged\": " + json_bool(c.converged[d]) + "}" + (d + 1 < c.enlargements.size() ? "," : ""));
   }
   out.line("    ],");
-  const ConvergenceCheck::Largest l = c.largest();
+  const problem::ConvergenceCheck::Largest l = c.largest();
   std::string moving;
   for (std::size_t i = 0; i < c.changes.size(); ++i) {
     bool moves = false;
-    for (const auto& change : c.changes[i]) moves = moves || (change && std::fabs(*change) > kConvergedCm1);
+    for (const auto& change : c.changes[i]) moves = moves || (change && std::fabs(*change) > problem::kConvergedCm1);
     if (moves) moving += (moving.empty() ? "" : ", ") + std::to_string(t.rows[i].number);
   }
   out.line("    \"largest_change_cm1\": " + (l.row < 0 ? std::string("null") : json_number(l.cm1)) +
            ", \"largest_level\": " + (l.row < 0 ? std::string("null") : std::to_string(t.rows[l.row].number)) +
-           ", \"largest_direction\": " + (l.row < 0 ? std::string("null") : json_string(direction_key(l.direction))) +
-           ",");
+           ", \"largest_direction\": " +
+           (l.row < 0 ? std::string("null") : json_string(problem::direction_key(l.direction))) + ",");
   out.line("    \"levels_moving\": [" + moving + "],");
-  out.line("    \"summary\": " + json_string(convergence_summary(t)));
+  out.line("    \"summary\": " + json_string(problem::convergence_summary(t)));
   out.line("  },");
 }
 
-}  // namespace
-
-std::string molecule_json(const rovib::Isotopologue& m) {
-  const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
-                                            (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
-                                      : std::string("null");
-  return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
-         ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
-}
-
-void write_csv(const Table& t, LineSink& out) {
-  const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
-  std::string change_columns;
-  if (check) {
-    for (const Direction d : kDirections) change_columns += std::string(",change_") + direction_key(d) + "_cm1";
-  }
-  out.line(
-      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,weight2,"
-      "uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
-      change_columns);
-  for (std::size_t i = 0; i < t.rows.size(); ++i) {
-    const LevelRow& r = t.rows[i];
-    const assignment::Geometry& g = r.geometry;
-    std::string changes;
-    if (check) {
-      for (const std::optional<double>& c : check->changes[i]) {
-        changes += ',';
-        if (c) changes += csv_number(*c);
-      }
-    }
-    out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
-             rovib::block_name(r.block) + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
-             std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
-             (r.label.uncertain() ? "yes" : "no") + "," + csv_number(r.label.weight) + "," + second_csv(r.label) + "," +
-             csv_number(r.label.weight2) + "," + assignment::reason_text(r.label.reasons, " ") + "," +
-             csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," + csv_number(g.theta_deg) + "," +
-             csv_number(g.r_hh_bohr) + changes);
-  }
-}
-
+// The first members of the JSON of a run: the opening brace, "program",
+// "cm1_per_hartree", "masses_amu", "molecule" (not for water),
+// "electron_masses_per_amu" and "solver", whose "seeds" is `seeds`, a JSON
+// value.
 void write_json_head(const Provenance& p, const rovib::Isotopologue& molecule, const std::string& seeds,
                      LineSink& out) {
   out.line("{");
@@ -136,39 +105,96 @@ void write_json_head(const Provenance& p, const rovib::Isotopologue& molecule, c
            ", \"seeds\": " + seeds + ", \"kept_mb\": " + std::to_string(p.kept_mb) + "},");
 }
 
-void write_json_tail(double memory_estimate_bytes, bool complete, std::span<const std::string> warnings,
-                     LineSink& out) {
-  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(memory_estimate_bytes, 9e18))) + ",");
-  out.line(std::string("  \"complete\": ") + json_bool(complete) + ",");
-  std::string list;
-  for (const std::string& w : warnings) list += (list.empty() ? "" : ", ") + json_string(w);
-  out.line("  \"warnings\": [" + list + "]");
-  out.line("}");
+// The grid member: "nx_per_k" in a rotational run, "nr2" with two radial grids.
+void write_json_grid(const Table& t, LineSink& out) {
+  const rovib::BasisParameters& b = t.basis();
+  out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) +
+           ", \"r_min_bohr\": " + json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) +
+           ", \"nr\": " + std::to_string(b.nr) + (t.rotational() ? ", \"nx_per_k\": " : ", \"nx\": ") +
+           std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
+           (t.exchange_symmetry() ? std::string() : ", \"nr2\": " + std::to_string(t.nr2())) + "},");
 }
 
-void write_json(const Table& t, LineSink& out) {
-  const rovib::BasisParameters& b = t.basis;
-  const Provenance& p = t.provenance;
-  write_json_head(p, t.molecule, "[" + std::to_string(p.seeds[0]) + ", " + std::to_string(p.seeds[1]) + "]", out);
-  out.line("  \"grid\": {\"nr_primitive\": " + std::to_string(b.nr_primitive) + ", \"r_min_bohr\": " +
-           json_number(b.r_min) + ", \"r_max_bohr\": " + json_number(b.r_max) + ", \"nr\": " + std::to_string(b.nr) +
-           ", \"nx\": " + std::to_string(b.nx) + ", \"ceiling_hartree\": " + json_number(b.ceiling) +
-           (t.molecule.symmetric() ? std::string() : ", \"nr2\": " + std::to_string(t.nr2)) + "},");
-  out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+void write_json_notes(const Table& t, LineSink& out) {
   std::string notes;
   for (const std::string& note : t.grid_notes) notes += (notes.empty() ? "" : ", ") + json_string(note);
   out.line(std::string("  \"grid_checked\": ") + json_bool(t.grid_notes.empty()) + ",");
   out.line("  \"grid_notes\": [" + notes + "],");
+}
+
+// The last members: "memory_estimate_bytes", "complete" and "warnings", and
+// the closing brace.
+void write_json_tail(const Table& t, LineSink& out) {
+  out.line("  \"memory_estimate_bytes\": " + std::to_string(std::llround(std::min(t.memory_estimate_bytes, 9e18))) +
+           ",");
+  out.line(std::string("  \"complete\": ") + json_bool(t.complete) + ",");
+  std::string list;
+  for (const std::string& w : t.warnings) list += (list.empty() ? "" : ", ") + json_string(w);
+  out.line("  \"warnings\": [" + list + "]");
+  out.line("}");
+}
+
+void write_vibrational_csv(const Table& t, LineSink& out) {
+  const problem::ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
+  std::string change_columns;
+  if (check) {
+    for (const rovib::Direction d : rovib::kDirections)
+      change_columns += std::string(",change_") + problem::direction_key(d) + "_cm1";
+  }
+  out.line(
+      "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,weight2,"
+      "uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr" +
+      change_columns);
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const LevelRow& r = t.rows[i];
+    const assignment::Geometry& g = r.geometry;
+    std::string changes;
+    if (check) {
+      for (const std::optional<double>& c : check->changes[i]) {
+        changes += ',';
+        if (c) changes += csv_number(*c);
+      }
+    }
+    out.line(std::to_string(r.number) + "," + csv_number(r.energy_cm1) + "," + csv_number(r.above_lowest_cm1) + "," +
+             r.symmetry + "," + std::to_string(r.label.v1) + "," + std::to_string(r.label.v2) + "," +
+             std::to_string(r.label.v3) + "," + csv_number(r.bound_cm1) + "," + std::to_string(r.copies) + "," +
+             (r.label.uncertain() ? "yes" : "no") + "," + csv_number(r.label.weight) + "," + second_csv(r.label) + "," +
+             csv_number(r.label.weight2) + "," + assignment::reason_text(r.label.reasons, " ") + "," +
+             csv_number(g.r1_bohr) + "," + csv_number(g.r_oh_bohr) + "," + csv_number(g.theta_deg) + "," +
+             csv_number(g.r_hh_bohr) + changes);
+  }
+}
+
+void write_rotational_csv(const Table& t, LineSink& out) {
+  out.line(
+      "J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,weight,"
+      "uncertain_reason");
+  for (const LevelRow& r : t.rows) {
+    const assignment::Label& p = r.label;
+    out.line(std::to_string(r.key.j) + "," + parity_text(r.key.parity) + "," + r.symmetry + "," + spin_text(r) + "," +
+             std::to_string(p.v1) + "," + std::to_string(p.v2) + "," + std::to_string(p.v3) + "," +
+             std::to_string(r.ka) + "," + std::to_string(r.kc) + "," + csv_number(r.energy_cm1) + "," +
+             csv_number(r.above_lowest_cm1) + "," + csv_number(r.bound_cm1) + "," + (p.uncertain() ? "yes" : "no") +
+             "," + std::to_string(r.copies) + "," + csv_number(p.weight) + "," +
+             assignment::reason_text(p.reasons, " "));
+  }
+}
+
+void write_vibrational_json(const Table& t, const Provenance& p, LineSink& out) {
+  write_json_head(p, t.molecule(), "[" + std::to_string(p.seeds[0]) + ", " + std::to_string(p.seeds[1]) + "]", out);
+  write_json_grid(t, out);
+  out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  write_json_notes(t, out);
   out.line("  \"levels\": [");
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
     out.line("    {\"number\": " + std::to_string(r.number) + ", \"energy_cm1\": " + json_number(r.energy_cm1) +
-             ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) + ", \"symmetry\": " + json_name(r.block) +
-             ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
-             ", \"v3\": " + std::to_string(r.label.v3) + ", \"bound_cm1\": " + json_number(r.bound_cm1) +
-             ", \"copies\": " + std::to_string(r.copies) + ", \"uncertain\": " + json_bool(r.label.uncertain()) +
-             ", \"weight\": " + json_number(r.label.weight) + ", " + second_json(r.label) +
-             ", \"weight2\": " + json_number(r.label.weight2) +
+             ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) +
+             ", \"symmetry\": " + json_string(r.symmetry) + ", \"v1\": " + std::to_string(r.label.v1) +
+             ", \"v2\": " + std::to_string(r.label.v2) + ", \"v3\": " + std::to_string(r.label.v3) +
+             ", \"bound_cm1\": " + json_number(r.bound_cm1) + ", \"copies\": " + std::to_string(r.copies) +
+             ", \"uncertain\": " + json_bool(r.label.uncertain()) + ", \"weight\": " + json_number(r.label.weight) +
+             ", " + second_json(r.label) + ", \"weight2\": " + json_number(r.label.weight2) +
              ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
              ", \"mean_r1_bohr\": " + json_number(r.geometry.r1_bohr) + ", \"mean_r_oh_bohr\": " +
              json_number(r.geometry.r_oh_bohr) + ", \"mean_theta_deg\": " + json_number(r.geometry.theta_deg) +
@@ -178,22 +204,87 @@ void write_json(const Table& t, LineSink& out) {
   }
   out.line("  ],");
   out.line("  \"runs\": [");
-  const std::span<const BlockSummary> runs = solved_runs(t);
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const BlockSummary& s = runs[i];
-    out.line("    {\"symmetry\": " + json_name(s.block) + ", \"steps\": " + std::to_string(s.steps) +
-             ", \"matvecs\": " + std::to_string(s.matvecs) + ", \"converged\": " + json_bool(s.converged) + "}" +
-             (i + 1 < runs.size() ? "," : ""));
+  for (std::size_t i = 0; i < t.runs.size(); ++i) {
+    const problem::BlockRun& s = t.runs[i];
+    out.line("    {\"symmetry\": " + json_string(problem::block_text(s.block.key)) +
+             ", \"steps\": " + std::to_string(s.steps) + ", \"matvecs\": " + std::to_string(s.matvecs) +
+             ", \"converged\": " + json_bool(s.converged) + "}" + (i + 1 < t.runs.size() ? "," : ""));
   }
   out.line("  ],");
   if (t.convergence) write_json_convergence(t, out);
-  write_json_tail(t.memory_estimate_bytes, t.complete, t.warnings, out);
+  write_json_tail(t, out);
 }
 
-void write_listing(const Table& table, Options::Format format, LineSink& out) {
+void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
+  write_json_head(p, t.molecule(), json_string("block index + 1, in the order of runs"), out);
+  write_json_grid(t, out);
+  std::string js;
+  for (const int j : t.js()) js += (js.empty() ? "" : ", ") + std::to_string(j);
+  out.line("  \"J\": [" + js + "],");
+  out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  out.line("  \"ground_cm1\": " + json_number(t.lowest_cm1) + ",");
+  write_json_notes(t, out);
+  out.line("  \"levels\": [");
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const LevelRow& r = t.rows[i];
+    const assignment::Label& q = r.label;
+    out.line("    {\"J\": " + std::to_string(r.key.j) + ", \"parity\": " + json_string(parity_text(r.key.parity)) +
+             ", \"symmetry\": " + json_string(r.symmetry) +
+             ", \"spin\": " + (r.spin[0] != '\0' ? json_string(r.spin) : std::string("null")) +
+             ", \"v1\": " + std::to_string(q.v1) + ", \"v2\": " + std::to_string(q.v2) +
+             ", \"v3\": " + std::to_string(q.v3) + ", \"Ka\": " + std::to_string(r.ka) +
+             ", \"Kc\": " + std::to_string(r.kc) + ", \"energy_cm1\": " + json_number(r.energy_cm1) +
+             ", \"above_ground_cm1\": " + json_number(r.above_lowest_cm1) +
+             ", \"bound_cm1\": " + json_number(r.bound_cm1) + ", \"uncertain\": " + json_bool(q.uncertain()) +
+             ", \"copies\": " + std::to_string(r.copies) + ", \"weight\": " + json_number(q.weight) +
+             ", \"uncertain_reason\": " + json_string(assignment::reason_text(q.reasons, " ")) + "}" +
+             (i + 1 < t.rows.size() ? "," : ""));
+  }
+  out.line("  ],");
+  out.line("  \"runs\": [");
+  for (std::size_t i = 0; i < t.runs.size(); ++i) {
+    const problem::BlockRun& r = t.runs[i];
+    const problem::Block& b = r.block;
+    out.line("    {\"J\": " + std::to_string(b.key.j) + ", \"parity\": " + json_string(parity_text(b.key.parity)) +
+             ", \"listed\": " + json_bool(b.listed) + ", \"dim\": " + std::to_string(b.dim) +
+             ", \"seed\": " + std::to_string(b.seed) + ", \"steps\": " + std::to_string(r.steps) +
+             ", \"matvecs\": " + std::to_string(r.matvecs) + ", \"levels\": " + std::to_string(r.levels) +
+             ", \"converged\": " + json_bool(r.converged) + "}" + (i + 1 < t.runs.size() ? "," : ""));
+  }
+  out.line("  ],");
+  write_json_tail(t, out);
+}
+
+}  // namespace
+
+std::string molecule_json(const rovib::Isotopologue& m) {
+  const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
+                                            (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
+                                      : std::string("null");
+  return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
+         ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
+}
+
+void write_csv(const Table& t, LineSink& out) {
+  if (t.rotational()) {
+    write_rotational_csv(t, out);
+  } else {
+    write_vibrational_csv(t, out);
+  }
+}
+
+void write_json(const Table& t, const Provenance& p, LineSink& out) {
+  if (t.rotational()) {
+    write_rotational_json(t, p, out);
+  } else {
+    write_vibrational_json(t, p, out);
+  }
+}
+
+void write_listing(const Table& table, const Provenance& provenance, Options::Format format, LineSink& out) {
   switch (format) {
     case Options::Format::csv: write_csv(table, out); break;
-    case Options::Format::json: write_json(table, out); break;
+    case Options::Format::json: write_json(table, provenance, out); break;
     case Options::Format::table: write_table(table, out); break;
   }
 }

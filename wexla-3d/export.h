@@ -2,14 +2,15 @@
 // The table of levels in machine-readable form. Numbers are written in their
 // shortest form that reads back to the same double, so both formats round-trip.
 //
+// A J = 0 run.
 // CSV (one header line, one row per level):
 //   number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,bound_cm1,copies,uncertain,
 //   weight,v1_2,v2_2,v3_2,weight2,uncertain_reason,
 //   mean_r1_bohr,mean_r_oh_bohr,mean_theta_deg,mean_r_hh_bohr
-// symmetry "A1" or "B2", uncertain "yes" or "no"; weight the level's weight on
-// its label's product, v1_2 v2_2 v3_2 the second label (empty when there is
-// none) and weight2 its weight; uncertain_reason the reasons of an uncertain
-// label separated by blanks ("weight", "mixed", "resolved", "stretch",
+// symmetry "A1" or "B2" (A' without exchange symmetry), uncertain "yes" or
+// "no"; weight the level's weight on its label's product, v1_2 v2_2 v3_2 the
+// second label (empty when there is none) and weight2 its weight;
+// uncertain_reason the reasons of an uncertain label separated by blanks ("weight", "mixed", "resolved", "stretch",
 // "leftover"; assignment/projection.h), empty for a certain one; the last four
 // the level's geometry (assignment/expectation.h). With a convergence check
 // the columns change_nr_cm1,change_range_cm1,change_nx_cm1 follow (empty
@@ -24,14 +25,14 @@
 //             "ceiling_hartree"},
 //    "limit_cm1": ...,
 //    "grid_checked": true when the grid is at least the default for the limit
-//                    and the limit within the checked bands (grid_rule.h),
+//                    and the limit within the checked bands (problem/default_grid.h),
 //    "grid_notes": [what the grid was not checked for, one string each],
 //    "levels": [{"number", "energy_cm1", "above_lowest_cm1", "symmetry", "v1",
 //                "v2", "v3", "bound_cm1", "copies", "uncertain" (true/false),
 //                "weight", "v1_2", "v2_2", "v3_2" (null without a second
 //                label), "weight2", "uncertain_reason" (as in the CSV),
 //                "mean_r1_bohr", "mean_r_oh_bohr", "mean_theta_deg", "mean_r_hh_bohr",
-//                "edge_weight_radial", "edge_weight_angular" (grid_checks.h),
+//                "edge_weight_radial", "edge_weight_angular" (problem/checks.h),
 //                with a convergence check "change_nr_cm1", "change_range_cm1",
 //                "change_nx_cm1" (null where there is none)}, ...],
 //    "runs": [{"symmetry", "steps", "matvecs", "converged"}, ...],
@@ -39,35 +40,40 @@
 //      "enlargements": [{"key", "direction", "enlarged", "what", "grid", "steps",
 //      "converged"}, ...], "largest_change_cm1", "largest_level",
 //      "largest_direction", "levels_moving": [numbers], "summary"},
-//    "memory_estimate_bytes": what the run may take at most (memory_estimate.h),
+//    "memory_estimate_bytes": what the run may take at most (problem/memory.h),
 //    "complete": false when the run did not do all it was asked (exit status 3),
 //    "warnings": [the lines of the error stream about the run, without the
 //                 program's name]}
+//
+// A rotational run (--J).
+//   CSV: the header
+//       J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,
+//       bound_cm1,uncertain,copies,weight,uncertain_reason
+//     parity + or -, symmetry A1/A2/B1/B2 (A'/A'' without exchange
+//     symmetry), spin ortho/para ("-" for neither), uncertain yes/no, weight
+//     the summed weight of the level on its parent.
+//   JSON: the same fields per level, with the program, the constants, the
+//     solver's settings, the grid (nx per projection k), the J, the limit and
+//     the ground level, the runs of the blocks ({"J", "parity", "listed",
+//     "dim", "seed", "steps", "matvecs", "levels", "converged"}), the memory
+//     estimate, completeness and warnings.
+// A molecule other than water is named in the JSON ("molecule", below).
 // Strict JSON: a value that is not finite is written as null.
 #include <span>
 #include <string>
 
 #include "common/line_sink.h"
+#include "problem/table.h"
 #include "wexla-3d/options.h"
-#include "wexla-3d/table.h"
+#include "wexla-3d/provenance.h"
 
 namespace wexla::app3d {
 
-void write_csv(const Table& table, LineSink& out);
-void write_json(const Table& table, LineSink& out);
-
-// The first members of the JSON of a run, J = 0 or rotational: the opening
-// brace, "program", "cm1_per_hartree", "masses_amu", "molecule" (not for
-// water), "electron_masses_per_amu" and "solver", whose "seeds" is `seeds`,
-// a JSON value.
-void write_json_head(const Provenance& p, const rovib::Isotopologue& molecule, const std::string& seeds, LineSink& out);
-
-// The last members of the JSON of a run, "memory_estimate_bytes", "complete"
-// and "warnings", and the closing brace.
-void write_json_tail(double memory_estimate_bytes, bool complete, std::span<const std::string> warnings, LineSink& out);
+void write_csv(const problem::Table& table, LineSink& out);
+void write_json(const problem::Table& table, const Provenance& provenance, LineSink& out);
 
 // The table as --csv or --json ask, else as text (write_table of table.h).
-void write_listing(const Table& table, Options::Format format, LineSink& out);
+void write_listing(const problem::Table& table, const Provenance& provenance, Options::Format format, LineSink& out);
 
 // The JSON member of a molecule other than water: "molecule": {"name",
 // "symmetry_group", "exchange_symmetry", "spin_weights": {"even", "odd"} or

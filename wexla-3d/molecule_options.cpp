@@ -9,16 +9,6 @@
 namespace wexla::app3d {
 namespace {
 
-int grid_size(OptionReader& r) {
-  const std::string_view text = r.value();
-  const int v = r.integer(text);
-  if (v < 2 || v > rovib::kMaxRadial) {
-    command_line_error(std::string(r.name()) + ": " + excerpt(text) + ", expected a radial grid size from 2 to " +
-                       std::to_string(rovib::kMaxRadial));
-  }
-  return v;
-}
-
 // "M1,M2,M3": three masses in u, each a finite number above 0.
 std::array<double, 3> masses_of(const OptionReader& r, std::string_view text) {
   std::array<std::string_view, 3> parts;
@@ -48,29 +38,50 @@ std::array<double, 3> masses_of(const OptionReader& r, std::string_view text) {
 
 }  // namespace
 
-bool take_molecule_option(OptionReader& r, MoleculeChoice& c) {
-  const std::string_view arg = r.name();
-  if (arg == "--isotopologue") {
-    const std::string_view text = r.value();
-    const rovib::Isotopologue* m = rovib::find_isotopologue(text);
-    if (m == nullptr) {
-      command_line_error("--isotopologue: " + excerpt(text) + ", expected one of " + rovib::isotopologue_names() +
-                         " (or --masses M1,M2,M3)");
-    }
-    c.molecule = *m;
-    c.named = true;
-  } else if (arg == "--masses") {
-    const std::array<double, 3> m = masses_of(r, r.value());
-    c.molecule = rovib::isotopologue_of_masses(m[0], m[1], m[2]);
-    c.masses = true;
-  } else if (arg == "--nr1") {
-    c.nr1 = grid_size(r);
-  } else if (arg == "--nr2") {
-    c.nr2 = grid_size(r);
-  } else {
-    return false;
-  }
-  return true;
+std::vector<Option> molecule_options(MoleculeChoice& c) {
+  using R = const OptionReader&;
+  using V = const OptionValue&;
+  const ValueRange sizes = ValueRange::between(2, rovib::kMaxRadial);
+  std::vector<Option> t;
+  t.push_back(Option("--isotopologue")
+                  .text("NAME")
+                  .help("the molecule by name, case as written (HDO has D as\n"
+                        "atom 1), default H2O; the names:\n" +
+                        rovib::isotopologue_names())
+                  .section("Molecule")
+                  .reads([&c](R, V v) {
+                    const rovib::Isotopologue* m = rovib::find_isotopologue(v.text);
+                    if (m == nullptr) {
+                      command_line_error("--isotopologue: " + excerpt(v.text) + ", expected one of " +
+                                         rovib::isotopologue_names() + " (or --masses M1,M2,M3)");
+                    }
+                    c.molecule = *m;
+                    c.named = true;
+                  }));
+  t.push_back(Option("--masses")
+                  .text("M1,M2,M3")
+                  .help("any molecule: the masses of atom 1, the oxygen and atom\n"
+                        "3 in u (the named one of exactly these masses is that\n"
+                        "molecule). Not with --isotopologue")
+                  .section("Molecule")
+                  .reads([&c](R r, V v) {
+                    const std::array<double, 3> m = masses_of(r, v.text);
+                    c.molecule = rovib::isotopologue_of_masses(m[0], m[1], m[2]);
+                    c.masses = true;
+                  }));
+  t.push_back(Option("--nr1")
+                  .integer("N", sizes, "a radial grid size from {lo} to {hi}")
+                  .help("unequal end masses only: the optimized points of R1\n"
+                        "(atom 1), {lo}..{hi}, its grid with its own mass and\n"
+                        "reference potential; --nr sets both R1's and R2's")
+                  .section("Molecule")
+                  .reads([&c](R, V v) { c.nr1 = v.integer; }));
+  t.push_back(Option("--nr2")
+                  .integer("N", sizes, "a radial grid size from {lo} to {hi}")
+                  .help("likewise the optimized points of R2 (atom 3)")
+                  .section("Molecule")
+                  .reads([&c](R, V v) { c.nr2 = v.integer; }));
+  return t;
 }
 
 void check_molecule_choice(const MoleculeChoice& c) {

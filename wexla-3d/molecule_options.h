@@ -1,6 +1,7 @@
 #pragma once
 // The command-line options that choose the molecule and the grids of its two
-// distances:
+// distances, as entries of the program's option table (common/option_table.h,
+// section "Molecule"):
 //   --isotopologue NAME   one of rovib::named_isotopologues() (case as
 //                         written); default H2O
 //   --masses M1,M2,M3     atom 1, the oxygen, atom 3, in u: three finite
@@ -14,8 +15,9 @@
 // --isotopologue with --masses, --nr1/--nr2 for a molecule with exchange
 // symmetry (its one grid is --nr), a size out of range.
 #include <optional>
+#include <vector>
 
-#include "common/option_reader.h"
+#include "common/option_table.h"
 #include "rovib/isotopologues.h"
 
 namespace wexla::app3d {
@@ -26,8 +28,8 @@ struct MoleculeChoice {
   std::optional<int> nr1, nr2;
 };
 
-// Reads the option at `r` if it is one of the above; false otherwise.
-bool take_molecule_option(OptionReader& r, MoleculeChoice& choice);
+// The table's entries of the options above, reading into `choice`.
+std::vector<Option> molecule_options(MoleculeChoice& choice);
 
 // The relations checked once every option is read.
 void check_molecule_choice(const MoleculeChoice& choice);

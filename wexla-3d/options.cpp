@@ -7,8 +7,11 @@
 #include "common/excerpt.h"
 #include "common/option_reader.h"
 #include "output/format_string.h"
+#include "parallel/cores.h"
+#include "potential/constants.h"
+#include "problem/default_grid.h"
 #include "rovib/angular_blocks.h"
-#include "wexla-3d/grid_rule.h"
+#include "rovib/well.h"
 #include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
@@ -21,7 +24,12 @@ namespace {
 constexpr int kMaxThreads = 1024;
 // Lanczos steps per block; a larger cap is a typing error.
 constexpr int kMaxStepsCap = 1000000;
+// Level numbers of --svg-wavefunction; a larger one is a typing error.
+constexpr int kMaxLevel = 1000000;
+// The column of the options' help in --help.
+constexpr int kHelpColumn = 23;
 
+// A level number of --svg-wavefunction N[=FILE].
 int int_in(const OptionReader& r, std::string_view text, int lo, int hi, const char* what) {
   const int v = r.integer(text);
   if (v < lo || v > hi) {
@@ -36,6 +44,8 @@ std::string number_text(double v) {
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
+
+problem::Definition definition_of(const Options& o) { return {o.molecule, {o.basis, o.nr2}, o.rotation_j}; }
 
 // Relations between options, checked once every option is read.
 void check_grid(const rovib::BasisParameters& b) {
@@ -126,99 +136,318 @@ std::vector<int> parse_j_list(std::string_view text) {
   return js;
 }
 
+void refuse_unavailable_outputs(const Options& o) {
+  if (problem::kind_of(definition_of(o)) != problem::Kind::full_grid) return;
+  const char* what = !o.save_states.empty()         ? "--save-states"
+                     : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
+                                                    : nullptr;
+  if (what == nullptr) return;
+  command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
+                     " is solved on the full R1 x R2 grid, which it does not read");
+}
+
+int thread_count(int requested) { return requested > 0 ? requested : parallel::available_cores(); }
+
+lanczos::Settings solver_settings(const Options& o) {
+  lanczos::Settings settings;
+  settings.limit = o.limit_cm1 / kAutocm;
+  if (o.max_steps) settings.max_steps = *o.max_steps;
+  settings.bound_max = o.bound_max_cm1.value_or(kBoundMaxCm1) / kAutocm;
+  settings.merge_tol = kMergeTolCm1 / kAutocm;
+  settings.margin = kMarginCm1 / kAutocm;
+  settings.rule_scale = kAutocm;
+  return settings;
+}
+
+problem::Request run_request(const Options& o) {
+  problem::Request r;
+  r.problem = definition_of(o);
+  r.limit_cm1 = o.limit_cm1;
+  r.settings = solver_settings(o);
+  r.max_steps = o.max_steps;
+  r.threads = thread_count(o.threads);
+  r.check_convergence = o.check_convergence;
+  // The pictures and the saved states of a J = 0 run read the vectors after the solve.
+  r.keep_vectors = !o.svg_wavefunctions.empty() || !o.save_states.empty();
+  r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
+  return r;
+}
+
 std::string wavefunction_file_name(int level) { return "wavefunction-" + std::to_string(level) + ".svg"; }
 
-Options parse_options(std::span<const std::string_view> args) {
-  Options o;
-  // Radial and angular points not given follow the limit (grid_rule.h).
-  bool nr_given = false, nx_given = false;
-  MoleculeChoice molecule;
-  OptionReader r(args);
-  StandardOptionReader standard(o);
-  while (r.next()) {
-    if (standard.take(r) || take_molecule_option(r, molecule)) continue;
-    const std::string_view arg = r.name();
-    if (arg == "--nr") {
-      o.basis.nr = int_in(r, r.value(), 2, rovib::kMaxRadial, "a radial grid size");
-      nr_given = true;
-    } else if (arg == "--nr-primitive") {
-      o.basis.nr_primitive = int_in(r, r.value(), 2, rovib::kMaxRadialPrimitive, "a primitive grid size");
-    } else if (arg == "--r-min") {
-      o.basis.r_min = r.real(r.value());
-    } else if (arg == "--r-max") {
-      o.basis.r_max = r.real(r.value());
-    } else if (arg == "--nx") {
-      o.basis.nx = int_in(r, r.value(), 2, rovib::kMaxAngular, "an angular grid size");
-      nx_given = true;
-    } else if (arg == "--ceiling") {
-      const std::string_view text = r.value();
-      o.basis.ceiling = r.real(text);
-      if (!(o.basis.ceiling > 0)) {
-        command_line_error("--ceiling: " + excerpt(text) + ", expected a cap above 0 hartree");
-      }
-    } else if (arg == "--limit") {
-      const std::string_view text = r.value();
-      o.limit_cm1 = r.real(text);
-      if (o.limit_cm1 < 0) command_line_error("--limit: " + excerpt(text) + ", expected an energy of at least 0 cm-1");
-    } else if (arg == "--max-steps") {
-      o.max_steps = int_in(r, r.value(), 1, kMaxStepsCap, "a number of Lanczos steps");
-    } else if (arg == "--bound-max") {
-      const std::string_view text = r.value();
-      o.bound_max_cm1 = r.real(text);
-      if (!(*o.bound_max_cm1 > 0)) {
-        command_line_error("--bound-max: " + excerpt(text) + ", expected a bound above 0 cm-1");
-      }
-    } else if (arg == "--threads") {
-      o.threads = int_in(r, r.value(), 1, kMaxThreads, "a thread count");
-    } else if (arg == "--check-convergence") {
-      r.flag();
-      o.check_convergence = true;
-    } else if (arg == "--save-states") {
-      o.save_states = r.path();
-    } else if (arg == "--svg-spectrum") {
-      o.svg_spectrum = r.path();
-    } else if (arg == "--svg-wavefunction") {
-      // N, or N=FILE: the level before the first '=', the file after it.
-      const std::string_view text = r.value(OptionReader::Times::repeatable);
-      const std::size_t eq = text.find('=');
-      WavefunctionPicture p;
-      p.level = int_in(r, text.substr(0, eq), 1, 1000000, "a level number");
-      if (eq == std::string_view::npos) {
-        p.file = wavefunction_file_name(p.level);
-      } else {
-        p.file = std::string(text.substr(eq + 1));
-        if (p.file.empty()) {
-          command_line_error("--svg-wavefunction " + excerpt(text) + ": expected a file name after '=' (N=FILE)");
-        }
-      }
-      bool seen = false;
-      for (const WavefunctionPicture& q : o.svg_wavefunctions) {
-        if (q.file == p.file && q.level != p.level) {
-          command_line_error("--svg-wavefunction " + std::to_string(q.level) + " and " + std::to_string(p.level) +
-                             " both write " + excerpt(p.file) + ": expected one file per level");
-        }
-        seen = seen || q == p;
-      }
-      if (!seen) o.svg_wavefunctions.push_back(p);
-    } else if (arg == "--J") {
-      o.rotation_j = parse_j_list(r.value());
-    } else if (arg == "--states") {
-      o.states_file = r.path();
-    } else if (arg == "--svg-ladders") {
-      o.svg_ladders = r.path();
-    } else {
-      r.reject();
+namespace {
+
+using R = const OptionReader&;
+using V = const OptionValue&;
+
+// --svg-wavefunction N or N=FILE: the level before the first '=', the file
+// after it; a level to one file once, one file for one level.
+void take_picture(Options& o, R r, V v) {
+  const std::string_view text = v.text;
+  const std::size_t eq = text.find('=');
+  WavefunctionPicture p;
+  p.level = int_in(r, text.substr(0, eq), 1, kMaxLevel, "a level number");
+  if (eq == std::string_view::npos) {
+    p.file = wavefunction_file_name(p.level);
+  } else {
+    p.file = std::string(text.substr(eq + 1));
+    if (p.file.empty()) {
+      command_line_error("--svg-wavefunction " + excerpt(text) + ": expected a file name after '=' (N=FILE)");
     }
   }
-  standard.finish();
-  // The molecule and its grid's defaults (molecule_options.h, grid_rule.h).
-  check_molecule_choice(molecule);
-  o.molecule = molecule.molecule;
-  const MoleculeGrid rule = default_molecule_grid(o.molecule, o.limit_cm1);
+  bool seen = false;
+  for (const WavefunctionPicture& q : o.svg_wavefunctions) {
+    if (q.file == p.file && q.level != p.level) {
+      command_line_error("--svg-wavefunction " + std::to_string(q.level) + " and " + std::to_string(p.level) +
+                         " both write " + excerpt(p.file) + ": expected one file per level");
+    }
+    seen = seen || q == p;
+  }
+  if (!seen) o.svg_wavefunctions.push_back(p);
+}
+
+void append(std::vector<Option>& to, std::vector<Option> from) {
+  for (Option& option : from) to.push_back(std::move(option));
+}
+
+std::vector<Option> grid_options(Options& o, OptionReading& g) {
+  const rovib::BasisParameters d;
+  std::vector<Option> t;
+  t.push_back(Option("--nr")
+                  .integer("N", ValueRange::between(2, rovib::kMaxRadial), "a radial grid size from {lo} to {hi}")
+                  .help("optimized radial points of R1 and of R2, {lo}..{hi}\n"
+                        "(default " +
+                        std::to_string(d.nr) +
+                        " up to 16000 cm-1); one grid for both\n"
+                        "distances with equal end masses, each its own with\n"
+                        "unequal ones (--nr1, --nr2 set them apart)")
+                  .section("Grid")
+                  .reads([&o, &g](R, V v) {
+                    o.basis.nr = v.integer;
+                    g.nr_given = true;
+                  }));
+  t.push_back(
+      Option("--nr-primitive")
+          .integer("N", ValueRange::between(2, rovib::kMaxRadialPrimitive), "a primitive grid size from {lo} to {hi}")
+          .help("sine points they are contracted from, nr..{hi}\n"
+                "(default " +
+                std::to_string(d.nr_primitive) + ")")
+          .section("Grid")
+          .reads([&o](R, V v) { o.basis.nr_primitive = v.integer; }));
+  t.push_back(Option("--r-min")
+                  .real("R")
+                  .help(format("the radial range of the sine grid, bohr, from r-min\n"
+                               "to r-max, 0 <= r-min < r-max <= %g (default %g to\n"
+                               "%g). The surface is meant for distances up to %g\n"
+                               "bohr (a stretched bond is at its dissociation\n"
+                               "plateau there; beyond 8 bohr the fit falls again,\n"
+                               "which no molecule does). The range must hold the\n"
+                               "ground level: reach 0.2 bohr beyond its classical\n"
+                               "turning points along one O-H stretch (water's\n"
+                               "1.539 and 2.100 bohr, so r-min <= 1.33 and\n"
+                               "r-max >= 2.30)",
+                               rovib::kMaxMeantDistance, d.r_min, d.r_max, rovib::kMaxMeantDistance))
+                  .section("Grid")
+                  .reads([&o](R, V v) { o.basis.r_min = v.real; }));
+  t.push_back(Option("--r-max").real("R").help("the upper end of that range").section("Grid").reads([&o](R, V v) {
+    o.basis.r_max = v.real;
+  }));
+  t.push_back(Option("--nx")
+                  .integer("N", ValueRange::between(2, rovib::kMaxAngular), "an angular grid size from {lo} to {hi}")
+                  .help("angular points (Gauss-Legendre in x = cos of the\n"
+                        "Radau angle; per projection k with --J), {lo}..{hi}\n"
+                        "(default " +
+                        std::to_string(d.nx) + " up to 16000 cm-1)")
+                  .section("Grid")
+                  .reads([&o, &g](R, V v) {
+                    o.basis.nx = v.integer;
+                    g.nx_given = true;
+                  }));
+  t.push_back(Option("--ceiling")
+                  .real("E", ValueRange::above(0), "a cap above {lo} hartree")
+                  .help(format("cap of the potential, hartree (default %g); the\n"
+                               "molecule's lowest level (water's 4634.8 cm-1 above\n"
+                               "the minimum) plus --limit must lie below it",
+                               d.ceiling))
+                  .section("Grid")
+                  .reads([&o](R, V v) { o.basis.ceiling = v.real; }));
+  return t;
+}
+
+std::vector<Option> run_options(Options& o) {
+  std::vector<Option> t;
+  t.push_back(Option("--limit")
+                  .real("CM1", ValueRange::at_least(0), "an energy of at least {lo} cm-1")
+                  .help("report levels up to this energy above the lowest (with\n"
+                        "--J the J = 0 ground level), cm-1, >= {lo} (default\n"
+                        "12000)")
+                  .section("Run")
+                  .reads([&o](R, V v) { o.limit_cm1 = v.real; }));
+  t.push_back(Option("--max-steps")
+                  .integer("N", ValueRange::between(1, kMaxStepsCap), "a number of Lanczos steps from {lo} to {hi}")
+                  .help("cap on the Lanczos steps of each block (default: the\n"
+                        "solver's, " +
+                        std::to_string(lanczos::Settings().max_steps) +
+                        "); a block that reaches it before its\n"
+                        "levels are complete is named on the error stream with\n"
+                        "how many levels may be missing, and the run ends with\n"
+                        "exit status 3 after its output")
+                  .section("Run")
+                  .reads([&o](R, V v) { o.max_steps = v.integer; }));
+  t.push_back(Option("--bound-max")
+                  .real("CM1", ValueRange::above(0), "a bound above {lo} cm-1")
+                  .help(format("residual bound below which a level counts as converged,\n"
+                               "cm-1, > {lo} (default %g)",
+                               kBoundMaxCm1))
+                  .section("Run")
+                  .reads([&o](R, V v) { o.bound_max_cm1 = v.real; }));
+  t.push_back(Option("--threads")
+                  .integer("N", ValueRange::between(1, kMaxThreads), "a thread count from {lo} to {hi}")
+                  .help("threads of the run, {lo}..{hi}; the numbers are the same to\n"
+                        "the last bit for any N. From N = 2 the blocks run at\n"
+                        "the same time: block 0 (whose limit the others' last\n"
+                        "checks wait for) on a double share, each block with\n"
+                        "a thread for its checks from a share of two on, the\n"
+                        "rest for its Hamiltonian action, at most one per 1e6\n"
+                        "flops of the action (about 2 nr^3 nx + nr^2 nx^2 for\n"
+                        "a J = 0 block of the half grids); threads a block\n"
+                        "cannot use go to the others. Default: one per core\n"
+                        "the process may run on (its CPU affinity)")
+                  .section("Run")
+                  .reads([&o](R, V v) { o.threads = v.integer; }));
+  t.push_back(Option("--check-convergence")
+                  .help("J = 0: repeat the run on the grid enlarged in each\n"
+                        "direction in turn: radial points (--nr + 6,\n"
+                        "--nr-primitive in proportion; --nr2 too), radial\n"
+                        "range (--r-min 0.2 lower, --r-max 0.5 higher, the\n"
+                        "points in proportion: the same spacing), angular\n"
+                        "points (--nx + 8); each level's change in its own\n"
+                        "column, levels matched in order within their block\n"
+                        "(see \"convergence check\" below). Levels moving by\n"
+                        "more than 0.01 cm-1 are named on the error stream,\n"
+                        "the largest change closes the table and is written\n"
+                        "there too. Costs three runs on larger grids")
+                  .section("Run")
+                  .reads([&o](R, V) { o.check_convergence = true; }));
+  t.push_back(Option("--save-states")
+                  .path("DIR")
+                  .help("J = 0, equal end masses: the grid and the eigenvectors\n"
+                        "of the reported levels as NumPy .npy files in DIR\n"
+                        "(created if missing), with index.json: the levels,\n"
+                        "their files and rows, and the layout in words\n"
+                        "(docs/wexla-3d.md has an example)")
+                  .section("Run")
+                  .reads([&o](R, V v) { o.save_states = std::string(v.text); }));
+  return t;
+}
+
+std::vector<Option> rotation_options(Options& o) {
+  std::vector<Option> t;
+  t.push_back(Option("--J")
+                  .text("LIST")
+                  .help("the J to solve, 0.." + std::to_string(rovib::kMaxJ) +
+                        ": \"3\", \"0-7\", \"1,2,5\" (ranges going\n"
+                        "up, no J twice). Each J in both parity blocks, each\n"
+                        "block the projections k of J on the axis along R2 (the\n"
+                        "Wang combinations of +-k), the full R1 x R2 grid of the\n"
+                        "options and --nx angular points per k (at most 121 - J);\n"
+                        "every level up to --limit above the J = 0 ground level,\n"
+                        "whose block is solved first even when 0 is not listed.\n"
+                        "The table gives J, parity, symmetry, ortho/para, the\n"
+                        "vibrational parent v1 v2 v3, J_KaKc, the energy, the\n"
+                        "energy above the J = 0 ground and the bound; --csv\n"
+                        "the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,\n"
+                        "energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,\n"
+                        "weight,uncertain_reason; --json the same fields. Not\n"
+                        "with --check-convergence, --save-states, --svg-spectrum\n"
+                        "or --svg-wavefunction")
+                  .section("Rotation")
+                  .reads([&o](R, V v) { o.rotation_j = parse_j_list(v.text); }));
+  t.push_back(Option("--states")
+                  .path("FILE")
+                  .help("with --J: the states file, one line per level by\n"
+                        "energy: id, energy above the J = 0 ground (cm-1, 6\n"
+                        "decimals), degeneracy (spin weight, water's ortho 3 and\n"
+                        "para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;\n"
+                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc\n"
+                        "(the columns in docs/rotation.md)")
+                  .section("Rotation")
+                  .reads([&o](R, V v) { o.states_file = std::string(v.text); }));
+  t.push_back(Option("--svg-ladders")
+                  .path("FILE")
+                  .help("with --J: the rotational ladder of each vibrational\n"
+                        "state, J across, energy up, each level labelled J_KaKc,\n"
+                        "ortho and para in two colours")
+                  .section("Rotation")
+                  .reads([&o](R, V v) { o.svg_ladders = std::string(v.text); }));
+  return t;
+}
+
+std::vector<Option> output_options(Options& o, StandardOptionReader& standard) {
+  std::vector<Option> std4 = standard_options(standard, "Output",
+                                              "CSV, the header\n"
+                                              "number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,\n"
+                                              "bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,\n"
+                                              "weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,\n"
+                                              "mean_theta_deg,mean_r_hh_bohr (the last four: the\n"
+                                              "geometry below); with --J the header above",
+                                              "the same fields as JSON, with the grid, the runs, what\n"
+                                              "the numbers depend on (version, masses, cm-1 per\n"
+                                              "hartree, the solver's settings), the weights on the\n"
+                                              "grid's edges, the memory estimate and the warnings");
+  std::vector<Option> t;
+  t.push_back(std::move(std4[0]));
+  t.push_back(std::move(std4[1]));
+  t.push_back(Option("--svg-spectrum")
+                  .path("FILE")
+                  .help("J = 0: stick spectrum, A1 up, B2 down (A' up), each\n"
+                        "stick labelled v1 v2 v3")
+                  .section("Output")
+                  .reads([&o](R, V v) { o.svg_spectrum = std::string(v.text); }));
+  t.push_back(Option("--svg-wavefunction")
+                  .text("N[=FILE]")
+                  .repeatable()
+                  .help("J = 0, equal end masses: |psi|^2 of level N on (R1,\n"
+                        "R2) summed over the angle, and on the symmetric\n"
+                        "stretch R1 = R2 against the angle (beside it for B2\n"
+                        "levels, which vanish there), with the nodes of psi and\n"
+                        "the axes zoomed to where |psi|^2 is; written to FILE,\n"
+                        "by default \"wavefunction-N.svg\"; may repeat. A level\n"
+                        "beyond those found is refused, with exit status 2,\n"
+                        "after the table and the other pictures")
+                  .section("Output")
+                  .reads([&o](R r, V v) { take_picture(o, r, v); }));
+  t.push_back(std::move(std4[2]));
+  t.push_back(std::move(std4[3]));
+  return t;
+}
+
+}  // namespace
+
+std::vector<Option> option_table(OptionReading& reading) {
+  std::vector<Option> t;
+  append(t, grid_options(reading.options, reading));
+  append(t, molecule_options(reading.molecule));
+  append(t, run_options(reading.options));
+  append(t, rotation_options(reading.options));
+  append(t, output_options(reading.options, reading.standard));
+  return t;
+}
+
+Options parse_options(std::span<const std::string_view> args) {
+  OptionReading reading;
+  read_options(args, option_table(reading));
+  reading.standard.finish();
+  Options& o = reading.options;
+  // The molecule and its grid's defaults (molecule_options.h, problem/default_grid.h):
+  // radial and angular points not given follow the limit.
+  check_molecule_choice(reading.molecule);
+  o.molecule = reading.molecule.molecule;
+  const problem::MoleculeGrid rule = problem::default_molecule_grid(o.molecule, o.limit_cm1);
   const int nr_set = o.basis.nr;
-  o.basis.nr = molecule.nr1.value_or(nr_given ? nr_set : rule.basis.nr);
-  o.nr2 = o.molecule.symmetric() ? o.basis.nr : molecule.nr2.value_or(nr_given ? nr_set : rule.nr2);
-  if (!nx_given) o.basis.nx = rule.basis.nx;
+  o.basis.nr = reading.molecule.nr1.value_or(reading.nr_given ? nr_set : rule.basis.nr);
+  o.nr2 = o.molecule.symmetric() ? o.basis.nr : reading.molecule.nr2.value_or(reading.nr_given ? nr_set : rule.nr2);
+  if (!reading.nx_given) o.basis.nx = rule.basis.nx;
   check_grid(o.basis);
   if (o.nr2 > o.basis.nr_primitive) {
     command_line_error("--nr-primitive " + std::to_string(o.basis.nr_primitive) + " is below --nr2 " +
@@ -238,138 +467,65 @@ Options parse_options(std::span<const std::string_view> args) {
 }
 
 std::string help_text() {
-  const rovib::BasisParameters d;
+  OptionReading reading;
+  const std::vector<Option> table = option_table(reading);
+  const auto options = [&table](const char* section) { return option_help(table, section, kHelpColumn); };
   std::string bands;
   double below = 0;
-  for (const GridBand& b : grid_bands()) {
+  for (const problem::GridBand& b : problem::grid_bands()) {
     bands += format("    %5.0f to %5.0f cm-1   --nr %d --nx %d\n", below, b.limit_top_cm1, b.nr, b.nx);
     below = b.limit_top_cm1;
   }
-  const std::string grid = format(
-      "Grid. The defaults of --nr and --nx follow --limit; each converges every\n"
-      "level up to its limit to %g cm-1 (the convergence table of docs/wexla-3d.md):\n"
-      "%s"
-      "  Above %g cm-1 the last is used, unchecked. A grid smaller than the default\n"
-      "  for its limit in any direction, or a limit above %g, is stated in the\n"
-      "  table heading, the JSON and on the error stream.\n"
-      "  --nr N               optimized radial points, the same for R1 and R2,\n"
-      "                       2..%d (default %d up to 16000 cm-1)\n"
-      "  --nr-primitive N     sine points they are contracted from, nr..%d\n"
-      "                       (default %d)\n"
-      "  --r-min R, --r-max R the radial range of the sine grid, bohr,\n"
-      "                       0 <= r-min < r-max <= 6 (default %g to %g). The\n"
-      "                       surface is meant for distances up to 6 bohr (a\n"
-      "                       stretched bond is at its dissociation plateau\n"
-      "                       there; beyond 8 bohr the fit falls again, which no\n"
-      "                       molecule does). The range must hold the ground\n"
-      "                       level: reach 0.2 bohr beyond its classical turning\n"
-      "                       points along one O-H stretch (1.539 and 2.100\n"
-      "                       bohr), so r-min <= 1.33 and r-max >= 2.30\n"
-      "  --nx N               angular points (Gauss-Legendre in x = cos of the\n"
-      "                       Radau angle), 2..%d (default %d up to 16000 cm-1)\n"
-      "  --ceiling E          cap of the potential, hartree (default %g); the\n"
-      "                       lowest level (4634.8 cm-1 above the minimum) plus\n"
-      "                       --limit must lie below it\n",
-      kConvergedCm1, bands.c_str(), checked_limit_cm1(), checked_limit_cm1(), rovib::kMaxRadial, d.nr,
-      rovib::kMaxRadialPrimitive, d.nr_primitive, d.r_min, d.r_max, rovib::kMaxAngular, d.nx, d.ceiling);
-  const std::string molecule = format(
-      "Molecule:\n"
-      "  --isotopologue NAME  the molecule by name, case as written (HDO has D as\n"
-      "                       atom 1), default H2O; the names:\n"
-      "                       %s\n"
-      "  --masses M1,M2,M3    any molecule: the masses of atom 1, the oxygen and atom\n"
-      "                       3 in u (the named one of exactly these masses is that\n"
-      "                       molecule). Not with --isotopologue\n"
-      "  --nr1 N, --nr2 N     unequal end masses only: the optimized points of R1\n"
-      "                       (atom 1) and R2 (atom 3), each grid with its own mass\n"
-      "                       and reference potential; --nr sets both\n"
-      "  The surface is the same for every molecule; the masses change the kinetic\n"
-      "  energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks;\n"
-      "  unequal ones (HDO) are solved as one block on the full R1 x R2 grid, every\n"
-      "  level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch, R2) from\n"
-      "  local stretch states; --save-states and --svg-wavefunction are for equal\n"
-      "  end masses (--check-convergence enlarges R2's grid with R1's). Each\n"
-      "  molecule has its own default grids (docs/isotopologues.md); the heading and\n"
-      "  the JSON name the molecule, its masses, symmetry group and nuclear spin\n"
-      "  weights.\n",
-      rovib::isotopologue_names().c_str());
+  const double top = problem::checked_limit_cm1();
   return std::string(R"(Usage: wexla-3d [options]
 
-Computes the J = 0 vibrational levels of water, bend included, on the
-built-in surface: a discrete variable representation on the product grid
-R1 x R2 x x (Radau distances of the two hydrogens and the cosine of the angle
-between them), the same potential-optimized radial grid for both distances,
-Gauss-Legendre points in x. The exchange of the hydrogens splits the problem
-into a symmetric (A1) and an antisymmetric (B2) block, each solved by the
-Lanczos recursion. Prints every level up to --limit above the lowest with its
-symmetry, its normal-mode label v1 v2 v3 (symmetric stretch, bend,
-antisymmetric stretch), its residual bound and its Lanczos copies.
+Computes the vibrational (J = 0) and, with --J, the rovibrational levels of
+water or of one of its isotopologues (--isotopologue, --masses), bend
+included, on the built-in surface: a discrete variable representation on the
+product grid R1 x R2 x x (the Radau distances of the end atoms and the cosine
+of the angle between them), a potential-optimized radial grid for each
+distance (one for both with equal end masses), Gauss-Legendre points in x.
+The problem splits into blocks, each solved by the Lanczos recursion: at
+J = 0 with equal end masses the exchange of the end atoms gives a symmetric
+(A1) and an antisymmetric (B2) block on the half grids; without exchange
+symmetry (HDO) one block (A') on the full grid; with --J each (J, parity) on
+the full grid. Prints every level up to --limit above the lowest (the J = 0
+ground level) with its symmetry, its normal-mode label v1 v2 v3, with --J its
+J_KaKc, its residual bound and its Lanczos copies.
 
 Options take their value as the next argument or after '=' (--nx 40, --nx=40).
 
-)") + grid +
-         "\n" + molecule +
-         R"(
-Run:
-  --limit CM1          report levels up to this energy above the lowest, cm-1,
-                       >= 0 (default 12000)
-  --max-steps N        cap on the Lanczos steps of each block (default: the
-                       solver's, 20000); a block that reaches it before its
-                       levels are complete is named on the error stream with
-                       how many levels may be missing, and the run ends with
-                       exit status 3 after its output
-  --bound-max CM1      residual bound below which a level counts as converged,
-                       cm-1, > 0 (default: the solver's)
-  --threads N          threads of the run, >= 1; the numbers are the same to
-                       the last bit for any N. N >= 2: the A1 and B2 blocks run
-                       at the same time, A1 (whose limit B2's last checks wait
-                       for) on about two thirds of them, B2 on the rest, each
-                       with one for its checks from a share of two on, the
-                       rest for its Hamiltonian action, at most one per 1e6
-                       flops of the action, about 2 nr^3 nx + nr^2 nx^2
-                       (threads a block cannot use go to the other). Default:
-                       one per core the process may run on (its CPU affinity)
-  --check-convergence  repeat the run on the grid enlarged in each direction in
-                       turn: radial points (--nr + 6, --nr-primitive in
-                       proportion), radial range (--r-min 0.2 lower, --r-max
-                       0.5 higher, the points in proportion: the same
-                       spacing), angular points (--nx + 8); each level's
-                       change in its own column, levels matched in order
-                       within their block (see "convergence check" below).
-                       Levels moving by more than 0.01 cm-1 are named on the
-                       error stream, the largest change closes the table
-                       and is written there too. Costs three runs on larger
-                       grids
-  --save-states DIR     the grid and the eigenvectors of the reported levels
-                       as NumPy .npy files in DIR (created if missing), with
-                       index.json: the levels, their files and rows, and the
-                       layout in words (docs/wexla-3d.md has an example)
+)") +
+         format(
+             "Grid. The defaults of --nr and --nx follow --limit; each converges every\n"
+             "level up to its limit to %g cm-1 (the convergence table of docs/wexla-3d.md;\n"
+             "the other molecules' in docs/isotopologues.md). Water's:\n",
+             problem::kConvergedCm1) +
+         bands +
+         format(
+             "  Above %g cm-1 the last is used, unchecked. A grid smaller than the default\n"
+             "  for its limit in any direction, or a limit above %g, is stated in the\n"
+             "  table heading, the JSON and on the error stream.\n",
+             top, top) +
+         options("Grid") + R"(
+Molecule:
+)" + options("Molecule") +
+         R"(  The surface is the same for every molecule; the masses change the kinetic
+  energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks at
+  J = 0; unequal ones (HDO) are solved as one block on the full R1 x R2 grid,
+  every level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch,
+  R2) from local stretch states; --save-states and --svg-wavefunction are for
+  the half grids of equal end masses (--check-convergence enlarges R2's grid
+  with R1's). Each molecule has its own default grids and zero-point energy
+  (docs/isotopologues.md); the heading and the JSON name the molecule, its
+  masses, symmetry group and nuclear spin weights.
 
+Run:
+)" + options("Run") +
+         R"(
 Rotation (the rovibrational levels, J > 0):
-  --J LIST             the J to solve, 0..7: "3", "0-7", "1,2,5" (ranges going
-                       up, no J twice). Each J in both parity blocks, each
-                       block the projections k of J on the axis along R2 (the
-                       Wang combinations of +-k), the full R1 x R2 grid of the
-                       options and --nx angular points per k (at most 121 - J);
-                       every level up to --limit above the J = 0 ground level,
-                       whose block is solved first even when 0 is not listed.
-                       The table gives J, parity, C2v(M) symmetry, ortho/para,
-                       the vibrational parent v1 v2 v3, J_KaKc, the energy,
-                       the energy above the J = 0 ground and the bound; --csv
-                       the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,
-                       energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,
-                       weight,uncertain_reason; --json the same fields. Not
-                       with --check-convergence, --save-states, --svg-spectrum
-                       or --svg-wavefunction
-  --states FILE        with --J: the states file, one line per level by
-                       energy: id, energy above the J = 0 ground (cm-1, 6
-                       decimals), degeneracy (spin weight, water's ortho 3 and
-                       para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;
-                       times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc
-  --svg-ladders FILE   with --J: the rotational ladder of each vibrational
-                       state, J across, energy up, each level labelled J_KaKc,
-                       ortho and para in two colours
-  Labels: the parent by projection on zero-order products whose bend part is
+)" + options("Rotation") +
+         R"(  Labels: the parent by projection on zero-order products whose bend part is
   solved in each k block's own angular basis, the weights summed over the k
   blocks, each parent taking one level per k of the block; within one J,
   parity and parent the levels in ascending energy take the asymmetric-top
@@ -381,29 +537,8 @@ Rotation (the rovibrational levels, J > 0):
   parents' rotational stacks overlap.
 
 Output (the table on standard output unless --csv or --json):
-  --csv                CSV, the header
-                       number,energy_cm1,above_lowest_cm1,symmetry,v1,v2,v3,
-                       bound_cm1,copies,uncertain,weight,v1_2,v2_2,v3_2,
-                       weight2,uncertain_reason,mean_r1_bohr,mean_r_oh_bohr,
-                       mean_theta_deg,mean_r_hh_bohr (the last four: the
-                       geometry below)
-  --json               the same fields as JSON, with the grid, the runs, what
-                       the numbers depend on (version, masses, cm-1 per
-                       hartree, the solver's settings), the weights on the
-                       grid's edges, the memory estimate and the warnings
-  --svg-spectrum FILE  stick spectrum: A1 up, B2 down, each stick labelled
-                       v1 v2 v3
-  --svg-wavefunction N[=FILE]
-                       |psi|^2 of level N on (R1, R2) summed over the angle,
-                       and on the symmetric stretch R1 = R2 against the angle
-                       (beside it for B2 levels, which vanish there), with the
-                       nodes of psi and the axes zoomed to where |psi|^2 is;
-                       written to FILE, by default "wavefunction-N.svg"; may
-                       repeat. A level beyond those found is refused, with
-                       exit status 2, after the table and the other pictures
-  --help               this text
-  --version            the program's version
-
+)" + options("Output") +
+         R"(
 How the table is made:
   convergence  The recursion runs on each block until every level below the
            limit has converged: a Ritz value theta of the k x k Lanczos matrix
@@ -415,7 +550,9 @@ How the table is made:
            within their bounds are merged into one level, and "copies" says
            how many there were.
   symmetry Exact: A1 levels come from the symmetric block, B2 levels from the
-           antisymmetric one.
+           antisymmetric one, A' from the one block of a molecule without
+           exchange symmetry; with --J the symmetry of each level follows
+           from its exchange character and its block's parity (above).
   labels   By projection: each level's vector is split over zero-order
            products phi_s(R1, R2) chi_b(x) of its block, stretch states at
            the equilibrium angle (their polyad N = v1 + v3 from their
@@ -436,14 +573,15 @@ How the table is made:
            lies less than half in its polyad; leftover, no product was left;
            grid, the grid does not hold the level (below). The label is then
            the rule's best guess.
-  grid     After the run, on the error stream, naming the levels and what to
-           enlarge, their labels uncertain ("grid"): a lowest level more than
-           1 % from water's zero-point energy on this surface, 4634.8 cm-1
-           (every level); levels above the ceiling; levels above the energy
-           at which a stretch along one distance reaches within 0.2 bohr of
-           the range's ends; levels with more than 10 % of |psi|^2 on the
-           first and last radial points of either distance, or more than 20 %
-           on the first and last angular points.
+  grid     After a J = 0 run, on the error stream, naming the levels and what
+           to enlarge, their labels uncertain ("grid"): a lowest level more
+           than 1 % from the molecule's zero-point energy on this surface
+           (water's 4634.8 cm-1; not checked for a molecule given by its
+           masses; every level); levels above the ceiling; levels above the
+           energy at which a stretch along one distance reaches within 0.2
+           bohr of the range's ends; levels with more than 10 % of |psi|^2 on
+           the first and last radial points of either distance, or more than
+           20 % on the first and last angular points.
 
   convergence check  The change of a level is the larger in size of the
            change of its energy and of its energy above the lowest, enlarged
@@ -464,13 +602,17 @@ How the table is made:
 
 Memory: before the work the run estimates what it may take at most (in the
 JSON as memory_estimate_bytes, the same for any thread count): the kept
-Lanczos vectors, up to 512 MB per block; twice the eigenvectors of the levels
-expected below the limit (a harmonic count of water's levels, a little above
-the true one) and their coefficients; six copies of the grid (nr^2 nx values
-of 8 bytes) and 64 MB for the program. A run whose estimate, with 8 MB of
-stack per thread, exceeds the machine's memory (MemTotal), or the
-address-space limit (ulimit -v) when one is set and smaller, is refused
-before the work.
+Lanczos vectors, at most 1 GB for all the blocks of a run together, each
+block's share in proportion to its size (beyond its share a block makes its
+levels' vectors with a second pass of the recursion); the eigenvectors of the
+levels expected below the limit (a harmonic count of the molecule's levels, a
+little above the true one; with --J one per projection of each block) with
+their coefficients; the blocks' grids and operators (at J = 0 six grids of
+nr nr2 nx values of 8 bytes, with --J each block's potential at every
+projection and its work grids); the recursion of each block, and 64 MB for
+the program. A run whose estimate, with 8 MB of stack per thread, exceeds the
+machine's memory (MemTotal), or the address-space limit (ulimit -v) when one
+is set and smaller, is refused before the work.
 
 Exit status: 0 a complete run; 2 a bad option or output, refused before any
 work with one line naming the option (an unknown option, a malformed number,

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of wexla-3d.
+// The command line of wexla-3d, read from one table of options
+// (option_table, common/option_table.h), from which --help is made too.
 //
 // Options take their value as the next argument or after '=' (--nx 40,
 // --nx=40); --svg-wavefunction N[=FILE] may repeat (a level named twice to
@@ -32,8 +33,12 @@
 #include <vector>
 
 #include "common/option_reader.h"
+#include "common/option_table.h"
+#include "lanczos/solver.h"
+#include "problem/run.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
+#include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
 
@@ -66,6 +71,20 @@ struct Options : StandardOptions {
   std::string svg_ladders;
 };
 
+// What reading the options fills: the options, the four standard ones'
+// reader, whether the points were given (else they follow the limit), the
+// molecule's choice; settled into the options once every option is read.
+struct OptionReading {
+  Options options;
+  StandardOptionReader standard{options};
+  bool nr_given = false, nx_given = false;
+  MoleculeChoice molecule;
+};
+
+// The table of the options (common/option_table.h), reading into `reading`:
+// the reader (parse_options), --help and its test are made from it.
+std::vector<Option> option_table(OptionReading& reading);
+
 // The J of a --J list, ascending: items "J" or "J1-J2" (J1 < J2) separated
 // by commas, 0 <= J <= rovib::kMaxJ, none twice; refused through
 // command_line_error naming the item and what was expected.
@@ -79,5 +98,35 @@ std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.
 std::string help_text();
+
+// --save-states and --svg-wavefunction, which are written for the half grids
+// of a molecule with equal end masses, refused (command_line_error, status 2)
+// for a J = 0 run of a molecule without exchange symmetry.
+void refuse_unavailable_outputs(const Options& options);
+
+// `requested` (--threads) when above 0, else one per core the process may
+// run on (its CPU affinity); the solver uses no more of them than the blocks'
+// applies are worth.
+int thread_count(int requested);
+
+// The solver's tolerances as the program states them, cm-1 (the JSON's
+// "solver" member prints these numbers): the residual bound of a converged
+// level (the default of --bound-max), the distance within which copies are
+// one level, and how far above the limit Ritz values are examined.
+inline constexpr double kBoundMaxCm1 = 1e-3;
+inline constexpr double kMergeTolCm1 = 1e-4;
+inline constexpr double kMarginCm1 = 500.0;
+
+// The solver's settings of the options (--limit, --max-steps, --bound-max)
+// and the tolerances above. The solver works in hartree: each energy in cm-1
+// is divided by kAutocm here, once; its copy rule decides on the values in
+// cm-1 (rule_scale kAutocm), as wexla-levels' does on its report. The ways of
+// sharing the work are the run's.
+lanczos::Settings solver_settings(const Options& options);
+
+// The run the options ask for (problem/run.h): the molecule, its grid and
+// the J, the limit, the solver's settings, the threads, the convergence
+// check, the notes on a grid its defaults were not checked for.
+problem::Request run_request(const Options& options);
 
 }  // namespace wexla::app3d

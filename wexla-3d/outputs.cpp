@@ -5,6 +5,9 @@
 #include "common/fatal.h"
 #include "common/file_identity.h"
 #include "common/format.h"
+#include "output/format_string.h"
+#include "output/ladder_svg.h"
+#include "output/states_file.h"
 #include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
 #include "wexla-3d/svg_wavefunction.h"
@@ -18,29 +21,32 @@ std::unique_ptr<OutputFile> open_kept(const std::string& path) {
 
 }  // namespace
 
-Outputs::Outputs(const Options& o) : states_(o.save_states) {
+Outputs::Outputs(const Options& o) : states_folder_(o.save_states) {
   std::vector<NamedOutput> named;
   if (!o.svg_spectrum.empty()) named.push_back({"--svg-spectrum", o.svg_spectrum});
   for (const WavefunctionPicture& p : o.svg_wavefunctions) {
     named.push_back({"--svg-wavefunction " + std::to_string(p.level), p.file});
   }
-  if (!states_.empty()) named.push_back({"--save-states", states_ + "/index.json"});
+  if (!states_folder_.empty()) named.push_back({"--save-states", states_folder_ + "/index.json"});
+  if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
+  if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
   refuse_shared_outputs(named);
   if (!o.svg_spectrum.empty()) spectrum_ = open_kept(o.svg_spectrum);
   for (const WavefunctionPicture& p : o.svg_wavefunctions) wavefunctions_.emplace_back(p.level, open_kept(p.file));
-  if (!states_.empty()) prepare_states_folder(states_);
+  if (!states_folder_.empty()) prepare_states_folder(states_folder_);
+  if (!o.states_file.empty()) states_ = open_kept(o.states_file);
+  if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
 }
 
-void Outputs::write_spectrum(const Table& table) {
+void Outputs::write(problem::Run& run) {
+  const problem::Table& table = run.table();
+  // The pictures of one run, moved into place together.
+  std::vector<OutputFile*> pictures;
   if (spectrum_) {
     spectrum_->replace();
     write_spectrum_svg(table, *spectrum_);
-    spectrum_->close();
+    pictures.push_back(spectrum_.get());
   }
-}
-
-void Outputs::write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum, const Table& table) {
-  write_spectrum(table);
   std::vector<double> full;
   for (auto& [n, file] : wavefunctions_) {
     const auto at = static_cast<std::size_t>(n - 1);
@@ -48,17 +54,34 @@ void Outputs::write(const rovib::Basis& basis, const lanczos::Spectrum& spectrum
       file->abandon();
       continue;
     }
-    const lanczos::Level& level = spectrum.levels[at];
-    full.resize(static_cast<std::size_t>(basis.full_dim()));
-    basis.unpack(table.rows[at].block, level.vector, full);
+    const problem::LevelRow& row = table.rows[at];
+    full.resize(run.problem().product_grid().size());
+    run.problem().to_full_grid(row.block, run.spectrum().levels[at].vector, full);
     file->replace();
-    write_wavefunction_svg(basis, table.rows[at], full, *file);
-    file->close();
+    write_wavefunction_svg(run.problem().half_basis(), row, full, *file);
+    pictures.push_back(file.get());
   }
-  if (!states_.empty()) save_states(states_, basis, table, spectrum.levels);
+  commit_together(pictures);
+  if (!states_folder_.empty()) save_states(states_folder_, run.problem().half_basis(), table, run.spectrum().levels);
+  // The states file and the ladders of a rotational run, together.
+  std::vector<OutputFile*> rotational;
+  if (states_) {
+    states_->replace();
+    output::write_states(state_levels(table), *states_);
+    rotational.push_back(states_.get());
+  }
+  if (ladders_) {
+    ladders_->replace();
+    output::write_ladder_svg(
+        ladder_levels(table),
+        "rotational ladders of " + rovib::common_name(table.molecule()) + ", J = " + problem::j_list_text(table.js()),
+        *ladders_);
+    rotational.push_back(ladders_.get());
+  }
+  commit_together(rotational);
 }
 
-void Outputs::refuse_missing_levels(const Table& table) const {
+void Outputs::refuse_missing_levels(const problem::Table& table) const {
   std::string missing;
   for (const auto& [n, file] : wavefunctions_) {
     if (static_cast<std::size_t>(n) > table.rows.size()) missing += (missing.empty() ? "" : ", ") + std::to_string(n);
@@ -68,6 +91,25 @@ void Outputs::refuse_missing_levels(const Table& table) const {
   io_error("command line", "--svg-wavefunction " + missing + ": the run found " + std::to_string(found) +
                                (found == 1 ? " level" : " levels") + " up to " + short_fixed(table.limit_cm1, 1) +
                                " cm-1 above the lowest (raise --limit for higher ones)");
+}
+
+std::vector<output::StateLevel> state_levels(const problem::Table& t) {
+  std::vector<output::StateLevel> out;
+  for (const problem::LevelRow& r : t.rows) {
+    const assignment::Label& p = r.label;
+    out.push_back({r.above_lowest_cm1, r.weight, r.key.j, r.key.parity, r.symmetry, p.v1, p.v2, p.v3, r.ka, r.kc});
+  }
+  return out;
+}
+
+std::vector<output::LadderLevel> ladder_levels(const problem::Table& t) {
+  std::vector<output::LadderLevel> out;
+  for (const problem::LevelRow& r : t.rows) {
+    const assignment::Label& p = r.label;
+    out.push_back({r.key.j, r.ka, r.kc, r.above_lowest_cm1, output::format("%d %d %d", p.v1, p.v2, p.v3), r.spin,
+                   p.uncertain(), r.weight});
+  }
+  return out;
 }
 
 }  // namespace wexla::app3d

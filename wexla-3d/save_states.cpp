@@ -8,6 +8,7 @@
 
 #include "common/fatal.h"
 #include "common/output_file.h"
+#include "common/version.h"
 #include "output/json.h"
 #include "output/npy.h"
 
@@ -56,7 +57,7 @@ void prepare_states_folder(const std::string& dir) {
   probe.close();
 }
 
-void save_states(const std::string& dir, const rovib::Basis& basis, const Table& table,
+void save_states(const std::string& dir, const rovib::Basis& basis, const problem::Table& table,
                  std::span<const lanczos::Level> levels) {
   const int nr = basis.nr(), nx = basis.nx();
   write_array(dir, "radial_points.npy", basis.r());
@@ -93,12 +94,12 @@ void save_states(const std::string& dir, const rovib::Basis& basis, const Table&
   }
 
   OutputFile index(dir + "/index.json");
-  const rovib::BasisParameters& g = table.basis;
+  const rovib::BasisParameters& g = table.basis();
   index.line("{");
-  index.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(table.provenance.version) + "},");
-  if (!table.molecule.is_water()) {
+  index.line("  \"program\": {\"name\": \"wexla-3d\", \"version\": " + json_string(std::string(kVersion)) + "},");
+  if (!table.molecule().is_water()) {
     // Water's index keeps its bytes; another molecule is named with its masses.
-    const rovib::Isotopologue& m = table.molecule;
+    const rovib::Isotopologue& m = table.molecule();
     index.line("  \"molecule\": {\"name\": " + json_string(m.name) + ", \"masses_amu\": [" + json_number(m.m1) + ", " +
                json_number(m.m2) + ", " + json_number(m.m3) + "], \"symmetry_group\": " + json_string(m.group()) +
                "},");
@@ -124,15 +125,15 @@ void save_states(const std::string& dir, const rovib::Basis& basis, const Table&
   index.line("  ],");
   index.line("  \"levels\": [");
   for (std::size_t n = 0; n < table.rows.size(); ++n) {
-    const LevelRow& r = table.rows[n];
+    const problem::LevelRow& r = table.rows[n];
     index.line("    {\"number\": " + std::to_string(r.number) + ", \"energy_cm1\": " + json_number(r.energy_cm1) +
                ", \"above_lowest_cm1\": " + json_number(r.above_lowest_cm1) +
-               ", \"symmetry\": " + json_string(rovib::block_name(r.block)) +
-               ", \"v1\": " + std::to_string(r.label.v1) + ", \"v2\": " + std::to_string(r.label.v2) +
-               ", \"v3\": " + std::to_string(r.label.v3) + ", \"uncertain\": " + json_bool(r.label.uncertain()) +
+               ", \"symmetry\": " + json_string(r.symmetry) + ", \"v1\": " + std::to_string(r.label.v1) +
+               ", \"v2\": " + std::to_string(r.label.v2) + ", \"v3\": " + std::to_string(r.label.v3) +
+               ", \"uncertain\": " + json_bool(r.label.uncertain()) +
                ", \"uncertain_reason\": " + json_string(assignment::reason_text(r.label.reasons, " ")) +
                ", \"weight\": " + json_number(r.label.weight) +
-               ", \"file\": " + json_string(file_name(r.block, "vectors.npy")) +
+               ", \"file\": " + json_string(file_name(*r.key.exchange, "vectors.npy")) +
                ", \"row\": " + std::to_string(row_in_block[n]) + "}" + (n + 1 < table.rows.size() ? "," : ""));
   }
   index.line("  ]");

@@ -28,8 +28,8 @@
 #include <string>
 
 #include "lanczos/solver.h"
+#include "problem/table.h"
 #include "rovib/basis.h"
-#include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
@@ -39,8 +39,9 @@ namespace wexla::app3d {
 void prepare_states_folder(const std::string& dir);
 
 // Writes the files above. `levels` are the solver's levels in the order of
-// `table.rows` (block 0 is A1), each with its vector.
-void save_states(const std::string& dir, const rovib::Basis& basis, const Table& table,
+// `table.rows` (block 0 is A1), each with its vector; `basis` the half grids
+// of the problem.
+void save_states(const std::string& dir, const rovib::Basis& basis, const problem::Table& table,
                  std::span<const lanczos::Level> levels);
 
 }  // namespace wexla::app3d

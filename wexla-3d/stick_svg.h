@@ -5,10 +5,11 @@
 // rising from a middle line and B2 sticks hanging from it, each labelled
 // "v1 v2 v3" where there is room (uncertain labels with a "?").
 #include "common/line_sink.h"
-#include "wexla-3d/table.h"
+#include "problem/table.h"
 
 namespace wexla::app3d {
 
-void write_spectrum_svg(const Table& table, LineSink& out);
+// A J = 0 run's table; without exchange symmetry every stick (A') rises.
+void write_spectrum_svg(const problem::Table& table, LineSink& out);
 
 }  // namespace wexla::app3d

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "assignment/densities.h"
 #include "common/portable_math.h"
+#include "common/product_grid.h"
 #include "output/format_string.h"
 #include "output/plot_geometry.h"
 #include "output/svg.h"
@@ -171,78 +173,53 @@ std::string percent(double share) { return format("%.3g %%", 100.0 * share); }
 
 }  // namespace
 
-void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
+void write_wavefunction_svg(const rovib::Basis& basis, const problem::LevelRow& row, std::span<const double> full,
                             LineSink& out) {
   assert(full.size() == static_cast<std::size_t>(basis.full_dim()));
-  const std::size_t nr = static_cast<std::size_t>(basis.nr()), nx = static_cast<std::size_t>(basis.nx());
+  const ProductGridView<const double> psi(full, basis.full_grid());
+  const std::size_t nx = static_cast<std::size_t>(basis.nx());
   const auto r = basis.r();
   const auto x = basis.x();
-  const auto at = [&](std::size_t i, std::size_t j, std::size_t k) { return full[(i * nr + j) * nx + k]; };
   // The angle in degrees, ascending (x descends as the angle grows): point b is x index nx - 1 - b.
   std::vector<double> angle(nx);
   for (std::size_t b = 0; b < nx; ++b) angle[b] = portable::acos(x[nx - 1 - b]) * kDegreesPerRadian;
 
   // The whole probability, and the grid angle that holds most of it.
-  double total = 0;
-  std::vector<double> per_angle(nx, 0.0);
-  for (std::size_t i = 0; i < nr; ++i)
-    for (std::size_t j = 0; j < nr; ++j)
-      for (std::size_t k = 0; k < nx; ++k) per_angle[k] += at(i, j, k) * at(i, j, k);
-  std::size_t k0 = 0;
-  for (std::size_t k = 0; k < nx; ++k) {
-    total += per_angle[k];
-    if (per_angle[k] > per_angle[k0]) k0 = k;
-  }
-  const double whole = total > 0 ? total : 1.0;
+  const assignment::AngularMarginal per_angle = assignment::angular_marginal(psi);
+  const int k0 = per_angle.peak;
+  const double whole = per_angle.total > 0 ? per_angle.total : 1.0;
 
   Map left;
   left.xs.assign(r.begin(), r.end());
   left.ys = left.xs;
-  left.density.assign(nr * nr, 0.0);
-  left.psi.assign(nr * nr, 0.0);
-  for (std::size_t i = 0; i < nr; ++i) {
-    for (std::size_t j = 0; j < nr; ++j) {
-      double sum = 0;
-      for (std::size_t k = 0; k < nx; ++k) sum += at(i, j, k) * at(i, j, k);
-      left.density[i * nr + j] = sum;
-      left.psi[i * nr + j] = at(i, j, k0);
-    }
-  }
+  left.density = assignment::radial_marginal(psi);
+  left.psi = assignment::angular_slice(psi, k0);
   left.caption = "R1, R2: |psi|^2 summed over the angle";
   left.note = format("nodes of psi at %.1f deg, the grid angle holding most of |psi|^2 (%s)",
-                     portable::acos(x[k0]) * kDegreesPerRadian, percent(per_angle[k0] / whole).c_str());
+                     portable::acos(x[k0]) * kDegreesPerRadian, percent(per_angle.density[k0] / whole).c_str());
   left.xlabel = "R1 / bohr";
   left.ylabel = "R2 / bohr";
   left.shared_range = true;
 
   // B2 states vanish on R1 = R2: their cut runs beside it, R2 the grid point below R1.
-  const bool b2 = row.block == rovib::Block::b2;
-  const std::size_t first = b2 ? 1 : 0;
+  const bool b2 = row.key.exchange == rovib::Block::b2;
+  const int first = b2 ? 1 : 0;
+  assignment::Cut along = assignment::diagonal_cut(psi, first);
   Map right;
-  right.xs.assign(r.begin() + static_cast<std::ptrdiff_t>(first), r.end());
+  right.xs.assign(r.begin() + first, r.end());
   right.ys = angle;
-  const std::size_t na = right.xs.size();
-  right.density.assign(na * nx, 0.0);
-  right.psi.assign(na * nx, 0.0);
-  double cut = 0;
-  for (std::size_t a = 0; a < na; ++a) {
-    const std::size_t i = a + first, j = b2 ? i - 1 : i;
-    for (std::size_t b = 0; b < nx; ++b) {
-      const double v = at(i, j, nx - 1 - b);
-      right.psi[a * nx + b] = v;
-      right.density[a * nx + b] = v * v;
-      cut += v * v;
-    }
-  }
+  right.density = std::move(along.density);
+  right.psi = std::move(along.values);
+  const double cut = along.total;
   right.caption = b2 ? "beside R1 = R2 (R2 the grid point below R1), against the angle"
                      : "symmetric stretch R1 = R2 against the angle";
   right.note = "the cut holds " + percent(cut / whole) + " of |psi|^2" + (b2 ? " (its mirror as much)" : "");
   right.xlabel = b2 ? "R1 / bohr (R2 the grid point below R1)" : "R1 = R2 / bohr";
   right.ylabel = "Radau angle / degrees";
 
-  const std::string label = label_text(row.label);
+  const std::string label = problem::label_text(row.label);
   const std::string title = format("Level %d: %.6f cm-1 (%.6f above the lowest), %s, v1 v2 v3 = %s", row.number,
-                                   row.energy_cm1, row.above_lowest_cm1, rovib::block_name(row.block), label.c_str());
+                                   row.energy_cm1, row.above_lowest_cm1, row.symmetry, label.c_str());
   svg::Document doc(out, kWidth, kHeight, title);
   doc.add("<text x=\"" + svg::px(kLeftMap) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + svg::escape(title) +
           "</text>");

@@ -18,13 +18,13 @@
 #include <span>
 
 #include "common/line_sink.h"
+#include "problem/table.h"
 #include "rovib/basis.h"
-#include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 
 // `full` holds the level's values on the full grid (rovib::Basis::unpack).
-void write_wavefunction_svg(const rovib::Basis& basis, const LevelRow& row, std::span<const double> full,
+void write_wavefunction_svg(const rovib::Basis& basis, const problem::LevelRow& row, std::span<const double> full,
                             LineSink& out);
 
 }  // namespace wexla::app3d

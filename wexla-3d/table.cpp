@@ -1,54 +1,55 @@
 #include "wexla-3d/table.h"
 
 #include <string>
+#include <vector>
 
 #include "common/format.h"
 #include "output/format_string.h"
 #include "output/text_columns.h"
-#include "wexla-3d/check_convergence.h"
+#include "problem/check_convergence.h"
 
 namespace wexla::app3d {
 
 using output::format;
-
-std::string label_text(const assignment::Label& l) {
-  return format("%d %d %d%s", l.v1, l.v2, l.v3, l.uncertain() ? " ?" : "");
-}
-
-std::string spin_weight_text(const rovib::Isotopologue& m) {
-  if (!m.named) return "not known";
-  if (!m.symmetric()) return format("%d for every level", m.weight_even);
-  return format("even %d, odd %d under the exchange", m.weight_even, m.weight_odd);
-}
+using problem::LevelRow;
+using problem::Table;
 
 std::string molecule_line(const rovib::Isotopologue& m) {
   return format(" molecule: %s, masses %s, %s, %s u (atom 1, O, atom 3), symmetry group %s, nuclear spin weights %s",
                 m.name.c_str(), general_number(m.m1).c_str(), general_number(m.m2).c_str(),
-                general_number(m.m3).c_str(), m.group(), spin_weight_text(m).c_str());
+                general_number(m.m3).c_str(), m.group(), rovib::spin_weights_text(m).c_str());
 }
 
 namespace {
 
-// The molecule's lines of the heading; none for water (its bytes as before).
-void write_molecule(const Table& t, LineSink& out) {
-  const rovib::Isotopologue& m = t.molecule;
-  const rovib::BasisParameters& b = t.basis;
-  out.line(" J = 0 levels of " + m.name + " up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
-  out.line(molecule_line(m));
-  if (m.symmetric()) {
-    out.line(format(
-        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
+// The grid line of the heading: "per projection k" at J > 0.
+std::string grid_line(const Table& t) {
+  const rovib::BasisParameters& b = t.basis();
+  const char* per_k = t.rotational() ? " per projection k" : "";
+  if (t.exchange_symmetry()) {
+    return format(
+        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr%s, %d angular points%s; "
         "potential capped at %g hartree",
-        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
-  } else {
-    out.line(
-        format(" grid: %d (R1) x %d (R2) optimized radial points, each from %d sine points in (%s, %s) bohr, "
-               "%d angular points; potential capped at %g hartree",
-               b.nr, t.nr2, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx,
-               b.ceiling));
+        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(),
+        t.rotational() ? " for R1 and R2" : "", b.nx, per_k, b.ceiling);
   }
+  return format(
+      " grid: %d (R1) x %d (R2) optimized radial points, each from %d sine points in (%s, %s) bohr, %d "
+      "angular points%s; potential capped at %g hartree",
+      b.nr, t.nr2(), b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, per_k,
+      b.ceiling);
+}
+
+// The J = 0 heading: the molecule, the grid, the notes, the label rule. Water
+// is named in the first line alone.
+void write_heading(const Table& t, LineSink& out) {
+  const rovib::Isotopologue& m = t.molecule();
+  out.line(" J = 0 levels of " + rovib::common_name(m) + " up to " + short_fixed(t.limit_cm1, 1) +
+           " cm-1 above the lowest");
+  if (!m.is_water()) out.line(molecule_line(m));
+  out.line(grid_line(t));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
-  if (m.symmetric()) {
+  if (t.exchange_symmetry()) {
     out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
   } else {
     const bool od = m.named;  // HDO and HD-18O: atom 1 is D, atom 3 H
@@ -56,26 +57,13 @@ void write_molecule(const Table& t, LineSink& out) {
                 : " labels v1 v2 v3 (stretch along R1, bend, stretch along R2) by projection on zero-order");
     out.line("   products of local stretch states;");
   }
-}
-
-}  // namespace
-
-void write_table(const Table& t, LineSink& out) {
-  const rovib::BasisParameters& b = t.basis;
-  if (t.molecule.is_water()) {
-    out.line(" J = 0 levels of water up to " + short_fixed(t.limit_cm1, 1) + " cm-1 above the lowest");
-    out.line(format(
-        " grid: %d optimized radial points from %d sine points in (%s, %s) bohr, %d angular points; "
-        "potential capped at %g hartree",
-        b.nr, b.nr_primitive, short_fixed(b.r_min, 2).c_str(), short_fixed(b.r_max, 2).c_str(), b.nx, b.ceiling));
-    for (const std::string& note : t.grid_notes) out.line(" note: " + note);
-    out.line(" labels v1 v2 v3 (symmetric stretch, bend, antisymmetric stretch) by projection on zero-order products;");
-  } else {
-    write_molecule(t, out);
-  }
   out.line("   \"?\": the rule does not decide (see --help)");
   out.line("");
-  const ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
+}
+
+void write_vibrational(const Table& t, LineSink& out) {
+  write_heading(t, out);
+  const problem::ConvergenceCheck* check = t.convergence ? &*t.convergence : nullptr;
   std::vector<output::Column> layout = {{"     #", 1, 5},
                                         {"       energy/cm-1", 1, 17},
                                         {"   above lowest/cm-1", 1, 19},
@@ -89,19 +77,20 @@ void write_table(const Table& t, LineSink& out) {
   if (check) {
     out.line(" convergence check: each level's change in cm-1 on the grid enlarged in one direction at a time,");
     out.line("   levels matched in order within their block (\"-\": no partner, or not enlarged):");
-    for (const Enlargement& e : check->enlargements) {
-      out.line(format("   %-10s %s: %s", (std::string("d(") + direction_key(e.direction) + ")").c_str(),
-                      direction_name(e.direction), e.what.c_str()));
+    for (std::size_t d = 0; d < check->enlargements.size(); ++d) {
+      const rovib::Direction direction = check->enlargements[d].direction;
+      out.line(format("   %-10s %s: %s", (std::string("d(") + problem::direction_key(direction) + ")").c_str(),
+                      problem::direction_name(direction), problem::enlargement_what(t, d).c_str()));
     }
     out.line("");
-    for (const Direction d : kDirections)
-      layout.push_back({format(" %10s", (std::string("d(") + direction_key(d) + ")").c_str()), 1, 10});
+    for (const rovib::Direction d : rovib::kDirections)
+      layout.push_back({format(" %10s", (std::string("d(") + problem::direction_key(d) + ")").c_str()), 1, 10});
   }
   output::TextColumns columns(std::move(layout));
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const LevelRow& r = t.rows[i];
     std::vector<std::string> fields = {std::to_string(r.number),           format("%.6f", r.energy_cm1),
-                                       format("%.6f", r.above_lowest_cm1), rovib::block_name(r.block),
+                                       format("%.6f", r.above_lowest_cm1), r.symmetry,
                                        std::to_string(r.label.v1),         std::to_string(r.label.v2),
                                        std::to_string(r.label.v3),         r.label.uncertain() ? "?" : "",
                                        format("%.1e", r.bound_cm1),        std::to_string(r.copies)};
@@ -114,23 +103,93 @@ void write_table(const Table& t, LineSink& out) {
   out.line("");
   int a1 = 0, uncertain = 0;
   for (const LevelRow& r : t.rows) {
-    a1 += r.block == rovib::Block::a1 ? 1 : 0;
+    a1 += r.key.exchange == rovib::Block::a1 ? 1 : 0;
     uncertain += r.label.uncertain() ? 1 : 0;
   }
   const int n = static_cast<int>(t.rows.size());
-  if (t.blocks == 1) {
+  if (!t.exchange_symmetry()) {
     out.line(format(" %d level%s (A'), %d with an uncertain label", n, n == 1 ? "" : "s", uncertain));
   } else {
     out.line(
         format(" %d level%s (%d A1, %d B2), %d with an uncertain label", n, n == 1 ? "" : "s", a1, n - a1, uncertain));
   }
   std::string runs;
-  for (const BlockSummary& s : solved_runs(t)) {
-    runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ", rovib::block_name(s.block),
-                   s.steps, s.matvecs, s.converged ? "" : " (NOT converged: step cap reached)");
+  for (const problem::BlockRun& s : t.runs) {
+    runs += format("%s%s %d steps, %d matrix-vector products%s", runs.empty() ? "" : "; ",
+                   problem::block_text(s.block.key).c_str(), s.steps, s.matvecs,
+                   s.converged ? "" : " (NOT converged: step cap reached)");
   }
   out.line(" " + runs);
-  if (check) out.line(" " + convergence_summary(t));
+  if (check) out.line(format(" %s", problem::convergence_summary(t).c_str()));
+}
+
+// "-" for a level that is neither ortho nor para.
+const char* spin_text(const LevelRow& r) { return r.spin[0] != '\0' ? r.spin : "-"; }
+const char* parity_text(int parity) { return parity > 0 ? "+" : "-"; }
+
+void write_rotational(const Table& t, LineSink& out) {
+  const rovib::Isotopologue& m = t.molecule();
+  out.line(" rovibrational levels of " + rovib::common_name(m) + ", J = " + problem::j_list_text(t.js()) + ", up to " +
+           short_fixed(t.limit_cm1, 1) + " cm-1 above the J = 0 ground level (" + format("%.6f", t.lowest_cm1) +
+           " cm-1)");
+  if (!m.is_water()) out.line(molecule_line(m));
+  out.line(grid_line(t));
+  for (const std::string& note : t.grid_notes) out.line(" note: " + note);
+  out.line(" parent v1 v2 v3 by projection on zero-order products in each k block; J_KaKc in ascending energy");
+  if (t.exchange_symmetry()) {
+    out.line(
+        "   within (J, parity, parent); spin from (-1)^(v3 + Ka + Kc); \"?\": the rule does not decide (see --help)");
+  } else {
+    out.line("   within (J, parity, parent); no exchange symmetry: A' for parity +, A'' for -, no ortho or para;");
+    out.line("   \"?\": the rule does not decide (see --help)");
+  }
+  out.line("");
+  output::TextColumns columns({{"   J", 1, 3},
+                               {"  p", 2, 1, true},
+                               {"  sym", 2, 3, true},
+                               {" spin", 1, 5, true},
+                               {"   v1", 2, 3},
+                               {" v2", 0, 3},
+                               {" v3", 0, 3},
+                               {"  J_KaKc", 2, 6, true},
+                               {"", 1, 1, true},
+                               {"       energy/cm-1", 1, 17},
+                               {"  above ground/cm-1", 1, 18},
+                               {"      bound/cm-1", 1, 13}});
+  for (const LevelRow& r : t.rows) {
+    const assignment::Label& p = r.label;
+    columns.add({std::to_string(r.key.j), parity_text(r.key.parity), r.symmetry, spin_text(r), std::to_string(p.v1),
+                 std::to_string(p.v2), std::to_string(p.v3), problem::rotational_label_text(r),
+                 p.uncertain() ? "?" : "", format("%.6f", r.energy_cm1), format("%.6f", r.above_lowest_cm1),
+                 format("%.1e", r.bound_cm1)});
+  }
+  columns.write(out);
+  out.line("");
+  std::string per_j;
+  int uncertain = 0;
+  for (const int j : t.js()) {
+    int n = 0;
+    for (const LevelRow& r : t.rows) n += r.key.j == j ? 1 : 0;
+    per_j += format("%s%d at J = %d", per_j.empty() ? "" : ", ", n, j);
+  }
+  for (const LevelRow& r : t.rows) uncertain += r.label.uncertain() ? 1 : 0;
+  const int n = static_cast<int>(t.rows.size());
+  out.line(format(" %d level%s (%s), %d with an uncertain label", n, n == 1 ? "" : "s", per_j.c_str(), uncertain));
+  for (const problem::BlockRun& r : t.runs) {
+    out.line(format(" %s%s: %d steps, %d matrix-vector products%s", problem::block_text(r.block.key).c_str(),
+                    r.block.listed ? "" : " (the reference of the energies)", r.steps, r.matvecs,
+                    r.converged ? "" : " (NOT converged: step cap reached)"));
+  }
+}
+
+}  // namespace
+
+void write_table(const Table& t, LineSink& out) {
+  if (t.rotational()) {
+    write_rotational(t, out);
+  } else {
+    write_vibrational(t, out);
+  }
 }
 
 }  // namespace wexla::app3d

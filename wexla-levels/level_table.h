@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "potential/bdata.h"  // kAutocm, cm-1 per hartree
+#include "potential/constants.h"  // kAutocm, cm-1 per hartree
 #include "report/reader.h"
 
 namespace wexla {

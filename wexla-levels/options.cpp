@@ -1,55 +1,96 @@
 #include "wexla-levels/options.h"
 
 #include "common/option_reader.h"
+#include "common/option_table.h"
 
 namespace wexla {
 
+std::vector<Option> option_table(Options& o, StandardOptionReader& standard) {
+  using V = const OptionValue&;
+  using R = const OptionReader&;
+  std::vector<Option> std4 =
+      standard_options(standard, "Options", "print CSV instead of the table", "print JSON instead of the table");
+  std::vector<Option> t;
+  t.push_back(std::move(std4[2]));  // --help
+  t.push_back(std::move(std4[3]));  // --version
+  t.push_back(Option("--report")
+                  .path("PATH")
+                  .help("the report of wexla-2 (default wexla-2.out)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.report = std::string(v.text); }));
+  t.push_back(Option("--coefficients")
+                  .path("PATH")
+                  .help("the coefficient file of wexla-1 (default ck.dat)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.coefficients = std::string(v.text); }));
+  t.push_back(Option("--emax")
+                  .real("CM1")
+                  .help("list levels below this energy (default 30000)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.emax = v.real; }));
+  t.push_back(Option("--all").help("also list the values that are not converged").section("Options").reads([&o](R, V) {
+    o.all = true;
+  }));
+  t.push_back(std::move(std4[0]));  // --csv
+  t.push_back(std::move(std4[1]));  // --json
+  t.push_back(Option("--svg-spectrum")
+                  .path("FILE")
+                  .help("write the stick spectrum (SVG)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.svg_spectrum = std::string(v.text); }));
+  t.push_back(Option("--svg-convergence")
+                  .path("FILE")
+                  .help("write the Lanczos convergence diagram (SVG)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.svg_convergence = std::string(v.text); }));
+  t.push_back(Option("--samples")
+                  .integer("N", ValueRange::between(2, 2000), "{lo} to {hi} step counts")
+                  .refuse_plus()
+                  .help("step counts in the convergence diagram (default 120)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.samples = v.integer; }));
+  t.push_back(Option("--bound-max")
+                  .real("CM1", ValueRange::at_least(0), "a bound >= {lo} cm-1")
+                  .help("largest residual bound of a converged value")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.bound_max = v.real; }));
+  t.push_back(Option("--merge-tol")
+                  .real("CM1", ValueRange::at_least(0), "a tolerance >= {lo} cm-1")
+                  .help("copies agree to this (plus their bounds)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.merge_tol = v.real; }));
+  t.push_back(Option("--a1-min")
+                  .real("LOG10")
+                  .help("A1 threshold of the symmetry rule (default -2.5)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.a1_min = v.real; }));
+  t.push_back(Option("--b2-max")
+                  .real("LOG10")
+                  .help("B2 threshold of the symmetry rule (default -3.5)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.b2_max = v.real; }));
+  t.push_back(Option("--pair-gap")
+                  .real("CM1", ValueRange::at_least(0), "a distance >= {lo} cm-1")
+                  .help("near-coincident A1/B2 pairs: closer than this (default 1)")
+                  .section("Options")
+                  .reads([&o](R, V v) { o.pair_gap = v.real; }));
+  return t;
+}
+
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
-  OptionReader r(args);
   StandardOptionReader standard(o);
-  while (r.next()) {
-    if (standard.take(r)) continue;
-    const std::string_view arg = r.name();
-    if (arg == "--report") {
-      o.report = r.path();
-    } else if (arg == "--coefficients") {
-      o.coefficients = r.path();
-    } else if (arg == "--emax") {
-      o.emax = r.real(r.value());
-    } else if (arg == "--all") {
-      r.flag();
-      o.all = true;
-    } else if (arg == "--svg-spectrum") {
-      o.svg_spectrum = r.path();
-    } else if (arg == "--svg-convergence") {
-      o.svg_convergence = r.path();
-    } else if (arg == "--samples") {
-      o.samples = r.integer(r.value(), OptionReader::Plus::refused);
-      if (o.samples < 2 || o.samples > 2000) command_line_error("--samples: expected 2 to 2000 step counts");
-    } else if (arg == "--bound-max") {
-      o.bound_max = r.real(r.value());
-      if (*o.bound_max < 0) command_line_error("--bound-max: expected a bound >= 0 cm-1");
-    } else if (arg == "--merge-tol") {
-      o.merge_tol = r.real(r.value());
-      if (*o.merge_tol < 0) command_line_error("--merge-tol: expected a tolerance >= 0 cm-1");
-    } else if (arg == "--a1-min") {
-      o.a1_min = r.real(r.value());
-    } else if (arg == "--b2-max") {
-      o.b2_max = r.real(r.value());
-    } else if (arg == "--pair-gap") {
-      o.pair_gap = r.real(r.value());
-      if (*o.pair_gap < 0) command_line_error("--pair-gap: expected a distance >= 0 cm-1");
-    } else {
-      r.reject();
-    }
-  }
+  const std::vector<Option> table = option_table(o, standard);
+  read_options(args, table, RefusalStyle::plain);
   standard.finish();
   if (o.a1_min && o.b2_max && *o.b2_max > *o.a1_min) command_line_error("--b2-max must not exceed --a1-min");
   return o;
 }
 
 std::string help_text() {
+  Options o;
+  StandardOptionReader standard(o);
+  const std::vector<Option> table = option_table(o, standard);
   return R"(Usage: wexla-levels [options]
 
 Reads the report of wexla-2 ("wexla-2.out") and the Lanczos coefficients of
@@ -59,23 +100,8 @@ number of Lanczos copies merged, relative weight w/W of the symmetry rule.
 Reads only; never writes ck.dat or the reports.
 
 Options:
-  --help                 this text
-  --version              the program's version
-  --report PATH          the report of wexla-2 (default wexla-2.out)
-  --coefficients PATH    the coefficient file of wexla-1 (default ck.dat)
-  --emax CM1             list levels below this energy (default 30000)
-  --all                  also list the values that are not converged
-  --csv                  print CSV instead of the table
-  --json                 print JSON instead of the table
-  --svg-spectrum FILE    write the stick spectrum (SVG)
-  --svg-convergence FILE write the Lanczos convergence diagram (SVG)
-  --samples N            step counts in the convergence diagram (default 120)
-  --bound-max CM1        largest residual bound of a converged value
-  --merge-tol CM1        copies agree to this (plus their bounds)
-  --a1-min LOG10         A1 threshold of the symmetry rule (default -2.5)
-  --b2-max LOG10         B2 threshold of the symmetry rule (default -3.5)
-  --pair-gap CM1         near-coincident A1/B2 pairs: closer than this (default 1)
-
+)" + option_help(table, "Options", 25) +
+         R"(
 How the table is made:
   bound    For eigenvalue i of the kl x kl Lanczos matrix T, bound = |beta(kl)
            z(i,2)| * 219474.64 cm-1, where z(i,2) is the last component of its

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/option_reader.h"
+#include "common/option_table.h"
 
 namespace wexla {
 
@@ -31,6 +33,11 @@ struct Options : StandardOptions {
   std::optional<double> b2_max;
   std::optional<double> pair_gap;
 };
+
+// The table of the options (common/option_table.h), reading into `options`
+// (the four standard ones through `standard`): the reader and --help are
+// made from it.
+std::vector<Option> option_table(Options& options, StandardOptionReader& standard);
 
 // `args` are the arguments after the program name.
 Options parse_options(std::span<const std::string_view> args);

@@ -16,21 +16,25 @@
 namespace wexla::assignment {
 namespace {
 
+const AtomMasses kWater = rovib::Masses::water().amu();
+
 // A sine grid around the equilibrium with a zero potential: the geometry
 // depends on the points only.
 rovib::Basis small_basis() {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
+  const double mass = rovib::Masses::water().m1();
   return rovib::Basis(
-      rovib::sine_radial_grid(7, 1.2, 2.6, bdata.amh1), 6, [](double, double, double) { return 0.0; }, 1.0);
+      rovib::sine_radial_grid(7, 1.2, 2.6, mass), 6, [](double, double, double) { return 0.0; }, 1.0, mass);
 }
 
-std::size_t index(const rovib::Basis& b, int i, int j, int k) {
-  return (static_cast<std::size_t>(i) * b.nr() + j) * b.nx() + k;
-}
+// Water's geometry on the basis' grid, the masses in u.
+GeometryGrid geometry(const rovib::Basis& b) { return GeometryGrid(b.r(), b.r(), b.x(), kWater); }
+
+std::size_t index(const rovib::Basis& b, int i, int j, int k) { return b.full_grid().index(i, j, k); }
 
 TEST(Geometry, EachPointAgreesWithTheDistancesOfItsRadauVectors) {
   const rovib::Basis b = small_basis();
-  const GeometryGrid grid(b);
+  const GeometryGrid grid = geometry(b);
   const auto r = b.r();
   const auto x = b.x();
   for (const auto& [i, j, k] : std::vector<std::array<int, 3>>{{0, 0, 0}, {3, 3, 2}, {5, 1, 4}, {1, 5, 4}, {6, 2, 5}}) {
@@ -42,7 +46,7 @@ TEST(Geometry, EachPointAgreesWithTheDistancesOfItsRadauVectors) {
     const double hh = std::sqrt(r[i] * r[i] + r[j] * r[j] - 2.0 * r[i] * r[j] * x[k]);
     EXPECT_NEAR(g.r_hh_bohr, hh, 1e-12);
     // The bond angle closes the triangle of the two bonds and r_HH.
-    const BondCoords bond = radtobond(r[i], r[j], x[k]);
+    const BondCoords bond = radtobond(r[i], r[j], x[k], kWater);
     EXPECT_NEAR(g.r_oh_bohr, 0.5 * (bond.r1 + bond.r2), 1e-15);
     const double c = (bond.r1 * bond.r1 + bond.r2 * bond.r2 - hh * hh) / (2.0 * bond.r1 * bond.r2);
     EXPECT_NEAR(g.theta_deg, std::acos(c) * 180.0 / std::numbers::pi, 1e-9);
@@ -53,13 +57,13 @@ TEST(Geometry, EachPointAgreesWithTheDistancesOfItsRadauVectors) {
     EXPECT_NEAR(swapped.r_hh_bohr, g.r_hh_bohr, 1e-15);
   }
   // The bond angle at the Radau equilibrium is water's, not the Radau angle.
-  const BondCoords e = radtobond(kRadauEquilibrium);
+  const BondCoords e = radtobond(kRadauEquilibrium, kWater);
   EXPECT_NEAR(std::acos(e.cb) * 180.0 / std::numbers::pi, 104.5, 0.1);
 }
 
 TEST(Geometry, ExpectationsWeighThePointsByTheSquaredValues) {
   const rovib::Basis b = small_basis();
-  const GeometryGrid grid(b);
+  const GeometryGrid grid = geometry(b);
   std::vector<double> full(static_cast<std::size_t>(b.full_dim()), 0.0);
   // A quarter of the probability at one point, three quarters at another; a
   // negative value weighs as its square; the scale of the vector does not

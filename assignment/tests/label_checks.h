@@ -15,8 +15,12 @@
 #include <vector>
 
 #include "assignment/zero_order.h"
+#include "rovib/masses.h"
 
 namespace wexla::assignment {
+
+// Water's surface and minimum, on which the water tests' labels are defined.
+inline Surface water_surface() { return surface_of(rovib::Masses::water()); }
 
 // Smooth anharmonic ladders (1.33 is the largest ratio of water's to 20000
 // cm-1); the bend overtones above the barrier to linearity lie furthest below

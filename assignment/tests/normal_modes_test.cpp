@@ -46,7 +46,7 @@ struct DefaultRun {
   std::vector<Label> labels;
   std::vector<double> above_cm1;
 
-  DefaultRun() : basis(parameters()) {
+  DefaultRun() : basis(parameters(), rovib::Masses::water()) {
     rovib::BlockHamiltonian a1(basis, rovib::Block::a1), b2(basis, rovib::Block::b2);
     lanczos::Settings s;
     s.limit = kLimitCm1 / kAutocm;
@@ -55,10 +55,10 @@ struct DefaultRun {
       levels.push_back({l.block == 0 ? rovib::Block::a1 : rovib::Block::b2, l.energy, l.vector});
       above_cm1.push_back((l.energy - spectrum.lowest) * kAutocm);
     }
-    labels = assign_labels(basis, levels, kLimitCm1 / kAutocm);
+    labels = assign_labels(basis, levels, kLimitCm1 / kAutocm, water_surface());
   }
   static rovib::BasisParameters parameters() {
-    if (bdata.autocm == 0.0) complete_bdata();
+    complete_bdata();
     return {};
   }
 };
@@ -227,7 +227,7 @@ TEST(DefaultGridLabels, TheDefaultRunKeepsItsLabels) {
   std::vector<LevelVector> below;
   for (std::size_t i = 0; i < r.levels.size(); ++i)
     if (r.above_cm1[i] <= 12000.0) below.push_back(r.levels[i]);
-  const std::vector<Label> labels = assign_labels(r.basis, below, 12000.0 / kAutocm);
+  const std::vector<Label> labels = assign_labels(r.basis, below, 12000.0 / kAutocm, water_surface());
   // clang-format off
   const char* const want[] = {
       "0 0 0", "0 1 0", "0 2 0", "1 0 0", "0 0 1", "0 3 0", "1 1 0", "0 1 1", "0 4 0", "1 2 0",
@@ -247,7 +247,7 @@ TEST(DefaultGridLabels, TheDefaultRunKeepsItsLabels) {
 TEST(DefaultGridLabels, InputOrderDoesNotMatter) {
   const DefaultRun& r = default_run();
   std::vector<LevelVector> reversed(r.levels.rbegin(), r.levels.rend());
-  const std::vector<Label> labels = assign_labels(r.basis, reversed, kLimitCm1 / kAutocm);
+  const std::vector<Label> labels = assign_labels(r.basis, reversed, kLimitCm1 / kAutocm, water_surface());
   ASSERT_EQ(labels.size(), r.labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const Label& a = labels[labels.size() - 1 - i];
@@ -257,7 +257,7 @@ TEST(DefaultGridLabels, InputOrderDoesNotMatter) {
     EXPECT_EQ(a.weight2, b.weight2) << i;
     EXPECT_EQ(a.reasons, b.reasons) << i;
   }
-  EXPECT_TRUE(assign_labels(r.basis, {}, kLimitCm1 / kAutocm).empty());
+  EXPECT_TRUE(assign_labels(r.basis, {}, kLimitCm1 / kAutocm, water_surface()).empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "angular/block_arrays.h"
 #include "assignment/normal_modes.h"
 #include "assignment/rotation.h"
+#include "assignment/tests/label_checks.h"
 #include "common/col_major.h"
 #include "lanczos/solver.h"
 #include "potential/bdata.h"
@@ -31,12 +32,12 @@ std::string text(const Quanta& q) {
 
 const rovib::Basis& small_basis() {
   static const rovib::Basis basis = [] {
-    if (bdata.autocm == 0.0) complete_bdata();
+    complete_bdata();
     rovib::BasisParameters p;
     p.nr_primitive = 60;
     p.nr = 10;
     p.nx = 16;
-    return rovib::Basis(p);
+    return rovib::Basis(p, rovib::Masses::water());
   }();
   return basis;
 }
@@ -71,14 +72,14 @@ const J0Run& j0_run() {
 // The J = 0 stretch states of both blocks on the full radial grid, kept for a run to limit_cm1.
 StretchSet full_grid_stretch(double limit_cm1) {
   const rovib::Basis& basis = small_basis();
-  return full_grid_stretch_states(symmetric_stretch_states(basis, {}, (limit_cm1 + kStretchAboveCm1) / kAutocm),
-                                  basis.nr());
+  return full_grid_stretch_states(
+      symmetric_stretch_states(basis, water_surface(), (limit_cm1 + kStretchAboveCm1) / kAutocm), basis.nr());
 }
 
 TEST(RotationalLabels, JZeroThroughTheRotationalPathIsTheJZeroRule) {
   const rovib::Basis& basis = small_basis();
   const J0Run& r = j0_run();
-  const std::vector<Label> want = assign_labels(basis, r.levels, kJ0LimitCm1 / kAutocm);
+  const std::vector<Label> want = assign_labels(basis, r.levels, kJ0LimitCm1 / kAutocm, water_surface());
   RotationalBlock block;
   block.j = 0;
   block.kmin = 0;
@@ -117,6 +118,7 @@ public:
     const BlockPoints x(xk);
     const BlockMatrices t(tk), c(cp);
     const auto r = b.r();
+    const rovib::RadauPotential water = rovib::radau_surface(rovib::Masses::water());
     for (int k = kmin_; k <= j; ++k) {
       std::vector<double> tkk(n_ * n_), v(static_cast<std::size_t>(nr_) * nr_ * n_), ck(n_ * n_);
       for (int a = 1; a <= n_; ++a)
@@ -127,7 +129,7 @@ public:
       for (int i = 0; i < nr_; ++i)
         for (int i2 = 0; i2 <= i; ++i2)
           for (int a = 0; a < n_; ++a) {
-            const double value = std::min(rovib::radau_potential(r[i], r[i2], x(k, a + 1)), b.ceiling());
+            const double value = std::min(water(r[i], r[i2], x(k, a + 1)), b.ceiling());
             v[(static_cast<std::size_t>(i) * nr_ + i2) * n_ + a] = value;
             v[(static_cast<std::size_t>(i2) * nr_ + i) * n_ + a] = value;
           }

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "assignment/tests/label_checks.h"
 #include "assignment/zero_order.h"
 #include "common/col_major.h"
 #include "dvr/tql.h"
@@ -20,7 +21,7 @@ namespace wexla::assignment {
 namespace {
 
 rovib::BasisParameters complete(rovib::BasisParameters p) {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
   return p;
 }
 
@@ -30,7 +31,7 @@ const rovib::Basis& small_basis() {
     p.nr_primitive = 40;
     p.nr = 8;
     p.nx = 9;
-    return rovib::Basis(complete(p));
+    return rovib::Basis(complete(p), rovib::Masses::water());
   }();
   return basis;
 }
@@ -47,18 +48,19 @@ TEST(StretchStates, PairBasesSplitTheFullRadialProblem) {
   std::vector<double> h(static_cast<std::size_t>(n) * n, 0.0), e(n), work(n);
   const ColMajorView hv(std::span<double>(h), n);
   const double x_e = kRadauEquilibrium.cR;
+  const rovib::RadauPotential water = rovib::radau_surface(rovib::Masses::water());
   for (int i = 1; i <= nr; ++i)
     for (int j = 1; j <= nr; ++j)
       for (int k = 1; k <= nr; ++k)
         for (int l = 1; l <= nr; ++l) {
           double x = (j == l ? t(i, k) : 0.0) + (i == k ? t(j, l) : 0.0);
           if (i == k && j == l)
-            x += std::min(rovib::radau_potential(r[std::max(i, j) - 1], r[std::min(i, j) - 1], x_e), basis.ceiling());
+            x += std::min(water(r[std::max(i, j) - 1], r[std::min(i, j) - 1], x_e), basis.ceiling());
           hv((i - 1) * nr + j, (k - 1) * nr + l) = x;
         }
   tql(n, n, h, e, work);
 
-  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, {}, kEverything);
+  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, water_surface(), kEverything);
   EXPECT_EQ(sets[0].count, nr * (nr + 1) / 2);
   EXPECT_EQ(sets[1].count, nr * (nr - 1) / 2);
   std::vector<double> both = sets[0].energy;
@@ -73,7 +75,7 @@ TEST(StretchStates, PairBasesSplitTheFullRadialProblem) {
 TEST(ZeroOrderProducts, EnergiesAreTheGridDiagonalAndProductsOrthonormal) {
   const rovib::Basis& basis = small_basis();
   const int nx = basis.nx();
-  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, {}, kEverything);
+  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, water_surface(), kEverything);
   for (const rovib::Block block : {rovib::Block::a1, rovib::Block::b2}) {
     SCOPED_TRACE(rovib::block_name(block));
     const StretchSet& set = sets[block == rovib::Block::a1 ? 0 : 1];
@@ -111,8 +113,8 @@ TEST(ZeroOrderProducts, EnergiesAreTheGridDiagonalAndProductsOrthonormal) {
 // each polyad from N = 4 on (N 0 0 in A1, N-1 0 1 in B2) less than 4 cm-1
 // apart, the A1 member lower.
 TEST(StretchStates, WaterPolyadsOnTheDefaultGrid) {
-  const rovib::Basis basis(complete({}));
-  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, {}, 36000.0 / kAutocm);
+  const rovib::Basis basis(complete({}), rovib::Masses::water());
+  const std::array<StretchSet, 2> sets = symmetric_stretch_states(basis, water_surface(), 36000.0 / kAutocm);
   std::map<std::pair<int, int>, double> energy;  // (v1, v3) -> e_s
   for (int block = 0; block < 2; ++block) {
     const StretchSet& set = sets[block];

@@ -24,7 +24,7 @@
 #include "linelist/vibrational_dipole.h"
 #include "parallel/cores.h"
 #include "parallel/thread_team.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace {
 

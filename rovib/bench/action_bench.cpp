@@ -34,7 +34,7 @@ using simd::Vec;
 const Basis& default_basis() {
   static const Basis basis = [] {
     complete_bdata();
-    return Basis(BasisParameters{});
+    return Basis(BasisParameters{}, Masses::water());
   }();
   return basis;
 }

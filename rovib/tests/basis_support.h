@@ -6,20 +6,46 @@
 #include <span>
 #include <vector>
 
+#include "common/portable_math.h"
 #include "dvr/tql.h"
 #include "lanczos/block_operator.h"
 #include "potential/bdata.h"
+#include "potential/pots.h"
+#include "potential/radau.h"
 #include "rovib/basis.h"
+#include "rovib/potential.h"
+#include "rovib/radial_grid.h"
 
 namespace wexla::rovib::test {
 
-// The masses in electron masses and pi set: once per process.
-inline void complete_constants_once() {
-  static const bool done = [] {
-    complete_bdata();
-    return true;
-  }();
-  (void)done;
+// Water's surface as the constants record has it: the Radau transform with the
+// record's masses (electron masses once completed), the reference that the
+// library's water, given through Masses::water(), must equal to the bit.
+inline double record_potential(double R1, double R2, double x) {
+  const BondCoords bond = radtobond(R1, R2, x);
+  return pots(bond.r1, bond.r2, portable::acos(bond.cb));
+}
+
+// Water's basis as the constants record gives it: the radial grid optimized
+// with the record's potential along R (the other distance and the angle at
+// kRadauEquilibrium) and the record's hydrogen mass, the record's surface.
+inline Basis record_basis(const BasisParameters& p) {
+  complete_bdata();
+  const double ceiling = p.ceiling;
+  const auto reference = [ceiling](double R) {
+    const double v = record_potential(R, kRadauEquilibrium.R2, kRadauEquilibrium.cR);
+    return v > ceiling ? ceiling : v;
+  };
+  return Basis(optimized_radial_grid(p.nr_primitive, p.r_min, p.r_max, p.nr, reference, bdata.amh1), p.nx,
+               record_potential, p.ceiling, bdata.amh1);
+}
+
+// Water's basis on a sine grid of nr points in (a, b), nx angular points, the
+// surface capped at `ceiling`.
+inline Basis water_sine_basis(int nr, double a, double b, int nx, double ceiling) {
+  complete_bdata();
+  const Masses water = Masses::water();
+  return Basis(sine_radial_grid(nr, a, b, water.m1()), nx, radau_surface(water), ceiling, water.m1());
 }
 
 // A reproducible sequence of values in [-1, 1) (splitmix64 mixing of a counter).

@@ -14,11 +14,9 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 Basis small_basis(int nr, int nx, double ceiling) {
-  complete_constants_once();
-  return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+  complete_bdata();
+  return test::water_sine_basis(nr, 1.0, 3.2, nx, ceiling);
 }
 
 std::size_t full_index(const Basis& b, int i, int j, int k) {
@@ -90,7 +88,7 @@ TEST(Basis, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
       for (int k = 0; k < b.nx(); ++k) {
         const double v = b.v()[full_index(b, i, j, k)];
         ASSERT_EQ(v, b.v()[full_index(b, j, i, k)]);
-        const double surface = radau_potential(b.r()[std::max(i, j)], b.r()[std::min(i, j)], b.x()[k]);
+        const double surface = test::record_potential(b.r()[std::max(i, j)], b.r()[std::min(i, j)], b.x()[k]);
         EXPECT_EQ(v, surface > ceiling ? ceiling : surface);
         capped += v == ceiling ? 1 : 0;
       }
@@ -99,9 +97,9 @@ TEST(Basis, PotentialIsMirroredExactlyAndCappedAtTheCeiling) {
 }
 
 TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
-  complete_constants_once();
+  complete_bdata();
   const BasisParameters p;
-  const Basis b(p);
+  const Basis b(p, Masses::water());
   ASSERT_EQ(b.nr(), p.nr);
   ASSERT_EQ(b.nx(), p.nx);
   EXPECT_EQ(b.dim(Block::a1), p.nx * p.nr * (p.nr + 1) / 2);
@@ -117,7 +115,7 @@ TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
   const auto near = std::count_if(b.r().begin(), b.r().end(), [](double r) { return std::abs(r - 1.77) < 0.3; });
   EXPECT_GE(near, 5);
   for (int i = 0; i < b.nr(); ++i) {
-    EXPECT_EQ(b.g()[i], 1.0 / (2.0 * bdata.amh1 * (b.r()[i] * b.r()[i])));
+    EXPECT_EQ(b.g()[i], 1.0 / (2.0 * Masses::water().m1() * (b.r()[i] * b.r()[i])));
     for (int j = 0; j < b.nr(); ++j) EXPECT_EQ(b.t_r()[i + b.nr() * j], b.t_r()[j + b.nr() * i]);
   }
   for (int k = 0; k < b.nx(); ++k)
@@ -129,9 +127,9 @@ TEST(Basis, DefaultGridIsOptimizedAroundTheEquilibrium) {
 // for polynomials of degree 2 nx - 1), and radial weights that integrate a
 // smooth function where the grid lives, each near the local spacing.
 TEST(Basis, WeightsIntegrateOnBothGrids) {
-  complete_constants_once();
+  complete_bdata();
   const BasisParameters p;
-  const Basis b(p);
+  const Basis b(p, Masses::water());
   const auto x = b.x();
   const auto wx = b.x_weights();
   ASSERT_EQ(wx.size(), x.size());
@@ -153,7 +151,7 @@ TEST(Basis, WeightsIntegrateOnBothGrids) {
   }
   EXPECT_NEAR(gauss, 0.2 * std::sqrt(std::numbers::pi), 1e-5);
   // A sine grid's weights are its spacing.
-  const RadialGrid sine = sine_radial_grid(9, 1.0, 3.0, bdata.amh1);
+  const RadialGrid sine = sine_radial_grid(9, 1.0, 3.0, Masses::water().m1());
   for (const double w : sine.weights) EXPECT_DOUBLE_EQ(w, 0.2);
 }
 

@@ -67,8 +67,8 @@ const Case kCases[] = {
 };
 
 Basis fixture_basis(double ceiling) {
-  test::complete_constants_once();
-  return Basis(sine_radial_grid(kN, kA, kB, bdata.amh1), kN, radau_potential, ceiling);
+  complete_bdata();
+  return test::water_sine_basis(kN, kA, kB, kN, ceiling);
 }
 
 double trace(const Basis& b) {
@@ -141,8 +141,8 @@ TEST(Fixture, BlockSpectraMatchEveryLevelAndLabel) {
 TEST(Fixture, FullGridSpectrumIsTheUnionOfTheBlocks) {
   constexpr int kSmall = 8;
   for (const Case& c : {kCases[0]}) {
-    test::complete_constants_once();
-    const Basis basis(sine_radial_grid(kSmall, kA, kB, bdata.amh1), kSmall, radau_potential, c.ceiling);
+    complete_bdata();
+    const Basis basis = test::water_sine_basis(kSmall, kA, kB, kSmall, c.ceiling);
     std::vector<double> full = test::dense_full_grid(basis);
     const std::vector<double> full_spectrum = test::eigenvalues(full, basis.full_dim());
     std::vector<double> blocks = block_spectrum(basis, Block::a1);

@@ -19,7 +19,6 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
 using test::same_bits;
 using test::Values;
 
@@ -39,8 +38,8 @@ const Shape kShapes[] = {
 };
 
 Basis small_basis(int nr, int nx, double ceiling = 0.1) {
-  complete_constants_once();
-  return Basis(sine_radial_grid(nr, 1.0, 3.2, bdata.amh1), nx, radau_potential, ceiling);
+  complete_bdata();
+  return test::water_sine_basis(nr, 1.0, 3.2, nx, ceiling);
 }
 
 TEST(BlockHamiltonian, FastEqualsPlainLoopsBitForBitForEveryThreadCount) {
@@ -123,15 +122,15 @@ TEST(BlockHamiltonian, FlopCountFollowsTheShape) {
 // B2) and every other level has l > 0. The l = 0 weight of a level is the
 // squared projection of its angular part on the l = 0 function.
 TEST(BlockHamiltonian, AngleFreePotentialGivesSumsOfRadialLevels) {
-  complete_constants_once();
+  complete_bdata();
   const int nr = 12, nx = 5;
   const auto morse = [](double r) {
     const double y = 1.0 - portable::exp(-1.1 * (r - 1.8));
     return 0.19 * y * y;
   };
-  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, bdata.amh1);
+  const RadialGrid radial = sine_radial_grid(nr, 0.9, 4.0, Masses::water().m1());
   const Basis basis(
-      radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0);
+      radial, nx, [&](double r1, double r2, double) { return morse(r1) + morse(r2); }, 10.0, Masses::water().m1());
 
   // Radial levels e_a of h = T_R + diag(m(r_i)).
   std::vector<double> h1 = radial.kinetic;

@@ -14,15 +14,13 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 TEST(IsotopologueBasis, WaterThroughItsMassesIsTheRecordsBasisToTheBit) {
-  complete_constants_once();
+  complete_bdata();
   BasisParameters p;
   p.nr = 9;
   p.nr_primitive = 50;
   p.nx = 10;
-  const Basis record(p);
+  const Basis record = test::record_basis(p);
   const Basis molecule(p, find_isotopologue("H2O")->masses());
   EXPECT_EQ(molecule.mass(), record.mass());
   EXPECT_TRUE(test::same_bits(molecule.r(), record.r()));
@@ -38,7 +36,7 @@ TEST(IsotopologueBasis, WaterThroughItsMassesIsTheRecordsBasisToTheBit) {
 // m1 and m3). The deuterium mass enters g and the kinetic matrices: a basis
 // built with the hydrogen mass differs by far more than the tolerance.
 TEST(IsotopologueBasis, D2OBlocksTogetherAreTheFullGridJ0Block) {
-  complete_constants_once();
+  complete_bdata();
   for (const char* name : {"D2O", "D2-18O"}) {
     SCOPED_TRACE(name);
     const Masses m = find_isotopologue(name)->masses();
@@ -69,7 +67,7 @@ TEST(IsotopologueBasis, D2OBlocksTogetherAreTheFullGridJ0Block) {
     // The lowest level lies near the molecule's zero-point energy (eight
     // angular points leave it under 250 cm-1 high); with the hydrogen's mass
     // it would lie over 1200 cm-1 higher.
-    EXPECT_NEAR(blocks.front() * bdata.autocm, find_isotopologue(name)->zero_point_cm1, 250.0);
+    EXPECT_NEAR(blocks.front() * kAutocm, find_isotopologue(name)->zero_point_cm1, 250.0);
   }
 }
 

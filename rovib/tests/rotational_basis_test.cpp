@@ -16,13 +16,11 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 // Water given through its masses is water as the constants record has it, to
 // the bit: the masses, the Radau equilibrium, the surface and the default
 // radial grid (the same for R1 and R2).
 TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
-  complete_constants_once();
+  complete_bdata();
   const Masses water = Masses::water();
   EXPECT_EQ(water.m1(), bdata.amh1);
   EXPECT_EQ(water.m2(), bdata.amo);
@@ -34,10 +32,10 @@ TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
   EXPECT_EQ(e.cR, kRadauEquilibrium.cR);
   const RadauPotential surface = radau_surface(water);
   for (const auto& [R1, R2, x] : {std::array{1.7, 1.9, -0.3}, std::array{2.4, 1.2, 0.5}, std::array{1.0, 3.5, -0.9}})
-    EXPECT_EQ(surface(R1, R2, x), radau_potential(R1, R2, x)) << R1 << " " << R2 << " " << x;
+    EXPECT_EQ(surface(R1, R2, x), test::record_potential(R1, R2, x)) << R1 << " " << R2 << " " << x;
 
   const RadauGrids grids = optimized_radau_grids(water, RadialParameters{}, RadialParameters{}, 1.0);
-  const Basis basis{BasisParameters{}};
+  const Basis basis = test::record_basis(BasisParameters{});
   for (const RadialGrid* grid : {&grids.r1, &grids.r2}) {
     ASSERT_EQ(grid->size(), basis.nr());
     EXPECT_TRUE(std::equal(grid->points.begin(), grid->points.end(), basis.r().begin()));
@@ -49,7 +47,7 @@ TEST(RotationalBasis, WaterThroughItsMassesHasTheRecordsBits) {
 // coordinates, and a grid per distance, each with its own mass, reference
 // potential, size and range.
 TEST(RotationalBasis, HdoHasItsOwnEquilibriumAndAGridPerDistance) {
-  complete_constants_once();
+  complete_bdata();
   const Masses hdo = test::hdo();
   EXPECT_FALSE(hdo.symmetric());
   const RadauCoords e = radau_equilibrium(hdo);

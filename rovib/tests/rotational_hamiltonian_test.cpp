@@ -177,7 +177,7 @@ TEST(RotationalHamiltonian, HighJBlocksAreSymmetric) {
 // angular points per block): the basis and operator hold what the estimate
 // says, and the fast action on the team equals the plain loops bit for bit.
 TEST(RotationalHamiltonian, DefaultGridAtHighJ) {
-  test::complete_constants_once();
+  complete_bdata();
   parallel::ThreadTeam team(4);
   for (const auto& [J, p] : {std::pair{20, 1}, std::pair{50, 0}}) {
     const RotationalParameters parameters{};

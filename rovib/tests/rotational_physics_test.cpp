@@ -42,7 +42,7 @@ TEST(RotationalPhysics, JZeroIsTheUnionOfTheSymmetryBlocks) {
   ASSERT_EQ(rotational.blocks(), 1);
   const std::vector<double> full = test::spectrum(RotationalHamiltonian(rotational));
 
-  const Basis basis(sine_radial_grid(kNr, 1.0, 3.2, bdata.amh1), kNx, radau_potential, kCeiling);
+  const Basis basis = test::water_sine_basis(kNr, 1.0, 3.2, kNx, kCeiling);
   std::vector<double> blocks;
   for (Block block : {Block::a1, Block::b2}) {
     BlockHamiltonian h(basis, block);
@@ -196,7 +196,7 @@ constexpr double kRadialStiffness = 1.0e3;
 // each parity block (the ground vibrational state's; the bend lies thousands
 // of cm-1 higher), ascending.
 std::vector<double> stiff_rotational_levels(const Masses& m, const StiffModel& model, int J) {
-  test::complete_constants_once();
+  complete_bdata();
   const RadauCoords e = radau_equilibrium(m);
   const double h = 0.1;
   const RadialGrid r1 = sine_radial_grid(2, e.R1 - h, e.R1 + 2.0 * h, m.m1());

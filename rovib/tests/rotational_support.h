@@ -45,7 +45,7 @@ struct SineGrid {
   int n;
 };
 inline RotationalBasis sine_basis(const Masses& m, const SineGrid& g, int J, int p, double ceiling) {
-  complete_constants_once();
+  complete_bdata();
   return RotationalBasis(sine_radial_grid(g.nr1, g.a1, g.b1, m.m1()), sine_radial_grid(g.nr2, g.a2, g.b2, m.m3()), m,
                          angular_blocks(J, p, g.n), radau_surface(m), ceiling);
 }

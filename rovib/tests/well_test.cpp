@@ -10,12 +10,10 @@
 namespace wexla::rovib {
 namespace {
 
-using test::complete_constants_once;
-
 // The bisections rely on the cut falling to R_e and rising beyond it, up to
 // the largest distance the surface is meant for; past 8 bohr it falls again.
 TEST(Well, TheStretchCutFallsToTheMinimumAndRisesToThePlateau) {
-  complete_constants_once();
+  complete_bdata();
   const double re = kRadauEquilibrium.R1;
   double previous = stretch_cut(0.05);
   for (double r = 0.1; r < re; r += 0.05) {
@@ -33,7 +31,7 @@ TEST(Well, TheStretchCutFallsToTheMinimumAndRisesToThePlateau) {
 }
 
 TEST(Well, TurningPointsAreWhereTheCutReachesTheEnergy) {
-  complete_constants_once();
+  complete_bdata();
   const double re = kRadauEquilibrium.R1;
   double inner = re, outer = re;
   for (const double cm1 : {kZeroPointEnergyCm1, 10000.0, 16634.0, 30000.0}) {
@@ -57,7 +55,7 @@ TEST(Well, TurningPointsAreWhereTheCutReachesTheEnergy) {
 }
 
 TEST(Well, ReachEnergyIsTheLowerEndOfTheRangeMarginInside) {
-  complete_constants_once();
+  complete_bdata();
   const struct {
     double r_min, r_max, margin;
     double expected;  // hartree; < 0: the lower of the cut at both ends

@@ -224,7 +224,10 @@ TEST_F(WholeOutputs, AWriteThatFailsLateLeavesEveryOutputAsItWas) {
        "",
        3000,
        "wexla-levels: s.svg: cannot write: File too large"},
-      {"wexla-3d, the states file",
+      // The states file and the ladders are moved into place together: the
+      // states file's few lines wait in its buffer, and the ladders' first
+      // write past the limit fails.
+      {"wexla-3d, the states file with the ladders",
        kWexla3d,
        [](const std::string& d) {
          write_earlier(d, {"st.txt", "l.svg"});
@@ -232,7 +235,7 @@ TEST_F(WholeOutputs, AWriteThatFailsLateLeavesEveryOutputAsItWas) {
        {"--threads", "2", "--J", "1", "--limit", "3000", "--states", "st.txt", "--svg-ladders", "l.svg"},
        "",
        300,
-       "wexla-3d: st.txt: cannot write: File too large"},
+       "wexla-3d: l.svg: cannot write: File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 #include "coefficients/writer.h"
 #include "common/col_major.h"
 #include "common/line_sink.h"
-#include "potential/bdata.h"
+#include "potential/constants.h"
 #include "report/writer.h"
 #include "tests/support/files.h"
 #include "wexla-2/rst1nx.h"

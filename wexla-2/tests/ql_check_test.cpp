@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "potential/bdata.h"
+#include "potential/constants.h"
 
 namespace wexla {
 namespace {

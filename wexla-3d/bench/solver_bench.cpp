@@ -52,7 +52,6 @@
 #include "rovib/rotational_basis.h"
 #include "rovib/rotational_hamiltonian.h"
 #include "wexla-3d/options.h"
-#include "wexla-3d/solve.h"
 
 // The passes' lambdas return SumLanes by value, inline in this file only
 // (fixed_sum.h).
@@ -275,7 +274,7 @@ void floor_table(int cores) {
     wexla::rovib::BasisParameters p;
     p.nr = g.nr;
     p.nx = g.nx;
-    const wexla::rovib::Basis basis(p);
+    const wexla::rovib::Basis basis(p, wexla::rovib::Masses::water());
     wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
     const wexla::lanczos::Block blocks[] = {{&a1, 1, false}, {&b2, 2, false}};
     table_rows(g.name, blocks, program_settings(g.limit_cm1), cores);
@@ -335,7 +334,7 @@ int main(int argc, char** argv) {
     print_storage(m);
     return 0;
   }
-  const wexla::rovib::Basis basis(p);
+  const wexla::rovib::Basis basis(p, wexla::rovib::Masses::water());
   wexla::rovib::BlockHamiltonian a1(basis, wexla::rovib::Block::a1), b2(basis, wexla::rovib::Block::b2);
   if (scaling) {
     std::printf(

@@ -1,6 +1,7 @@
 // The command line of wexla-3d: what it accepts, what it refuses and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,45 @@ TEST(Options, RefuseBadOptionsNamingTheValueAndWhatWasExpected) {
     const std::string line = refusal(c.args);
     EXPECT_NE(line.find(c.message), std::string::npos) << line;
     EXPECT_EQ(line.rfind("command line: ", 0), 0u) << line;
+  }
+}
+
+TEST(Options, PointsNotGivenFollowTheDefaultGridOfTheLimit) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int nr, nx;
+  };
+  const std::vector<Case> cases = {
+      {{}, 26, 30},
+      {{"--limit", "18000"}, 27, 34},
+      {{"--nr", "20", "--limit", "20000"}, 20, 34},  // the limit after the grid still sets what is not given
+      {{"--limit", "20000", "--nx", "31"}, 29, 31},
+      {{"--limit=17000", "--nr", "26", "--nx", "30"}, 26, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const Options o = parse_options(c.args);
+    EXPECT_EQ(o.basis.nr, c.nr);
+    EXPECT_EQ(o.basis.nx, c.nx);
+  }
+}
+
+// --help and the reader are made from one table: every option the reader
+// takes, the molecule's and the rotational ones among them, has its line,
+// and every option line names one the reader takes.
+TEST(Options, HelpListsEveryOptionTheReaderTakes) {
+  OptionReading reading;
+  const std::vector<Option> table = option_table(reading);
+  const std::vector<std::string> faults = help_faults(help_text(), table);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  for (const char* name : {"--isotopologue", "--masses", "--nr1", "--nr2", "--J", "--states", "--svg-ladders"}) {
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const Option& o) { return o.name() == name; })) << name;
+  }
+  // The lines fit a terminal of 80 columns.
+  const std::string help = help_text();
+  for (std::size_t start = 0, end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
 }
 

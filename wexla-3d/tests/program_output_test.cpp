@@ -8,45 +8,71 @@
 #include <vector>
 
 #include "common/line_sink.h"
-#include "wexla-3d/check_convergence.h"
+#include "problem/check_convergence.h"
+#include "problem/table.h"
 #include "wexla-3d/export.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
 namespace {
 
+using problem::LevelRow;
+using problem::Table;
+
+// A row of the J = 0 table.
+LevelRow row(int number, double energy, double above, rovib::Block block, const assignment::Label& label, double bound,
+             int copies, assignment::Geometry geometry, problem::EdgeWeights edge) {
+  LevelRow r;
+  r.number = number;
+  r.block = block == rovib::Block::b2 ? 1 : 0;
+  r.key = {0, 1, block};
+  r.energy_cm1 = energy;
+  r.above_lowest_cm1 = above;
+  r.symmetry = rovib::block_name(block);
+  r.label = label;
+  r.bound_cm1 = bound;
+  r.copies = copies;
+  r.geometry = geometry;
+  r.edge = edge;
+  return r;
+}
+
+problem::BlockRun block_run(rovib::Block block, int steps, int matvecs, bool converged, int unexplained) {
+  problem::BlockRun r;
+  r.block.key = {0, 1, block};
+  r.block.seed = block == rovib::Block::b2 ? 2 : 1;
+  r.steps = steps;
+  r.matvecs = matvecs;
+  r.converged = converged;
+  r.unexplained = unexplained;
+  return r;
+}
+
+Provenance provenance() {
+  Provenance p;
+  p.version = "0.9.0";
+  p.masses_amu = {1.00782503207, 15.99491461956, 1.00782503207};
+  p.seeds = {1, 2};
+  return p;
+}
+
 Table small_table() {
   Table t;
+  t.problem.grid.nr2 = t.problem.grid.basis.nr;
   t.limit_cm1 = 12000;
   assignment::Label ground{0, 0, 0, 0.9997, assignment::Quanta{1, 0, 0}, 0.0002};
   assignment::Label bend{0, 8, 0, 0.6405, assignment::Quanta{1, 5, 0}, 0.2753};
   bend.reasons = assignment::kReasonMixed;
   assignment::Label stretch{0, 0, 1, 0.99, std::nullopt, 0.0};
   t.rows = {
-      {1,
-       4634.766718781234,
-       0.0,
-       rovib::Block::a1,
-       ground,
-       8.6e-6,
-       6,
-       {1.8039779976606258, 1.84, 104.4, 2.9},
-       {1e-6, 2e-11}},
-      {2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0}, {0.25, 0.0}},
-      {3,
-       8390.598493,
-       3755.8317741,
-       rovib::Block::b2,
-       stretch,
-       std::numeric_limits<double>::quiet_NaN(),
-       3,
-       {1.83, std::numeric_limits<double>::infinity(), 104.0, 2.95},
-       {}},
+      row(1, 4634.766718781234, 0.0, rovib::Block::a1, ground, 8.6e-6, 6, {1.8039779976606258, 1.84, 104.4, 2.9},
+          {1e-6, 2e-11}),
+      row(2, 15850.050673, 11215.283954219, rovib::Block::a1, bend, 1e-300, 1, {1.81, 1.85, 0.1 + 0.2, 3.0},
+          {0.25, 0.0}),
+      row(3, 8390.598493, 3755.8317741, rovib::Block::b2, stretch, std::numeric_limits<double>::quiet_NaN(), 3,
+          {1.83, std::numeric_limits<double>::infinity(), 104.0, 2.95}, {}),
   };
-  t.provenance.version = "0.9.0";
-  t.provenance.masses_amu = {1.00782503207, 15.99491461956, 1.00782503207};
-  t.provenance.seeds = {1, 2};
-  t.runs = {BlockSummary{rovib::Block::a1, 665, 665, true, 0}, BlockSummary{rovib::Block::b2, 20000, 40000, false, 2}};
+  t.runs = {block_run(rovib::Block::a1, 665, 665, true, 0), block_run(rovib::Block::b2, 20000, 40000, false, 2)};
   t.memory_estimate_bytes = 1.25e9;
   t.complete = false;
   t.warnings = {"B2 block stopped at the step cap", "a \"quoted\" word"};
@@ -80,7 +106,7 @@ TEST(Output, CsvRoundTripsEveryValue) {
     EXPECT_EQ(std::stoi(f[0]), r.number);
     EXPECT_EQ(std::strtod(f[1].c_str(), nullptr), r.energy_cm1);  // the same double
     EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), r.above_lowest_cm1);
-    EXPECT_EQ(f[3], rovib::block_name(r.block));
+    EXPECT_EQ(f[3], r.symmetry);
     EXPECT_EQ(f[4] + f[5] + f[6], std::to_string(r.label.v1) + std::to_string(r.label.v2) + std::to_string(r.label.v3));
     if (std::isfinite(r.bound_cm1)) {
       EXPECT_EQ(std::strtod(f[7].c_str(), nullptr), r.bound_cm1);
@@ -113,7 +139,7 @@ TEST(Output, CsvRoundTripsEveryValue) {
 TEST(Output, JsonIsStrictAndCarriesTheSameFields) {
   const Table t = small_table();
   StringSink out;
-  write_json(t, out);
+  write_json(t, provenance(), out);
   std::string text;
   for (const auto& l : out.lines) text += l + "\n";
   EXPECT_EQ(text.find("nan"), std::string::npos) << text;
@@ -162,16 +188,16 @@ TEST(Output, TableMarksUncertainLabelsAndUnconvergedBlocks) {
   EXPECT_NE(text.find(" 3 levels (2 A1, 1 B2), 1 with an uncertain label"), std::string::npos);
   EXPECT_NE(text.find("B2 20000 steps, 40000 matrix-vector products (NOT converged: step cap reached)"),
             std::string::npos);
-  EXPECT_EQ(label_text(t.rows[1].label), "0 8 0 ?");
-  EXPECT_EQ(label_text(t.rows[2].label), "0 0 1");
+  EXPECT_EQ(problem::label_text(t.rows[1].label), "0 8 0 ?");
+  EXPECT_EQ(problem::label_text(t.rows[2].label), "0 0 1");
 }
 
 // A check in which level 2 moves too much and level 3 lost its partner on
 // the enlarged angular grid.
 TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
   Table t = small_table();
-  ConvergenceCheck c;
-  c.enlargements = enlargements(t.basis);
+  problem::ConvergenceCheck c;
+  c.enlargements = rovib::enlargements(t.problem.grid);
   c.changes = {{1e-4, -2e-4, 3e-5}, {0.004, 0.003, -0.0125}, {2e-3, 1e-3, std::nullopt}};
   c.converged = {true, true, true};
   t.convergence = c;
@@ -195,7 +221,7 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
   EXPECT_EQ(csv.lines[3].substr(csv.lines[3].size() - 13), ",0.002,0.001,") << csv.lines[3];
 
   StringSink json;
-  write_json(t, json);
+  write_json(t, provenance(), json);
   std::string j;
   for (const auto& l : json.lines) j += l + "\n";
   EXPECT_NE(j.find("\"change_nr_cm1\": 0.002, \"change_range_cm1\": 0.001, \"change_nx_cm1\": null}"),
@@ -205,7 +231,7 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
             std::string::npos);
   EXPECT_NE(j.find("\"levels_moving\": [2],"), std::string::npos);
 
-  const std::vector<std::string> warnings = convergence_warnings(t);
+  const std::vector<std::string> warnings = problem::convergence_warnings(t);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0],
             "level 2 (A1 0 8 0 ?, 15850.050673 cm-1) moves by more than 0.01 cm-1: -1.25e-02 (angular points) cm-1");
@@ -216,7 +242,7 @@ TEST(Output, ConvergenceColumnsNameWhatMovesAndWhatHasNoPartner) {
       << warnings[1];
   // An enlarged grid that reached the step cap is named first.
   t.convergence->converged[1] = false;
-  const std::vector<std::string> capped = convergence_warnings(t);
+  const std::vector<std::string> capped = problem::convergence_warnings(t);
   ASSERT_EQ(capped.size(), 3u);
   EXPECT_EQ(capped[0].rfind("the grid with more radial range ((1, 3.8) -> (0.8, 4.3) bohr at the same spacing: --nr 26 "
                             "-> 33, --nr-primitive 120 -> 150) reached the step cap in a block",

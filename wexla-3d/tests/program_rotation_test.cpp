@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "problem/table.h"
 #include "tests/support/child.h"
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml.h"
 #include "wexla-3d/options.h"
-#include "wexla-3d/rotation_table.h"
 #include "wexla-3d/tests/program_support.h"
 
 namespace wexla::app3d {
@@ -61,7 +61,7 @@ TEST(RotationOptions, JListsAreReadAscendingAndWrittenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(parse_j_list(c.list), c.js);
-    EXPECT_EQ(j_list_text(c.js), c.written);
+    EXPECT_EQ(problem::j_list_text(c.js), c.written);
   }
 }
 

@@ -21,20 +21,21 @@ namespace {
 constexpr double kLeft = 80, kMapSize = 400;  // the left map's frame in pixels
 
 rovib::Basis small_basis() {
-  if (bdata.autocm == 0.0) complete_bdata();
+  complete_bdata();
+  const double mass = rovib::Masses::water().m1();
   return rovib::Basis(
-      rovib::sine_radial_grid(16, 1.0, 3.0, bdata.amh1), 8, [](double, double, double) { return 0.0; }, 1.0);
+      rovib::sine_radial_grid(16, 1.0, 3.0, mass), 8, [](double, double, double) { return 0.0; }, 1.0, mass);
 }
 
 std::string picture(const rovib::Basis& b, rovib::Block block, const std::function<double(double, double, int)>& psi) {
   std::vector<double> full(static_cast<std::size_t>(b.full_dim()));
   for (int i = 0; i < b.nr(); ++i)
     for (int j = 0; j < b.nr(); ++j)
-      for (int k = 0; k < b.nx(); ++k)
-        full[(static_cast<std::size_t>(i) * b.nr() + j) * b.nx() + k] = psi(b.r()[i], b.r()[j], k);
-  LevelRow row;
+      for (int k = 0; k < b.nx(); ++k) full[b.full_grid().index(i, j, k)] = psi(b.r()[i], b.r()[j], k);
+  problem::LevelRow row;
   row.number = 3;
-  row.block = block;
+  row.key.exchange = block;
+  row.symmetry = rovib::block_name(block);
   StringSink out;
   write_wavefunction_svg(b, row, full, out);
   std::string s;

@@ -80,7 +80,7 @@ void put_symmetric(std::FILE* f, std::string_view file, const wexla::rovib::Basi
 
 void dump_j0(std::FILE* f, std::string_view file) {
   const wexla::rovib::BasisParameters p;
-  const wexla::rovib::Basis b(p);
+  const wexla::rovib::Basis b(p, wexla::rovib::Masses::water());
   std::fprintf(f, "# wexla-3d default grid: nr_primitive %d on (%g, %g) bohr, nr %d, nx %d, ceiling %g hartree\n",
                p.nr_primitive, p.r_min, p.r_max, p.nr, p.nx, p.ceiling);
   put_symmetric(f, file, b);
@@ -175,8 +175,7 @@ void dump_molecule(std::FILE* f, std::string_view file, const wexla::rovib::Isot
     put_record(f, file, "v", b.v(0));
     return;
   }
-  const wexla::rovib::Basis b =
-      molecule.is_water() ? wexla::rovib::Basis(p) : wexla::rovib::Basis(p, molecule.masses());
+  const wexla::rovib::Basis b(p, molecule.masses());
   put_symmetric(f, file, b);
 }
 

@@ -609,6 +609,16 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
   }
 }
 
+// --help and the reader are made from one table: every option the reader
+// takes has its line, and every option line names one the reader takes.
+TEST(Options, HelpListsEveryOptionTheReaderTakes) {
+  Options o;
+  StandardOptionReader standard(o);
+  const std::vector<Option> table = option_table(o, standard);
+  const std::vector<std::string> faults = help_faults(help_text(), table);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
 TEST(Options, HelpStatesTheRules) {
   const std::string h = help_text();
   for (const char* part : {"--svg-convergence FILE", "bound = |beta(kl)", "log10(w/W) >= a1-min", "pair-gap"}) {

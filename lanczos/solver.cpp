@@ -42,6 +42,14 @@ void release_aside(std::unique_ptr<KeptStore> storage) {
 }  // namespace
 
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, const OnProgress& progress) {
+  auto store = std::make_unique<KeptStore>();
+  Spectrum sp = solve_spectrum(blocks, settings, *store, progress);
+  release_aside(std::move(store));
+  return sp;
+}
+
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, KeptStore& store,
+                        const OnProgress& progress) {
   assert(!blocks.empty() && blocks[0].op->dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 &&
          settings.limit >= 0.0 && settings.bound_max > 0.0 && settings.merge_tol >= 0.0 && settings.margin >= 0.0 &&
          settings.rule_scale > 0.0 && settings.threads >= 1);
@@ -51,11 +59,13 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   // The kept vectors of every block in one store (kept_store.h): a block
   // takes its chunks as its steps reach them and gives them back when it
   // ends, for the blocks that follow, whichever slot runs them.
-  auto store = std::make_unique<KeptStore>();
-  RunContext context{settings,        {settings.bound_max, settings.merge_tol, settings.rule_scale},
-                     serial_progress, control,
-                     board,           std::chrono::steady_clock::now(),
-                     *store};
+  RunContext context{settings,
+                     {settings.bound_max, settings.merge_tol, settings.rule_scale},
+                     serial_progress,
+                     control,
+                     board,
+                     std::chrono::steady_clock::now(),
+                     store};
   const SlotPlan plan = plan_slots(blocks, settings);
   std::vector<BlockShape> shapes;
   for (const Block& b : blocks) shapes.push_back({b.op->dim(), 0, 0, b.limit_only});
@@ -80,7 +90,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     const Block& block = blocks[at(b)];
     const std::size_t n = at(block.op->dim());
     std::optional<KeptVectors> kept_vectors;
-    if (kept[at(b)] > 0) kept_vectors.emplace(*store, n, kept[at(b)], kVectorsAhead, settings.page_ahead);
+    if (kept[at(b)] > 0) kept_vectors.emplace(store, n, kept[at(b)], kVectorsAhead, settings.page_ahead);
     BlockSolver solver(block, b, kept[at(b)], kept_vectors ? &*kept_vectors : nullptr, *slot.team, slot.checker,
                        context);
     if (b == 0) {
@@ -124,8 +134,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   }
   if (!control.failure()) slot(0);
   for (std::thread& t : threads) t.join();
-  sp.kept = store->use();
-  release_aside(std::move(store));
+  sp.kept = store.use();
   if (const std::exception_ptr failure = control.failure()) std::rethrow_exception(failure);
 
   for (std::vector<Level>& block_levels : levels)

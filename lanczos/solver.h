@@ -135,7 +135,7 @@ struct Spectrum {
   std::vector<BlockRun> runs;  // one per block, in the order of the list
   double lowest = 0;           // energy of the lowest level of block 0
   double limit = 0;            // lowest Ritz value of block 0 + settings.limit
-  KeptUse kept;                // what the store of the kept vectors mapped and touched (machine-dependent)
+  KeptUse kept;                // what the store of the kept vectors has done to the end (machine-dependent)
   bool converged() const {
     for (const BlockRun& r : runs)
       if (!r.converged) return false;
@@ -163,6 +163,14 @@ int next_check(int k, const Settings& settings);
 // `progress` (if set) is called after every check and at the end of each
 // pass, one call at a time.
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
+                        const std::function<void(const Progress&)>& progress = {});
+
+// The same with the kept vectors in the caller's store, which keeps its
+// chunks for the solves that follow (the groups of blocks of one run: no new
+// mapping, no page faulted in twice); the store must outlive the solve and
+// serve one solve at a time. The first form makes a store of its own and
+// returns it to the system, on a thread of its own, when the solve ends.
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, KeptStore& store,
                         const std::function<void(const Progress&)>& progress = {});
 
 // The two-block problem, block 0 with seed 1 and block 1 (possibly empty)

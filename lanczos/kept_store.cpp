@@ -65,8 +65,10 @@ bool populate(void* p, std::size_t bytes) {
 
 }  // namespace
 
-KeptStore::KeptStore(double slow_large_page, std::size_t chunk_bytes)
-    : slow_large_page_(slow_large_page), chunk_bytes_(round_up(std::max(chunk_bytes, kLargePage), kLargePage)) {}
+bool slower_than_small_pages(double large, double small) { return large > std::max(kSlowLargePage, small); }
+
+KeptStore::KeptStore(SlowJudge slow, std::size_t chunk_bytes)
+    : judge_(slow), chunk_bytes_(round_up(std::max(chunk_bytes, kLargePage), kLargePage)) {}
 
 KeptStore::~KeptStore() {
   for (const std::unique_ptr<Chunk>& c : chunks_) munmap(c->data, c->bytes);
@@ -138,7 +140,8 @@ bool KeptStore::bring_in(Chunk& c, std::size_t end, bool may_write) {
     if (large) {
       large_.fetch_add(to - from, std::memory_order_relaxed);
       // Only a whole large page is judged.
-      if (to - from == kLargePage && seconds > slow_large_page_) {
+      const double small = 1e-9 * static_cast<double>(small_piece_.load(std::memory_order_relaxed));
+      if (to - from == kLargePage && judge_(seconds, small)) {
         slow_.fetch_add(1, std::memory_order_relaxed);
         const std::int64_t wait = retry_after_.load(std::memory_order_relaxed);
         small_left_.store(wait, std::memory_order_relaxed);
@@ -149,6 +152,8 @@ bool KeptStore::bring_in(Chunk& c, std::size_t end, bool may_write) {
     } else {
       small_.fetch_add(to - from, std::memory_order_relaxed);
       small_left_.fetch_sub(bytes, std::memory_order_relaxed);
+      if (to - from == kLargePage)
+        small_piece_.store(static_cast<std::int64_t>(seconds * 1e9), std::memory_order_relaxed);
     }
     c.brought = to;
   }

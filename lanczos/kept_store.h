@@ -27,11 +27,14 @@
 // `madvise` and `always` compact on the fault) takes several times longer
 // than the small pages. So a chunk is advised large pages (MADV_HUGEPAGE),
 // and each large page brought in is timed (the thread's processor time, the
-// system's included): one slower than kSlowLargePage turns the store to small
-// pages (MADV_NOHUGEPAGE from there to the chunk's end, and on every chunk
-// brought in meanwhile) for the next kSmallBeforeRetry bytes, after which one
-// large page is tried again; each slow retry doubles the bytes before the
-// next, a fast one sets them back. Which pages are large changes no value.
+// system's included) and judged: by default slow when it took longer than
+// the small pages of 2 MB last brought in (kSlowLargePage before any), the
+// two being alike slowed by a busy machine. A slow one turns the store to
+// small pages (MADV_NOHUGEPAGE from there to the chunk's end, and on every
+// chunk brought in meanwhile) for the next kSmallBeforeRetry bytes, after
+// which one large page is tried again; each slow retry doubles the bytes
+// before the next, a fast one sets them back. Which pages are large changes
+// no value.
 //
 // Thread safety: take and give_back may be called from any thread; a chunk
 // is used by one block (its writer and its helper) at a time.
@@ -51,10 +54,17 @@ namespace wexla::lanczos {
 inline constexpr std::size_t kLargePage = std::size_t{1} << 21;
 // The chunk of the store: 32 large pages.
 inline constexpr std::size_t kChunkBytes = std::size_t{64} << 20;
-// A large page whose bringing in takes longer than this is not worth it: its
-// small pages take about 0.7 ms on a virtual machine, a ready large page
-// 0.1 ms, one to be compacted or fetched from the host 2 to 4 ms.
+// A large page whose bringing in takes longer than this is not worth it
+// while no small pages have been timed: its small pages take about 0.6 ms on
+// a quiet virtual machine, a ready large page 0.05 ms, one to be compacted or
+// fetched from the host about 5 ms.
 inline constexpr double kSlowLargePage = 0.5e-3;
+
+// Whether a large page that took `large` seconds to bring in was slow, the
+// small pages of 2 MB last brought in having taken `small` (0: none yet).
+using SlowJudge = bool (*)(double large, double small);
+// The default: slower than the small pages, and than kSlowLargePage.
+bool slower_than_small_pages(double large, double small);
 // Bytes brought in as small pages after a slow large page, before one large
 // page is tried again (doubled after each slow retry).
 inline constexpr std::size_t kSmallBeforeRetry = std::size_t{128} << 20;
@@ -73,10 +83,9 @@ struct KeptUse {
 
 class KeptStore {
 public:
-  // `slow_large_page`: the time above which a large page is judged slow
-  // (kSlowLargePage; 0 turns to small pages after the first, a large value
-  // keeps large pages); `chunk_bytes`: the chunk (a multiple of kLargePage).
-  explicit KeptStore(double slow_large_page = kSlowLargePage, std::size_t chunk_bytes = kChunkBytes);
+  // `slow`: the judge of a large page's time; `chunk_bytes`: the chunk
+  // (rounded up to a multiple of kLargePage).
+  explicit KeptStore(SlowJudge slow = slower_than_small_pages, std::size_t chunk_bytes = kChunkBytes);
   ~KeptStore();  // unmaps every chunk
   KeptStore(const KeptStore&) = delete;
   KeptStore& operator=(const KeptStore&) = delete;
@@ -107,7 +116,7 @@ public:
 
 private:
   std::size_t large_page_piece(Chunk& c, std::size_t from);
-  double slow_large_page_;
+  SlowJudge judge_;
   std::size_t chunk_bytes_;
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
@@ -118,6 +127,7 @@ private:
   std::atomic<std::size_t> large_{0}, small_{0};
   std::atomic<int> slow_{0};
   std::atomic<std::int64_t> nanoseconds_{0};
+  std::atomic<std::int64_t> small_piece_{0};  // nanoseconds of the last 2 MB of small pages
 };
 
 // One block's kept vectors: up to `capacity` vectors of `dim` values in

@@ -68,7 +68,7 @@ TEST(KeptVectors, ValuesWrittenReadBackWhateverTheHelperDoes) {
       {"vectors larger than a chunk, no helper", 5, 700000, 0, false, 4 * kMB},
   };
   for (const Case& c : cases) {
-    KeptStore store(kSlowLargePage, c.chunk);
+    KeptStore store(slower_than_small_pages, c.chunk);
     KeptVectors kept(store, c.dim, c.vectors, c.ahead, c.helper);
     write(kept, c.vectors, 100);
     EXPECT_TRUE(reads_back(kept, c.vectors, 100)) << c.name;
@@ -102,7 +102,7 @@ TEST(KeptStore, ABlockTouchesTheStepsItTakesNotItsCapacity) {
 // the first: no new mapping and no new page while they need no more than it
 // touched; side by side, each takes chunks of its own.
 TEST(KeptStore, ChunksServeTheBlocksThatFollowAndNeverTwoAtOnce) {
-  KeptStore store(kSlowLargePage, 4 * kMB);
+  KeptStore store(slower_than_small_pages, 4 * kMB);
   {
     KeptVectors first(store, 100000, 1000, 0, false);  // 800 kB vectors, 5 to a chunk
     write(first, 40, 10);                              // 8 chunks
@@ -171,17 +171,17 @@ bool large_pages_never() {
 TEST(KeptStore, ASlowLargePageTurnsTheStoreToSmallPagesForAWhile) {
   const struct Case {
     const char* name;
-    double slow_large_page;
+    SlowJudge judge;
     int vectors;  // of 8 MB
     int slow;
     std::size_t large;
   } cases[] = {
-      {"every large page slow", 0.0, 6, 1, kLargePage},
-      {"a retry after 128 MB, slow again", 0.0, 25, 2, 2 * kLargePage},
-      {"none slow", 1e9, 6, 0, 48 * kMB},
+      {"every large page slow", [](double, double) { return true; }, 6, 1, kLargePage},
+      {"a retry after 128 MB, slow again", [](double, double) { return true; }, 25, 2, 2 * kLargePage},
+      {"none slow", [](double, double) { return false; }, 6, 0, 48 * kMB},
   };
   for (const Case& c : cases) {
-    KeptStore store(c.slow_large_page);
+    KeptStore store(c.judge);
     {
       KeptVectors kept(store, 1 << 20, c.vectors, 0, false);
       write(kept, c.vectors, 5);
@@ -196,6 +196,21 @@ TEST(KeptStore, ASlowLargePageTurnsTheStoreToSmallPagesForAWhile) {
     EXPECT_EQ(use.large, c.large) << c.name;
     EXPECT_EQ(use.small, c.vectors * 8 * kMB - c.large) << c.name;
   }
+}
+
+// The default judge on the times this machine shows for 2 MB: a ready large
+// page, one to be compacted or fetched, and the same on a busy machine whose
+// small pages are slow as well.
+TEST(KeptStore, ALargePageIsSlowWhenItCostsMoreThanItsSmallPages) {
+  const struct {
+    double large, small;
+    bool slow;
+  } cases[] = {
+      {0.05e-3, 0.0, false},   {0.05e-3, 0.6e-3, false}, {4.7e-3, 0.0, true},
+      {4.7e-3, 0.6e-3, true},  {0.6e-3, 0.0, true},  // before any small page: kSlowLargePage
+      {0.9e-3, 1.2e-3, false},                       // busy: its small pages take longer still
+  };
+  for (const auto& c : cases) EXPECT_EQ(slower_than_small_pages(c.large, c.small), c.slow) << c.large << " " << c.small;
 }
 
 }  // namespace

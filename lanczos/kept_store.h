@@ -1,7 +1,8 @@
 #pragma once
 // The storage of the Lanczos vectors a solve keeps for its Ritz vectors
-// (solver.h): one store for the whole solve, serving its blocks one after the
-// other and side by side, and each block's view of it (KeptVectors).
+// (solver.h): one store for the whole solve (or for the solves of one run),
+// serving its blocks one after the other and side by side, and each block's
+// view of it (KeptVectors).
 //
 // Sized to the steps taken. A block's vectors go into chunks of kChunkBytes,
 // whole vectors each (a vector of more than a chunk takes a chunk of its own),
@@ -11,15 +12,16 @@
 // chunks go back to the store, and the next block, of any dimension, writes
 // over them: the store maps a chunk only when all it has are in use, and
 // never unmaps one before it is destroyed, so that each page is faulted in
-// once per solve. A free chunk already touched furthest is given first.
+// once in the store's life. A free chunk already touched furthest is given
+// first.
 //
 // First touch. A page never touched costs a fault and its zeroing, some
 // microseconds per 4 kB page on a virtual machine. The pages are brought in
 // (madvise MADV_POPULATE_WRITE, which maps them writable and changes no byte)
 // one large page at a time just before the vectors reach them: by a helper
 // thread kept some vectors ahead of the writer when the block has one, else
-// by the writer itself. Where the system has no such call the writer's
-// stores fault the pages in and a helper does nothing.
+// by the writer itself. Where the system has no such call the writer puts a
+// zero in each page before it writes there, and a helper does nothing.
 //
 // Large pages where they pay. A 2 MB page that the system has ready is
 // faulted in at the speed of memory, some ten times faster than its 512 small

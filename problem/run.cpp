@@ -31,18 +31,18 @@ assignment::GeometryGrid geometry_grid(Problem& problem) {
 }
 
 // The symmetry and nuclear spin of a rotating level: with exchange symmetry
-// its character (-1)^(v3 + Ka + Kc) and parity give the C2v(M) symmetry,
-// without it the parity gives Cs(M)'s A' or A''; the molecule's spin
-// statistics give the weight and isomer.
+// its class under the exchange, from its wavefunction (the label's
+// (-1)^(v3 + Ka + Kc) where the label is right; a label that disagrees is
+// marked), and its parity give the C2v(M) symmetry, without it the parity
+// gives Cs(M)'s A' or A''; the molecule's spin statistics give the weight and
+// isomer.
 void set_rotational_symmetry(const rovib::Isotopologue& molecule, LevelRow& row) {
-  int exchange = 0;
   if (molecule.symmetric()) {
-    exchange = assignment::exchange_character(row.label.quanta(), row.ka, row.kc);
-    row.symmetry = assignment::c2v_symmetry(exchange, row.key.parity);
+    row.symmetry = assignment::c2v_symmetry(row.exchange, row.key.parity);
   } else {
     row.symmetry = row.key.parity > 0 ? "A'" : "A''";
   }
-  const rovib::NuclearSpin spin = rovib::nuclear_spin(molecule, exchange);
+  const rovib::NuclearSpin spin = rovib::nuclear_spin(molecule, row.exchange);
   row.weight = spin.weight;
   row.spin = spin.isomer;
 }
@@ -110,10 +110,13 @@ void Run::solve(Observer& observer) {
       bases.push_back(problem_.kind() == Kind::half_grids ? nullptr : problem_.shared_basis(b));
       basis_of.push_back(bases.back().get());
     }
-    std::vector<assignment::RotationalLabel> labels;
+    std::vector<lanczos::BlockOperator*> operators;
+    if (problem_.rotational())
+      for (int b = g.group.first; b < g.group.end(); ++b) operators.push_back(&problem_.op(b));
+    std::vector<assignment::LabelledLevel> labels;
     if (!g.levels.empty()) {
       if (g.group.first == 0) observer.stage("labelling the levels");
-      labels = label_levels(*labeller, g.levels, g.group.first, basis_of, request_.threads);
+      labels = label_levels(*labeller, g.levels, g.runs, g.group.first, basis_of, operators, request_.threads);
     }
     if (!problem_.rotational() && !g.levels.empty() && !geometry) geometry.emplace(geometry_grid(problem_));
     for (int b = g.group.first; b < g.group.end(); ++b) {
@@ -131,9 +134,11 @@ void Run::solve(Observer& observer) {
         row.above_lowest_cm1 = (level.energy - ref.lowest) * kAutocm;
         row.bound_cm1 = level.bound * kAutocm;
         row.copies = level.copies;
-        row.label = labels[i].parent;
-        row.ka = labels[i].ka;
-        row.kc = labels[i].kc;
+        row.label = labels[i].label.parent;
+        row.ka = labels[i].label.ka;
+        row.kc = labels[i].label.kc;
+        row.exchange = labels[i].exchange;
+        row.exchange_value = labels[i].exchange_value;
         if (problem_.rotational()) {
           set_rotational_symmetry(problem_.molecule(), row);
         } else {
@@ -195,6 +200,12 @@ void Run::solve(Observer& observer) {
   }
   spectrum_.lowest = ref.lowest;
   spectrum_.limit = ref.limit;
+  if (problem_.rotational()) {
+    std::vector<double> energies;
+    energies.reserve(places.size());
+    for (const Place& p : places) energies.push_back(p.energy);
+    check_run_labels(t, energies, ref.limit);
+  }
   if (request_.check_convergence) {
     t.convergence = check_convergence(t, request_.settings, request_.threads, observer);
     report_convergence(t, observer);

@@ -84,7 +84,6 @@ void check_rotation(const Options& o) {
     return;
   }
   const char* unavailable = o.check_convergence            ? "--check-convergence"
-                            : !o.save_states.empty()       ? "--save-states"
                             : !o.svg_spectrum.empty()      ? "--svg-spectrum"
                             : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
                                                            : nullptr;
@@ -138,11 +137,8 @@ std::vector<int> parse_j_list(std::string_view text) {
 
 void refuse_unavailable_outputs(const Options& o) {
   if (problem::kind_of(definition_of(o)) != problem::Kind::full_grid) return;
-  const char* what = !o.save_states.empty()         ? "--save-states"
-                     : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
-                                                    : nullptr;
-  if (what == nullptr) return;
-  command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
+  if (o.svg_wavefunctions.empty()) return;
+  command_line_error("--svg-wavefunction is for a molecule with equal end masses; " + o.molecule.name +
                      " is solved on the full R1 x R2 grid, which it does not read");
 }
 
@@ -167,8 +163,9 @@ problem::Request run_request(const Options& o) {
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
   r.check_convergence = o.check_convergence;
-  // The pictures and the saved states of a J = 0 run read the vectors after the solve.
-  r.keep_vectors = !o.svg_wavefunctions.empty() || !o.save_states.empty();
+  // The pictures of a J = 0 run read the vectors after the solve; the saved
+  // states take each block's as the run hands it over.
+  r.keep_vectors = !o.svg_wavefunctions.empty();
   r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
   return r;
 }
@@ -331,11 +328,16 @@ std::vector<Option> run_options(Options& o) {
                   .reads([&o](R, V) { o.check_convergence = true; }));
   t.push_back(Option("--save-states")
                   .path("DIR")
-                  .help("J = 0, equal end masses: the grid and the eigenvectors\n"
-                        "of the reported levels as NumPy .npy files in DIR\n"
-                        "(created if missing), with index.json: the levels,\n"
-                        "their files and rows, and the layout in words\n"
-                        "(docs/wexla-3d.md has an example)")
+                  .help("the grid, the Hamiltonian's pieces (with --J or unequal\n"
+                        "end masses) and the eigenvectors of the reported levels\n"
+                        "as NumPy .npy files in DIR (created if missing), with\n"
+                        "index.json: the levels (with --J by their id in the\n"
+                        "states file), their files and rows, and the layout in\n"
+                        "words; J = 0 of equal end masses by pairs of radial\n"
+                        "points, else one file per (J, parity) block. The folder\n"
+                        "is the earlier run's or this one's, whole; the earlier\n"
+                        "run's files this one does not write are removed\n"
+                        "(docs/wexla-3d.md and docs/rotation.md have examples)")
                   .section("Run")
                   .reads([&o](R, V v) { o.save_states = std::string(v.text); }));
   return t;
@@ -359,8 +361,8 @@ std::vector<Option> rotation_options(Options& o) {
                         "the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,\n"
                         "energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,\n"
                         "weight,uncertain_reason; --json the same fields. Not\n"
-                        "with --check-convergence, --save-states, --svg-spectrum\n"
-                        "or --svg-wavefunction")
+                        "with --check-convergence, --svg-spectrum or\n"
+                        "--svg-wavefunction")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.rotation_j = parse_j_list(v.text); }));
   t.push_back(Option("--states")
@@ -369,8 +371,10 @@ std::vector<Option> rotation_options(Options& o) {
                         "energy: id, energy above the J = 0 ground (cm-1, 6\n"
                         "decimals), degeneracy (spin weight, water's ortho 3 and\n"
                         "para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;\n"
-                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc\n"
-                        "(the columns in docs/rotation.md)")
+                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc,\n"
+                        "uncertainty (cm-1: the bound, or with a convergence\n"
+                        "check the larger of it and the level's change; the\n"
+                        "columns in docs/rotation.md)")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.states_file = std::string(v.text); }));
   t.push_back(Option("--svg-ladders")
@@ -514,8 +518,8 @@ Molecule:
   energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks at
   J = 0; unequal ones (HDO) are solved as one block on the full R1 x R2 grid,
   every level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch,
-  R2) from local stretch states; --save-states and --svg-wavefunction are for
-  the half grids of equal end masses (--check-convergence enlarges R2's grid
+  R2) from local stretch states; --svg-wavefunction is for the half grids of
+  equal end masses (--check-convergence enlarges R2's grid
   with R1's). Each molecule has its own default grids and zero-point energy
   (docs/isotopologues.md); the heading and the JSON name the molecule, its
   masses, symmetry group and nuclear spin weights.
@@ -525,16 +529,19 @@ Run:
          R"(
 Rotation (the rovibrational levels, J > 0):
 )" + options("Rotation") +
-         R"(  Labels: the parent by projection on zero-order products whose bend part is
-  solved in each k block's own angular basis, the weights summed over the k
-  blocks, each parent taking one level per k of the block; within one J,
-  parity and parent the levels in ascending energy take the asymmetric-top
-  order of Ka - Kc with (-1)^Kc the parity; the exchange character
-  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para; for D2O, whose deuterons
-  are bosons, even: ortho) and with the parity the symmetry A1 (+ +), A2
+         R"(  Labels: each level's exchange character from its wavefunction, the
+  expectation value of the exchange of the end atoms (+1 even, -1 odd; levels
+  closer than 1 cm-1 that mix the two are rotated into them, a pair the
+  solver merged split in two); odd levels are ortho for water, even ones for
+  D2O, whose deuterons are bosons; with the parity the symmetry A1 (+ +), A2
   (+ -), B1 (- -), B2 (- +); without exchange symmetry (HDO) A' (+) or A''
-  (-), neither ortho nor para. Uncertain ("?") as at J = 0, where the
-  parents' rotational stacks overlap.
+  (-), neither ortho nor para. The parent by projection on the J = 0
+  zero-order products in the frame that turns with the bend (the bisector
+  of R1 and R2 for equal end masses), in each exchange class each parent
+  taking as many levels as it has rotational labels there; within one J,
+  parity, class and parent the levels in ascending energy take the
+  asymmetric-top order of Ka - Kc. Uncertain ("?") as at J = 0, and where a
+  label fails a check (below).
 
 Output (the table on standard output unless --csv or --json):
 )" + options("Output") +
@@ -571,8 +578,18 @@ How the table is made:
            mixed pair); resolved, the level's largest weight went to another
            level that holds more of it; stretch, the label's stretch state
            lies less than half in its polyad; leftover, no product was left;
-           grid, the grid does not hold the level (below). The label is then
-           the rule's best guess.
+           grid, the grid does not hold the level (below). With --J also:
+           exchange, the wavefunction's exchange character is not the
+           label's, or |<P12>| is below 0.9 (a basis not closed under the
+           exchange); stack, the parent's levels of one J are not an
+           asymmetric top's (a label twice, term values out of the order of
+           Ka - Kc by more than 1 cm-1, a place left empty below filled
+           ones); doublet, two levels lying as a K doublet (each closer to
+           the other than a tenth of the distance to its other neighbour)
+           whose labels are not one; displaced, the level lies below its
+           parent's J = 0 level, or the parent has none up to the limit
+           (checked when J = 0 is listed). The footer counts them per J. The
+           label is then the rule's best guess.
   grid     After a J = 0 run, on the error stream, naming the levels and what
            to enlarge, their labels uncertain ("grid"): a lowest level more
            than 1 % from the molecule's zero-point energy on this surface

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/sanitizer.h"
+
 namespace wexla {
 namespace {
 
@@ -111,6 +113,7 @@ void available_under_a_limit() {
 }
 
 TEST(MachineMemory, AvailableMemoryLeavesOutWhatTheProcessHasMapped) {
+  if (wexla::test::kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory fills the address space";
   EXPECT_EXIT(available_under_a_limit(), ::testing::ExitedWithCode(0), "");
 }
 

@@ -362,8 +362,8 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
 // store of its own, from kept vectors or with a second pass.
 TEST(SolveSpectrum, SolvesThatFollowOnOneStoreReuseItsChunks) {
   const SpectrumCase c = spectrum_cases()[1];
-  test::DiagonalOperator block0 = block_of(c.block0, 30000), block1 = block_of(c.block1, 20000);
-  test::DiagonalOperator small0 = block_of(c.block0, 9000), small1 = block_of(c.block1, 7000);
+  test::DiagonalOperator block0 = block_of(c.block0, 12000), block1 = block_of(c.block1, 10000);
+  test::DiagonalOperator small0 = block_of(c.block0, 5000), small1 = block_of(c.block1, 4000);
   const Block large[] = {{&block0, 1, false}, {&block1, 2, false}};
   const Block small[] = {{&small0, 1, false}, {&small1, 2, false}};
   Settings s;

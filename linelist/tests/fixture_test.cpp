@@ -138,12 +138,17 @@ TEST_F(DipoleFixture, RotationalFactorsMatchTheTable) {
     double value;
     if (!(f >> J >> kmin >> Jp >> kminp >> name >> value) || (name[0] != 'A' && name[0] != 'B')) continue;
     const RotationalFactors factors = rotational_factors({J, kmin}, {Jp, kminp});
+    // The fixture's angular functions are ours (positive first coefficient in
+    // the Legendre functions without phase), but its Hamiltonian couples
+    // neighbouring k with the other sign (-g2 cp against our +g2 cp in those
+    // functions): its states' odd-k parts are ours negated, so its B factors,
+    // which join k and k +- 1, are ours negated and its A factors ours.
     double mine = 0.0;
     if (name[0] == 'A') {
       mine = factors.A[std::stoi(name.substr(2))];
     } else {  // B_(k,k')
       const int k = name[3] - '0', kp = name[5] - '0';
-      mine = kp == k - 1 ? factors.down[k] : factors.up[k];
+      mine = -(kp == k - 1 ? factors.down[k] : factors.up[k]);
     }
     EXPECT_NEAR(mine, value, 3e-16) << l;  // an ulp or so
     ++checked;

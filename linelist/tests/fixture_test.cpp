@@ -99,17 +99,18 @@ protected:
   }
   static void TearDownTestSuite() { delete dipole_; }
 
-  static BlockStates states(const Key& k) {
+  // The kept states' vectors of block k.
+  static std::vector<std::span<const double>> kept_vectors(const Key& k) {
     const test::Eigen& e = eigen_.at(k);
-    return {{k.first, k.second},
-            kept_.at(k),
-            std::span<const double>(e.vectors).first(static_cast<std::size_t>(e.dim) * kept_.at(k))};
+    return consecutive_states(std::span<const double>(e.vectors).first(static_cast<std::size_t>(e.dim) * kept_.at(k)),
+                              static_cast<std::size_t>(e.dim));
   }
   // Line strengths of every pair of kept states of the blocks a, b with the
   // factors given: S[(a rank, b rank)] (0-based).
   static std::vector<double> strengths(const Key& a, const Key& b, const RotationalFactors& f) {
-    const BlockStates sa = states(a), sb = states(b);
-    std::vector<double> T(static_cast<std::size_t>(sa.count) * sb.count);
+    const std::vector<std::span<const double>> va = kept_vectors(a), vb = kept_vectors(b);
+    const BlockStates sa{{a.first, a.second}, va}, sb{{b.first, b.second}, vb};
+    std::vector<double> T(static_cast<std::size_t>(sa.count()) * sb.count());
     parallel::ThreadTeam team(3);
     TransitionMoments(*dipole_).compute(f, sa, sb, T, team);
     for (double& t : T) t = line_strength(t, a.first, b.first);

@@ -15,7 +15,10 @@ std::string state_line(std::int64_t id, const StateLevel& s) {
                 s.ka, s.kc);
 }
 
-void write_states(std::span<const StateLevel> levels, LineSink& out) {
+namespace {
+
+// The levels' indices in the file's order.
+std::vector<std::size_t> file_order(std::span<const StateLevel> levels) {
   std::vector<std::size_t> order(levels.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // + before -: the parity's key is its negative.
@@ -24,8 +27,21 @@ void write_states(std::span<const StateLevel> levels, LineSink& out) {
     return std::make_tuple(s.above_ground_cm1, s.j, -s.parity, s.ka, s.kc);
   };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  return order;
+}
+
+}  // namespace
+
+void write_states(std::span<const StateLevel> levels, LineSink& out) {
   std::int64_t id = 0;
-  for (const std::size_t i : order) out.line(state_line(++id, levels[i]));
+  for (const std::size_t i : file_order(levels)) out.line(state_line(++id, levels[i]));
+}
+
+std::vector<std::int64_t> state_ids(std::span<const StateLevel> levels) {
+  std::vector<std::int64_t> ids(levels.size());
+  std::int64_t id = 0;
+  for (const std::size_t i : file_order(levels)) ids[i] = ++id;
+  return ids;
 }
 
 }  // namespace wexla::output

@@ -50,7 +50,24 @@ Run::Run(Request request, const std::optional<MemoryCeiling>& ceiling)
     : request_(std::move(request)), problem_(request_.problem) {
   check_grid_before_work(problem_.definition(), request_.limit_cm1);
   memory_ = memory_estimate(problem_, request_.limit_cm1, request_.max_steps);
+  if (request_.transitions) memory_.grid_bytes += TransitionsStage::bytes_from_sizes(problem_);
   refuse_beyond(memory_, request_.threads, ceiling);
+  if (request_.transitions) {
+    on_threads(request_.threads,
+               [&] { stage_ = std::make_unique<TransitionsStage>(problem_, *request_.transitions, request_.threads); });
+  }
+}
+
+void Run::give_blocks_to_stage() {
+  std::vector<std::vector<const LevelRow*>> rows(problem_.blocks().size());
+  std::vector<std::vector<std::span<const double>>> vectors(rows.size());
+  for (std::size_t i = 0; i < table_.rows.size(); ++i) {
+    const auto b = static_cast<std::size_t>(table_.rows[i].block);
+    rows[b].push_back(&table_.rows[i]);
+    vectors[b].push_back(spectrum_.levels[i].vector);
+  }
+  for (std::size_t b = 0; b < rows.size(); ++b)
+    stage_->on_block(static_cast<int>(b), rows[b], vectors[b], linelist::LineList::Vectors::borrowed);
 }
 
 void Run::solve(Observer& observer) {
@@ -110,7 +127,14 @@ void Run::solve(Observer& observer) {
     t.convergence = check_convergence(t, request_.settings, request_.threads, observer);
     report_convergence(t, observer);
   }
+  if (stage_) {
+    observer.stage("computing the transitions");
+    give_blocks_to_stage();
+    transitions_ = stage_->finish(t);
+    stage_.reset();
+  }
   diagnose(t, request_.max_steps);
+  if (transitions_) t.warnings.insert(t.warnings.end(), transitions_->warnings.begin(), transitions_->warnings.end());
 }
 
 }  // namespace wexla::problem

@@ -18,7 +18,13 @@
 // masses, the bits of the constants record, any other's in u) and the
 // weights on the grid's edges of each level of a J = 0 run; with
 // check_convergence the problem remade on each enlarged grid
-// (check_convergence.h); what the run says about itself (checks.h).
+// (check_convergence.h); what the run says about itself (checks.h). With
+// request.transitions (a rotational run), the line list of its levels
+// (transitions.h): the dipole's matrices built and the surface evaluated in
+// the constructor (refused there when the surface cannot be used), the blocks
+// given to the stage in the problem's order once labelled, the lines and Q
+// after the table, Q's warning among the table's.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "problem/observer.h"
 #include "problem/problem.h"
 #include "problem/table.h"
+#include "problem/transitions.h"
 
 namespace wexla::problem {
 
@@ -44,6 +51,8 @@ struct Request {
   // What the grid was not checked for (default_grid.h), said first and kept
   // in the table.
   std::vector<std::string> grid_notes;
+  // The line list of a rotational run (transitions.h); none without.
+  std::optional<TransitionsRequest> transitions;
 };
 
 class Run {
@@ -51,7 +60,8 @@ public:
   // The problem of the request. Refused before the work (Fatal, status 2): a
   // grid that cannot hold the molecule (check_grid_before_work of checks.h),
   // a run whose memory estimate with the stacks of its threads exceeds
-  // `ceiling` (memory.h).
+  // `ceiling` (memory.h; with the transitions' bytes_from_sizes); a dipole
+  // surface that cannot be evaluated on the grid (transitions.h).
   Run(Request request, const std::optional<MemoryCeiling>& ceiling);
 
   const Request& request() const { return request_; }
@@ -65,13 +75,20 @@ public:
   const Table& table() const { return table_; }
   Problem& problem() { return problem_; }
   const lanczos::Spectrum& spectrum() const { return spectrum_; }
+  // With request.transitions, after solve.
+  const std::optional<Transitions>& transitions() const { return transitions_; }
 
 private:
+  // The table's levels block by block, the spectrum's vectors borrowed.
+  void give_blocks_to_stage();
+
   Request request_;
   Problem problem_;
   MemoryEstimate memory_;
   lanczos::Spectrum spectrum_;
   Table table_;
+  std::unique_ptr<TransitionsStage> stage_;
+  std::optional<Transitions> transitions_;
 };
 
 }  // namespace wexla::problem

@@ -30,12 +30,17 @@ Outputs::Outputs(const Options& o) : states_folder_(o.save_states) {
   if (!states_folder_.empty()) named.push_back({"--save-states", states_folder_ + "/index.json"});
   if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
+  if (o.lines.any_output()) {
+    lines_ = std::make_unique<LineOutputs>(o);
+    named.insert(named.end(), lines_->named().begin(), lines_->named().end());
+  }
   refuse_shared_outputs(named);
   if (!o.svg_spectrum.empty()) spectrum_ = open_kept(o.svg_spectrum);
   for (const WavefunctionPicture& p : o.svg_wavefunctions) wavefunctions_.emplace_back(p.level, open_kept(p.file));
   if (!states_folder_.empty()) prepare_states_folder(states_folder_);
   if (!o.states_file.empty()) states_ = open_kept(o.states_file);
   if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
+  if (lines_) lines_->open();
 }
 
 void Outputs::write(problem::Run& run) {
@@ -70,6 +75,7 @@ void Outputs::write(problem::Run& run) {
     output::write_states(state_levels(table), *states_);
     rotational.push_back(states_.get());
   }
+  if (lines_) lines_->write(run, rotational);
   if (ladders_) {
     ladders_->replace();
     output::write_ladder_svg(

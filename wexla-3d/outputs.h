@@ -13,7 +13,8 @@
 // The picture of a level the run does not find is not written (its file is
 // left as it was); the run refuses it once the table and the other pictures
 // are out. The pictures of a run are moved into place together, and so are
-// the states file and the ladders (commit_together of common/output_file.h).
+// the states file, the files of the line list (line_outputs.h) and the
+// ladders (commit_together of common/output_file.h).
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "output/states_file.h"
 #include "problem/run.h"
 #include "problem/table.h"
+#include "wexla-3d/line_outputs.h"
 #include "wexla-3d/options.h"
 
 namespace wexla::app3d {
@@ -48,6 +50,7 @@ private:
   std::vector<std::pair<int, std::unique_ptr<OutputFile>>> wavefunctions_;  // level number, file
   std::string states_folder_;                                               // --save-states, or empty
   std::unique_ptr<OutputFile> states_, ladders_;
+  std::unique_ptr<LineOutputs> lines_;
 };
 
 // The levels of a rotational run for the states file and the ladder picture.

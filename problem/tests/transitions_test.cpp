@@ -1,0 +1,145 @@
+// The transitions stage of a run, on water's default grid for J = 0 .. 2 up
+// to 4300 cm-1 with the point-charge dipole: the rules of its bands, which
+// symmetry alone decides, from the lines computed without the nuclear-spin
+// rule; the stage's lines and Q against the table.
+#include "problem/transitions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "dipole/charges.h"
+#include "linelist/constants.h"
+#include "potential/bdata.h"
+#include "problem/default_grid.h"
+#include "problem/run.h"
+
+namespace wexla::problem {
+namespace {
+
+constexpr double kLimitCm1 = 4300.0;
+
+Request request(bool spin_rule, std::optional<double> temperature) {
+  Request r;
+  r.problem.js = {0, 1, 2};
+  r.problem.grid = default_molecule_grid(r.problem.molecule, kLimitCm1);
+  r.limit_cm1 = kLimitCm1;
+  r.settings.limit = kLimitCm1 / kAutocm;
+  r.settings.bound_max = 1e-3 / kAutocm;
+  r.settings.merge_tol = 1e-4 / kAutocm;
+  r.settings.margin = 500.0 / kAutocm;
+  r.settings.rule_scale = kAutocm;
+  r.threads = 4;
+  TransitionsRequest t;
+  t.surface = std::make_shared<dipole::Charges>();
+  t.selection.same_exchange_class = spin_rule;
+  t.temperature = temperature;
+  r.transitions = t;
+  return r;
+}
+
+// The run solved once for both tests.
+class WaterLines : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    complete_bdata();
+    without_rule_ = new problem::Run(request(false, std::nullopt), std::nullopt);
+    Observer quiet;
+    without_rule_->solve(quiet);
+    with_rule_ = new problem::Run(request(true, 296.0), std::nullopt);
+    with_rule_->solve(quiet);
+  }
+  static void TearDownTestSuite() {
+    delete without_rule_;
+    delete with_rule_;
+  }
+  static inline problem::Run* without_rule_ = nullptr;
+  static inline problem::Run* with_rule_ = nullptr;
+};
+
+bool odd(int n) { return n % 2 != 0; }
+
+// A band changing v3 by an odd number is a-type (Delta Ka even, Delta Kc odd),
+// every other band b-type (both odd), the pure rotational lines of (000)
+// among them: what the exchange of the hydrogens (the symmetry axis) and the
+// parity allow. Computed without the nuclear-spin rule, the lines of the other
+// types (those joining ortho and para) are what the truncated basis leaves of
+// a symmetry it holds to the convergence of its angular points: zero to
+// rounding here (1e-19 of the strongest line; with the phase of the Delta k =
+// +-1 parts reversed they would be some D^2). With the rule, exactly the lines
+// of the allowed types are listed, with the same bits.
+TEST_F(WaterLines, BandTypesAreTheSymmetrysAndOrthoParaLinesVanish) {
+  const Table& t = without_rule_->table();
+  const Transitions& all = *without_rule_->transitions();
+  const Transitions& ruled = *with_rule_->transitions();
+  ASSERT_GT(all.lines.size(), 200u);
+  double strongest_allowed = 0.0, strongest_forbidden = 0.0;
+  std::size_t allowed = 0, rotational = 0, a_type = 0;
+  for (const TransitionRow& l : all.lines) {
+    const LevelRow &up = t.rows[static_cast<std::size_t>(l.upper)], &lo = t.rows[static_cast<std::size_t>(l.lower)];
+    ASSERT_FALSE(up.label.uncertain() || lo.label.uncertain());
+    const int dv3 = up.label.v3 - lo.label.v3, dka = up.ka - lo.ka, dkc = up.kc - lo.kc;
+    EXPECT_TRUE(odd(dkc)) << "the parity changes with Kc";
+    const bool expected = odd(dv3) ? !odd(dka) : odd(dka);
+    EXPECT_EQ(expected, up.ortho() == lo.ortho());
+    if (expected) {
+      ++allowed;
+      strongest_allowed = std::max(strongest_allowed, l.strength);
+      if (odd(dv3)) ++a_type;
+      if (up.label.quanta() == lo.label.quanta() && up.label.v1 + up.label.v2 + up.label.v3 == 0) ++rotational;
+    } else {
+      strongest_forbidden = std::max(strongest_forbidden, l.strength);
+    }
+  }
+  EXPECT_EQ(rotational, 9u);
+  EXPECT_GT(a_type, 50u);
+  EXPECT_EQ(all.lines.size() - allowed, allowed);
+  EXPECT_LT(strongest_forbidden, 1e-15 * strongest_allowed);
+  ASSERT_EQ(ruled.lines.size(), allowed);
+  std::size_t at = 0;
+  for (const TransitionRow& l : all.lines) {
+    const LevelRow &up = t.rows[static_cast<std::size_t>(l.upper)], &lo = t.rows[static_cast<std::size_t>(l.lower)];
+    if (up.ortho() != lo.ortho()) continue;
+    const TransitionRow& r = ruled.lines[at++];
+    EXPECT_EQ(r.upper, l.upper);
+    EXPECT_EQ(r.lower, l.lower);
+    EXPECT_EQ(r.strength, l.strength);
+    EXPECT_EQ(r.einstein_a, l.einstein_a);
+  }
+}
+
+// With a temperature: Q(T) the sum over the table's levels, each line's
+// intensity from its A, its levels and Q; J <= 2 cannot converge Q at 296 K,
+// and the warning says so, naming the highest J.
+TEST_F(WaterLines, IntensitiesComeFromTheTablesLevelsAndQ) {
+  const Table& t = with_rule_->table();
+  const Transitions& lines = *with_rule_->transitions();
+  ASSERT_TRUE(lines.partition.has_value());
+  double q = 0.0;
+  for (const LevelRow& r : t.rows)
+    q += r.weight * (2 * r.key.j + 1) * std::exp(-linelist::kSecondRadiation * r.above_lowest_cm1 / 296.0);
+  EXPECT_NEAR(lines.partition->q, q, 1e-13 * q);
+  EXPECT_FALSE(lines.partition->converged());
+  ASSERT_EQ(lines.warnings.size(), 1u);
+  EXPECT_NE(lines.warnings[0].find("the levels of J = 2, the highest J of the run"), std::string::npos);
+  EXPECT_NE(std::find(t.warnings.begin(), t.warnings.end(), lines.warnings[0]), t.warnings.end());
+  for (const TransitionRow& l : lines.lines) {
+    const LevelRow &up = t.rows[static_cast<std::size_t>(l.upper)], &lo = t.rows[static_cast<std::size_t>(l.lower)];
+    EXPECT_EQ(l.wavenumber, up.above_lowest_cm1 - lo.above_lowest_cm1);
+    const double c2 = linelist::kSecondRadiation, g = up.weight * (2 * up.key.j + 1);
+    const double want = g * l.einstein_a /
+                        (8 * std::numbers::pi * linelist::kSpeedOfLight * l.wavenumber * l.wavenumber) *
+                        std::exp(-c2 * lo.above_lowest_cm1 / 296.0) * (1 - std::exp(-c2 * l.wavenumber / 296.0)) / q;
+    ASSERT_TRUE(l.intensity.has_value());
+    EXPECT_NEAR(*l.intensity, want, 1e-12 * want);
+  }
+}
+
+}  // namespace
+}  // namespace wexla::problem

@@ -6,9 +6,10 @@
 //                                        // any work: a grid that cannot hold
 //                                        // the molecule, a run beyond memory
 //   ...open the outputs...               // (the caller's; still no work done)
-//   run.solve(observer);                 // the work
-//   write(run.table())                   // everything is in the table; the
-//                                        // levels' vectors in run.spectrum()
+//   run.deliver_to(consumer);            // stages that need the vectors
+//   run.solve(observer);                 // the work; each finished block to
+//                                        // the consumers (finished_block.h)
+//   write(run.table())                   // everything else is in the table
 //
 // solve: the grid notes as warnings; the problem's blocks built and solved
 // (solve.h), every level up to the limit above the lowest (the J = 0 ground
@@ -21,9 +22,10 @@
 // (check_convergence.h); what the run says about itself (checks.h). With
 // request.transitions (a rotational run), the line list of its levels
 // (transitions.h): the dipole's matrices built and the surface evaluated in
-// the constructor (refused there when the surface cannot be used), the blocks
-// given to the stage in the problem's order once labelled, the lines and Q
-// after the table, Q's warning among the table's.
+// the constructor (refused there when the surface cannot be used), the stage
+// the first consumer of the finished blocks, its lines and Q made from the
+// final table before the other consumers' on_end, Q's warning among the
+// table's.
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 
 #include "common/machine_memory.h"
 #include "lanczos/solver.h"
+#include "problem/finished_block.h"
 #include "problem/memory.h"
 #include "problem/observer.h"
 #include "problem/problem.h"
@@ -47,7 +50,11 @@ struct Request {
   lanczos::Settings settings;
   std::optional<int> max_steps;  // as asked (--max-steps), for the estimate and the warnings' words
   int threads = 1;
-  bool check_convergence = false;  // J = 0 runs
+  bool check_convergence = false;
+  // Every level's vector stays in Run::spectrum() after solve (the pictures
+  // of a J = 0 run); otherwise a block's vectors are freed once its
+  // consumers have seen it.
+  bool keep_vectors = false;
   // What the grid was not checked for (default_grid.h), said first and kept
   // in the table.
   std::vector<std::string> grid_notes;
@@ -67,6 +74,11 @@ public:
   const Request& request() const { return request_; }
   const MemoryEstimate& memory() const { return memory_; }
 
+  // `consumer` gets every finished block, then the final table
+  // (finished_block.h); it must outlive solve. Consumers are served in the
+  // order registered.
+  void deliver_to(BlockConsumer& consumer);
+
   // The work; its stages, progress, notes and warnings go to `observer`. A
   // thread the system cannot start ends it through Fatal (status 2).
   void solve(Observer& observer);
@@ -74,19 +86,19 @@ public:
   // After solve.
   const Table& table() const { return table_; }
   Problem& problem() { return problem_; }
+  // The solver's levels in the table's order; their vectors only with
+  // Request::keep_vectors.
   const lanczos::Spectrum& spectrum() const { return spectrum_; }
   // With request.transitions, after solve.
   const std::optional<Transitions>& transitions() const { return transitions_; }
 
 private:
-  // The table's levels block by block, the spectrum's vectors borrowed.
-  void give_blocks_to_stage();
-
   Request request_;
   Problem problem_;
   MemoryEstimate memory_;
   lanczos::Spectrum spectrum_;
   Table table_;
+  std::vector<BlockConsumer*> consumers_;
   std::unique_ptr<TransitionsStage> stage_;
   std::optional<Transitions> transitions_;
 };

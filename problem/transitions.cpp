@@ -18,8 +18,7 @@ int top_j(const Problem& problem) { return problem.definition().js.empty() ? 0 :
 }  // namespace
 
 int exchange_class(const rovib::Isotopologue& molecule, const LevelRow& row) {
-  if (!molecule.symmetric()) return 0;
-  return row.symmetry[0] == 'A' ? 1 : -1;
+  return molecule.symmetric() ? row.exchange : 0;
 }
 
 double TransitionsStage::bytes_from_sizes(const Problem& problem, int extra_points) {
@@ -49,26 +48,31 @@ TransitionsStage::TransitionsStage(Problem& problem, TransitionsRequest request,
 
 TransitionsStage::~TransitionsStage() = default;
 
-void TransitionsStage::on_block(int b, std::span<const LevelRow* const> rows,
-                                std::span<const std::span<const double>> vectors, linelist::LineList::Vectors how) {
-  assert(rows.size() == vectors.size());
-  assert(rows.empty() || dipole_->matches(problem_.rotational_basis(b)));
+void TransitionsStage::on_block(const FinishedBlock& block) {
+  assert(block.levels.size() == block.rows.size());
+  assert(block.levels.empty() || dipole_->matches(*block.basis));
   std::vector<double> energies;
   std::vector<int> classes;
-  for (const LevelRow* row : rows) {
-    energies.push_back(row->above_lowest_cm1);
-    classes.push_back(exchange_class(problem_.molecule(), *row));
+  std::vector<std::span<const double>> vectors;
+  for (std::size_t c = 0; c < block.rows.size(); ++c) {
+    energies.push_back(block.rows[c].above_lowest_cm1);
+    classes.push_back(exchange_class(problem_.molecule(), block.rows[c]));
+    vectors.push_back(block.levels[c].vector);
   }
-  list_->add(b, {energies, classes, vectors}, how, team_);
+  list_->add(block.index, {energies, classes, vectors}, linelist::LineList::Vectors::copied, team_);
 }
 
 Transitions TransitionsStage::finish(const Table& table) {
   Transitions out;
   out.surface = request_.surface->name();
-  // Level i of block b is the i-th row of block b.
+  // Level c of block b is the row of block b and column c.
   std::vector<std::vector<int>> rows_of(problem_.blocks().size());
-  for (std::size_t r = 0; r < table.rows.size(); ++r)
-    rows_of[static_cast<std::size_t>(table.rows[r].block)].push_back(static_cast<int>(r));
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    std::vector<int>& of = rows_of[static_cast<std::size_t>(table.rows[r].block)];
+    const auto c = static_cast<std::size_t>(table.rows[r].column);
+    if (of.size() <= c) of.resize(c + 1, -1);
+    of[c] = static_cast<int>(r);
+  }
   const auto row = [&](const linelist::LevelRef& ref) {
     return rows_of[static_cast<std::size_t>(ref.block)][static_cast<std::size_t>(ref.level)];
   };

@@ -1,14 +1,16 @@
 #pragma once
 // The transitions stage of a rotational run: the line list of its levels
-// with a dipole surface, as a consumer of the run's finished blocks.
+// with a dipole surface, a consumer of the run's finished blocks
+// (finished_block.h).
 //
 //   TransitionsStage stage(problem, request, threads);  // the dipole's matrices on
 //                                                       // the problem's grid: the
 //                                                       // surface evaluated (its
 //                                                       // refusals), before the work
-//   for each block b of the problem, in its order, once solved and labelled:
-//     stage.on_block(b, its levels' rows, their vectors, borrowed or copied);
-//   Transitions t = stage.finish(table);               // the lines, Q, intensities
+//   run.deliver_to(stage);                             // each block, in the problem's
+//                                                       // order, as it is finished
+//   Transitions t = stage.finish(table);               // the final table: the lines,
+//                                                       // Q, intensities
 //
 // The dipole. linelist::VibrationalDipole on the problem's radial grids (those
 // of block 0, shared by every block), its angular points per block and the
@@ -19,31 +21,35 @@
 // (dipole/library.h), before any output is emptied.
 //
 // The blocks. The plan is the problem's blocks in their order (block 0, the
-// J = 0 + block, has no levels when J = 0 is not listed); on_block takes them
-// in that order and the lines are those of linelist/line_list.h, which holds a
-// block only while a later one pairs with it (the blocks of J and J - 1).
-// on_block asserts that the block's basis is the one of the dipole's grid
-// (VibrationalDipole::matches).
+// J = 0 + block, has no levels when J = 0 is not listed); on_block takes each
+// finished block and finds its lines with the held earlier blocks
+// (linelist/line_list.h), copying the vectors of a block that a later one
+// pairs with (the run frees them once its consumers return): the blocks of J
+// and J - 1 at most. The block's basis must be the one of the dipole's grid
+// (VibrationalDipole::matches; asserted).
 //
-// The levels. A block's levels as the table has them (ascending energy), each
-// with its energy above the J = 0 ground and its exchange class: for a
-// molecule with exchange symmetry the class of the level's C2v(M) symmetry
-// (A1, A2 even; B1, B2 odd: the nuclear-spin species, ortho with ortho, para
-// with para), for one without (HDO) none (exchange_class: the one place that
-// decides it).
+// The levels. A block's levels in ascending energy, each with its energy
+// above the J = 0 ground and its exchange class: for a molecule with
+// exchange symmetry the level's class under the exchange of the end atoms,
+// from its wavefunction (LevelRow::exchange: the nuclear-spin species, ortho
+// with ortho, para with para), for one without (HDO) none (exchange_class:
+// the one place that decides it).
 //
-// finish(table) maps the lines to the table's rows (level i of block b is
-// the i-th row of block b) and, with a temperature, computes Q(T) from the
-// table's levels (linelist/partition.h, ascending energy, each level's spin
-// weight times 2J + 1, the J of the run, its limit) and each line's intensity
-// (linelist/intensity.h, with the upper level's degeneracy and the lower
-// level's energy), keeping only those of at least intensity_min. Q's warning,
-// when it is not converged, is the stage's warning. Lines in the stage's order
-// (linelist/line_list.h); the outputs sort them.
+// finish(table) maps the lines to the final table's rows (level c of block b
+// is the row with block b and column c) and, with a temperature, computes
+// Q(T) from the table's levels (linelist/partition.h, ascending energy, each
+// level's spin weight times 2J + 1, the J of the run, its limit) and each
+// line's intensity (linelist/intensity.h, with the upper level's degeneracy
+// and the lower level's energy), keeping only those of at least
+// intensity_min. Q's warning, when it is not converged, is the stage's
+// warning. Lines in the stage's order (linelist/line_list.h); the outputs
+// sort them.
 //
 // Threads: the dipole and the transition moments run on a team of `threads`
 // (the same bits for any count). Memory: bytes_from_sizes, the dipole's
-// matrices and points and the kernel's work, known before anything is built.
+// matrices and points and the kernel's work, known before anything is built;
+// the held blocks' copies are at most the vectors of two J, which the run's
+// own estimate of its level vectors covers.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -56,6 +62,7 @@
 #include "linelist/partition.h"
 #include "linelist/vibrational_dipole.h"
 #include "parallel/thread_team.h"
+#include "problem/finished_block.h"
 #include "problem/problem.h"
 #include "problem/table.h"
 
@@ -85,14 +92,14 @@ struct Transitions {
   std::vector<std::string> warnings;
 };
 
-// The level's class for the nuclear-spin rule: +1 or -1, 0 without exchange
-// symmetry.
+// The level's class for the nuclear-spin rule: +1 or -1 (its wavefunction's
+// class under the exchange), 0 without exchange symmetry.
 int exchange_class(const rovib::Isotopologue& molecule, const LevelRow& row);
 
-class TransitionsStage {
+class TransitionsStage final : public BlockConsumer {
 public:
   TransitionsStage(Problem& problem, TransitionsRequest request, int threads);
-  ~TransitionsStage();
+  ~TransitionsStage() override;
   TransitionsStage(const TransitionsStage&) = delete;
   TransitionsStage& operator=(const TransitionsStage&) = delete;
 
@@ -100,10 +107,7 @@ public:
   // its sizes alone.
   static double bytes_from_sizes(const Problem& problem, int extra_points = 8);
 
-  // Block b's levels, its table rows in ascending energy, and their vectors
-  // in the block's basis (one per row).
-  void on_block(int b, std::span<const LevelRow* const> rows, std::span<const std::span<const double>> vectors,
-                linelist::LineList::Vectors how);
+  void on_block(const FinishedBlock& block) override;
 
   Transitions finish(const Table& table);
 

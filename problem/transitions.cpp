@@ -1,6 +1,7 @@
 #include "problem/transitions.h"
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,9 @@
 namespace wexla::problem {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 linelist::BlockId block_id(const Block& b) { return {b.key.j, b.kmin}; }
 
@@ -37,6 +41,7 @@ double TransitionsStage::bytes_from_sizes(const Problem& problem, int extra_poin
 
 TransitionsStage::TransitionsStage(Problem& problem, TransitionsRequest request, int threads)
     : problem_(problem), request_(std::move(request)), team_(threads) {
+  const Clock::time_point start = Clock::now();
   assert(problem.rotational() && request_.surface);
   const rovib::RotationalBasis& basis = problem.rotational_basis(0);
   const linelist::DipoleGrid grid{basis.r1(), basis.r2(), basis.n(), top_j(problem), request_.extra_points};
@@ -44,11 +49,13 @@ TransitionsStage::TransitionsStage(Problem& problem, TransitionsRequest request,
   std::vector<linelist::BlockId> plan;
   for (const Block& b : problem.blocks()) plan.push_back(block_id(b));
   list_ = std::make_unique<linelist::LineList>(*dipole_, std::move(plan), request_.selection);
+  seconds_ += since(start);
 }
 
 TransitionsStage::~TransitionsStage() = default;
 
 void TransitionsStage::on_block(const FinishedBlock& block) {
+  const Clock::time_point start = Clock::now();
   assert(block.levels.size() == block.rows.size());
   assert(block.levels.empty() || dipole_->matches(*block.basis));
   std::vector<double> energies;
@@ -60,9 +67,11 @@ void TransitionsStage::on_block(const FinishedBlock& block) {
     vectors.push_back(block.levels[c].vector);
   }
   list_->add(block.index, {energies, classes, vectors}, linelist::LineList::Vectors::copied, team_);
+  seconds_ += since(start);
 }
 
 Transitions TransitionsStage::finish(const Table& table) {
+  const Clock::time_point start = Clock::now();
   Transitions out;
   out.surface = request_.surface->name();
   // Level c of block b is the row of block b and column c.
@@ -97,6 +106,7 @@ Transitions TransitionsStage::finish(const Table& table) {
     }
     out.lines.push_back(t);
   }
+  out.seconds = seconds_ + since(start);
   return out;
 }
 

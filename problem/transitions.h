@@ -90,6 +90,9 @@ struct Transitions {
   std::vector<TransitionRow> lines;
   std::optional<linelist::PartitionSum> partition;  // with a temperature
   std::vector<std::string> warnings;
+  // Wall time of the stage (the dipole, every on_block, finish): for a
+  // benchmark, in no output.
+  double seconds = 0;
 };
 
 // The level's class for the nuclear-spin rule: +1 or -1 (its wavefunction's
@@ -117,6 +120,7 @@ private:
   parallel::ThreadTeam team_;
   std::unique_ptr<linelist::VibrationalDipole> dipole_;
   std::unique_ptr<linelist::LineList> list_;
+  double seconds_ = 0;
 };
 
 }  // namespace wexla::problem

@@ -12,7 +12,10 @@
 //
 // The J list is the bench's own (--J-top): the program's --J is read by its
 // option table and may not reach 20 yet. Everything else is the program's:
-// the options are read by its table and checked by its rules.
+// the options are read by its table and checked by its rules. The run is not
+// refused beyond the machine's memory (the estimate counts the level vectors
+// of every block at once; the blocks are freed as they are delivered): the
+// peak printed is what it took.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -22,7 +25,6 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "common/machine_memory.h"
 #include "potential/bdata.h"
 #include "problem/run.h"
 #include "wexla-3d/options.h"
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     wexla::complete_bdata();
 
     const Clock::time_point start = Clock::now();
-    wexla::problem::Run run(wexla::app3d::run_request(o), wexla::memory_ceiling());
+    wexla::problem::Run run(wexla::app3d::run_request(o), std::nullopt);
     wexla::app3d::Outputs outputs(o);
     wexla::problem::Observer observer;
     run.solve(observer);

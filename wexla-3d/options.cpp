@@ -638,9 +638,11 @@ little above the true one; with --J one per projection of each block) with
 their coefficients; the blocks' grids and operators (at J = 0 six grids of
 nr nr2 nx values of 8 bytes, with --J each block's potential at every
 projection and its work grids); the recursion of each block, and 64 MB for
-the program. A run whose estimate, with 8 MB of stack per thread, exceeds the
-machine's memory (MemTotal), or the address-space limit (ulimit -v) when one
-is set and smaller, is refused before the work.
+the program; with a line list the dipole's matrices ((2 J + 1) nr nr2 nx^2
+values for the largest J) and 64 MB for its work. A run whose estimate,
+with 8 MB of stack per thread, exceeds the machine's memory (MemTotal), or
+the address-space limit (ulimit -v) when one is set and smaller, is refused
+before the work.
 
 Exit status: 0 a complete run; 2 a bad option or output, refused before any
 work with one line naming the option (an unknown option, a malformed number,

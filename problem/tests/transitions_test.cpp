@@ -19,6 +19,7 @@
 #include "potential/bdata.h"
 #include "problem/default_grid.h"
 #include "problem/run.h"
+#include "rovib/isotopologues.h"
 
 namespace wexla::problem {
 namespace {
@@ -139,6 +140,60 @@ TEST_F(WaterLines, IntensitiesComeFromTheTablesLevelsAndQ) {
     ASSERT_TRUE(l.intensity.has_value());
     EXPECT_NEAR(*l.intensity, want, 1e-12 * want);
   }
+}
+
+// HDO has no exchange symmetry: its permanent dipole, along the bisector of
+// the bonds in the charge model, has components on both principal axes, so
+// its ground state's lines are of both types. 1_01 <- 0_00 carries the
+// dipole's a component squared, 1_11 <- 0_00 its b component squared (a rigid
+// asymmetric top's rule): against the axes of the equilibrium geometry
+// computed here from the masses alone, within the vibrational averaging (a
+// few per cent: water's ground state has 1.886 D against 1.8546).
+TEST(HdoLines, TheGroundStateHasBothTypesWithTheDipolesComponents) {
+  complete_bdata();
+  Request r = request(true, std::nullopt);
+  r.problem.molecule = *rovib::find_isotopologue("HDO");
+  r.problem.js = {0, 1};
+  r.problem.grid = default_molecule_grid(r.problem.molecule, 1000.0);
+  r.limit_cm1 = 100.0;
+  r.settings.limit = 100.0 / kAutocm;
+  problem::Run run(r, std::nullopt);
+  Observer quiet;
+  run.solve(quiet);
+  const Table& t = run.table();
+  const Transitions& lines = *run.transitions();
+  // The equilibrium geometry: O at the origin, D (atom 1) and H (atom 3) at
+  // the bond length, the angle between them.
+  const double re = 1.8102076791032335, c = -0.2503740383823295, s = std::sqrt(1 - c * c);
+  const double mD = r.problem.molecule.m1, mO = r.problem.molecule.m2, mH = r.problem.molecule.m3;
+  const double d[2] = {re, 0.0}, h[2] = {re * c, re * s};
+  const double M = mD + mO + mH, cx = (mD * d[0] + mH * h[0]) / M, cy = (mD * d[1] + mH * h[1]) / M;
+  double ixx = 0, iyy = 0, ixy = 0;
+  const auto add = [&](double m, double x, double y) {
+    x -= cx, y -= cy;
+    ixx += m * y * y, iyy += m * x * x, ixy -= m * x * y;
+  };
+  add(mD, d[0], d[1]), add(mO, 0, 0), add(mH, h[0], h[1]);
+  // The a axis: the in-plane eigenvector of the smaller moment.
+  const double small = 0.5 * (ixx + iyy) - std::sqrt(0.25 * (ixx - iyy) * (ixx - iyy) + ixy * ixy);
+  double ax = -ixy, ay = ixx - small;
+  const double an = std::hypot(ax, ay);
+  ax /= an, ay /= an;
+  const double q = 0.32919433219605165 / 0.3934303;  // e per debye
+  const double mx = q * (d[0] + h[0]), my = q * (d[1] + h[1]);
+  const double mu_a = mx * ax + my * ay, mu_b = -mx * ay + my * ax;
+  double s101 = 0, s111 = 0;
+  for (const TransitionRow& l : lines.lines) {
+    const LevelRow &up = t.rows[static_cast<std::size_t>(l.upper)], &lo = t.rows[static_cast<std::size_t>(l.lower)];
+    if (lo.key.j != 0 || up.key.j != 1) continue;
+    if (up.ka == 0 && up.kc == 1) s101 = l.strength;
+    if (up.ka == 1 && up.kc == 1) s111 = l.strength;
+  }
+  // The axes: mu_a^2 = 0.446, mu_b^2 = 2.994 D^2; the lines 0.992 and 1.034 of them.
+  EXPECT_NEAR(mu_a * mu_a, 0.446, 0.001);
+  EXPECT_NEAR(mu_b * mu_b, 2.994, 0.001);
+  EXPECT_NEAR(s101 / (mu_a * mu_a), 1.0, 0.05) << s101;
+  EXPECT_NEAR(s111 / (mu_b * mu_b), 1.0, 0.05) << s111;
 }
 
 }  // namespace

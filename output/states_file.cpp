@@ -10,15 +10,12 @@
 namespace wexla::output {
 
 std::string state_line(std::int64_t id, const StateLevel& s) {
-  return format("%12lld %12.6f %6d %7d %1s %-3s%4d%4d%4d%4d%4d", static_cast<long long>(id), s.above_ground_cm1,
+  return format("%12lld %12.6f %6d %7d %1s %-3s%4d%4d%4d%4d%4d %12.6f", static_cast<long long>(id), s.above_ground_cm1,
                 s.spin_weight * (2 * s.j + 1), s.j, s.parity > 0 ? "+" : "-", s.symmetry.c_str(), s.v1, s.v2, s.v3,
-                s.ka, s.kc);
+                s.ka, s.kc, s.uncertainty_cm1);
 }
 
-namespace {
-
-// The levels' indices in the file's order.
-std::vector<std::size_t> file_order(std::span<const StateLevel> levels) {
+std::vector<std::size_t> states_order(std::span<const StateLevel> levels) {
   std::vector<std::size_t> order(levels.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // + before -: the parity's key is its negative.
@@ -30,17 +27,15 @@ std::vector<std::size_t> file_order(std::span<const StateLevel> levels) {
   return order;
 }
 
-}  // namespace
-
 void write_states(std::span<const StateLevel> levels, LineSink& out) {
   std::int64_t id = 0;
-  for (const std::size_t i : file_order(levels)) out.line(state_line(++id, levels[i]));
+  for (const std::size_t i : states_order(levels)) out.line(state_line(++id, levels[i]));
 }
 
 std::vector<std::int64_t> state_ids(std::span<const StateLevel> levels) {
   std::vector<std::int64_t> ids(levels.size());
   std::int64_t id = 0;
-  for (const std::size_t i : file_order(levels)) ids[i] = ++id;
+  for (const std::size_t i : states_order(levels)) ids[i] = ++id;
   return ids;
 }
 

@@ -120,6 +120,12 @@ protected:
     return T;
   }
 
+  // The checks of the line list and of the sum rule below, run by one test
+  // on one solve of the five blocks.
+  static void line_list_finds_every_line_once_as_the_blocks_arrive();
+  static void line_list_keeps_the_exchange_classes_apart();
+  static void line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis();
+
   static constexpr Key kBlocks[] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
   static inline std::map<Key, std::vector<double>> levels_;
   static inline std::vector<ListedLine> lines_;
@@ -257,7 +263,7 @@ TEST_F(DipoleFixture, ParityUnchangedPairsHaveNoLines) {
 // with the strengths of the whole list to rounding; borrowed and copied
 // vectors the same bits; the blocks held only while a later one pairs with
 // them.
-TEST_F(DipoleFixture, LineListFindsEveryLineOnceAsTheBlocksArrive) {
+void DipoleFixture::line_list_finds_every_line_once_as_the_blocks_arrive() {
   std::vector<BlockId> plan;
   for (const Key& k : kBlocks) plan.push_back({k.first, k.second});
   // The kept levels of each block: energies above the ground, no exchange class.
@@ -351,7 +357,7 @@ TEST_F(DipoleFixture, LineListFindsEveryLineOnceAsTheBlocksArrive) {
 
 // With exchange classes given, no line joins two levels of different class;
 // every other line stays, with the same bits.
-TEST_F(DipoleFixture, LineListKeepsTheExchangeClassesApart) {
+void DipoleFixture::line_list_keeps_the_exchange_classes_apart() {
   std::vector<BlockId> plan;
   for (const Key& k : kBlocks) plan.push_back({k.first, k.second});
   parallel::ThreadTeam team(2);
@@ -404,7 +410,7 @@ TEST_F(DipoleFixture, LineListKeepsTheExchangeClassesApart) {
 // stay below (2J + 1) times the grid's <mu_z^2 + mu_x^2> (which, the Gauss
 // rule's error being of one sign for these polynomials, is at least the exact
 // integral), here by up to 8 %.
-TEST_F(DipoleFixture, LineStrengthsFromOneStateSumToTheDipolesNormInTheBasis) {
+void DipoleFixture::line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis() {
   struct Initial {
     Key block;
     std::vector<Key> finals;  // the blocks the rules allow: every final J
@@ -460,6 +466,21 @@ TEST_F(DipoleFixture, LineStrengthsFromOneStateSumToTheDipolesNormInTheBasis) {
       EXPECT_LE(sum[i], (2 * a.J + 1) * mu2 * (1.0 + 1e-12)) << a.J << a.kmin << " state " << i;
       EXPECT_GE(sum[i], 0.9 * (2 * a.J + 1) * mu2) << a.J << a.kmin << " state " << i;
     }
+  }
+}
+
+TEST_F(DipoleFixture, LineListOfTheBlocksAsTheyArriveAndTheSumRule) {
+  {
+    SCOPED_TRACE("every line once, the selections, the blocks held");
+    line_list_finds_every_line_once_as_the_blocks_arrive();
+  }
+  {
+    SCOPED_TRACE("the exchange classes apart");
+    line_list_keeps_the_exchange_classes_apart();
+  }
+  {
+    SCOPED_TRACE("the sum rule");
+    line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis();
   }
 }
 

@@ -60,6 +60,10 @@ protected:
     delete without_rule_;
     delete with_rule_;
   }
+  // The checks below, run by one test on the one pair of solves.
+  static void band_types_are_the_symmetrys_and_ortho_para_lines_vanish();
+  static void intensities_come_from_the_tables_levels_and_q();
+
   static inline problem::Run* without_rule_ = nullptr;
   static inline problem::Run* with_rule_ = nullptr;
 };
@@ -75,7 +79,7 @@ bool odd(int n) { return n % 2 != 0; }
 // rounding here (1e-19 of the strongest line; with the phase of the Delta k =
 // +-1 parts reversed they would be some D^2). With the rule, exactly the lines
 // of the allowed types are listed, with the same bits.
-TEST_F(WaterLines, BandTypesAreTheSymmetrysAndOrthoParaLinesVanish) {
+void WaterLines::band_types_are_the_symmetrys_and_ortho_para_lines_vanish() {
   const Table& t = without_rule_->table();
   const Transitions& all = *without_rule_->transitions();
   const Transitions& ruled = *with_rule_->transitions();
@@ -118,7 +122,7 @@ TEST_F(WaterLines, BandTypesAreTheSymmetrysAndOrthoParaLinesVanish) {
 // With a temperature: Q(T) the sum over the table's levels, each line's
 // intensity from its A, its levels and Q; J <= 2 cannot converge Q at 296 K,
 // and the warning says so, naming the highest J.
-TEST_F(WaterLines, IntensitiesComeFromTheTablesLevelsAndQ) {
+void WaterLines::intensities_come_from_the_tables_levels_and_q() {
   const Table& t = with_rule_->table();
   const Transitions& lines = *with_rule_->transitions();
   ASSERT_TRUE(lines.partition.has_value());
@@ -139,6 +143,17 @@ TEST_F(WaterLines, IntensitiesComeFromTheTablesLevelsAndQ) {
                         std::exp(-c2 * lo.above_lowest_cm1 / 296.0) * (1 - std::exp(-c2 * l.wavenumber / 296.0)) / q;
     ASSERT_TRUE(l.intensity.has_value());
     EXPECT_NEAR(*l.intensity, want, 1e-12 * want);
+  }
+}
+
+TEST_F(WaterLines, BandTypesOrthoParaLinesAndIntensities) {
+  {
+    SCOPED_TRACE("band types, ortho-para lines");
+    band_types_are_the_symmetrys_and_ortho_para_lines_vanish();
+  }
+  {
+    SCOPED_TRACE("intensities and Q");
+    intensities_come_from_the_tables_levels_and_q();
   }
 }
 

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
 
     const Clock::time_point start = Clock::now();
     wexla::problem::Run run(wexla::app3d::run_request(o), std::nullopt);
-    wexla::app3d::Outputs outputs(o);
+    wexla::app3d::Outputs outputs(o, run.problem());
+    outputs.deliver(run);
     wexla::problem::Observer observer;
     run.solve(observer);
     const double solved = since(start);

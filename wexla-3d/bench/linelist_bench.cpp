@@ -5,7 +5,7 @@
 // wall time of the whole run, of the solve with the labels and of the
 // transitions stage (the dipole's matrices, every pair of blocks, Q), the
 // time of writing the files, the peak memory of the process and the lines
-// per second.
+// per second; with --temperature Q(T) and its shares (linelist/partition.h).
 //
 //   wexla3d_linelist_bench [--J-top 20] [wexla-3d options: --limit 10000
 //       --lower-limit 4000 --dipole charges --transitions FILE --threads 15 ...]
@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
     std::printf("peak memory %.2f GB (estimate %.2f GB)\n", peak_gb(), run.memory().total() / 1e9);
     std::printf("lines per second: %.0f in the stage, %.0f over the whole run\n", stage > 0 ? lines / stage : 0.0,
                 lines / whole);
+    if (run.transitions() && run.transitions()->partition) {
+      const wexla::linelist::PartitionSum& q = *run.transitions()->partition;
+      std::printf("Q(%g K) = %.6g, the highest J's share %.2g, the share within kT of the limit %.2g\n", q.temperature,
+                  q.q, q.top_j_share, q.limit_share);
+    }
     for (const std::string& w : t.warnings) std::printf("warning: %s\n", w.c_str());
     return 0;
   });

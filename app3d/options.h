@@ -24,7 +24,8 @@
 //     or above rovib::kMaxJ, a range going down, a J given twice; --nx above
 //     the angular capacity of the largest J; --J with --check-convergence,
 //     --svg-spectrum or --svg-wavefunction (not available with --J); --states
-//     or --svg-ladders without --J.
+//     or --svg-ladders without --J;
+//   the line list's options of line_options.h.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -34,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app3d/line_options.h"
 #include "app3d/molecule_options.h"
 #include "common/option_reader.h"
 #include "common/option_table.h"
@@ -71,6 +73,8 @@ struct Options : StandardOptions {
   std::vector<int> rotation_j;
   std::string states_file;
   std::string svg_ladders;
+  // The line list of a rotational run (line_options.h).
+  LineOptions lines;
 };
 
 // What reading the options fills: the options, the four standard ones'
@@ -128,7 +132,8 @@ lanczos::Settings solver_settings(const Options& options);
 
 // The run the options ask for (problem/run.h): the molecule, its grid and
 // the J, the limit, the solver's settings, the threads, the convergence
-// check, the notes on a grid its defaults were not checked for.
+// check, the notes on a grid its defaults were not checked for, the line
+// list (a --dipole-library loaded here: line_options.h).
 problem::Request run_request(const Options& options);
 
 }  // namespace wexla::app3d

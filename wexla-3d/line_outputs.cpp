@@ -1,8 +1,5 @@
 #include "wexla-3d/line_outputs.h"
 
-#include <algorithm>
-#include <numeric>
-
 #include "output/absorption_svg.h"
 #include "output/format_string.h"
 #include "output/states_file.h"
@@ -21,11 +18,6 @@ std::unique_ptr<OutputFile> open_kept(const std::string& path) {
 std::string parent_text(const assignment::Label& l) {
   const bool wide = l.v1 > 9 || l.v2 > 9 || l.v3 > 9;
   return wide ? output::format("(%d,%d,%d)", l.v1, l.v2, l.v3) : output::format("(%d%d%d)", l.v1, l.v2, l.v3);
-}
-
-output::CsvLevel csv_level(const problem::LevelRow& r, std::int64_t id) {
-  return {id,         r.key.j, r.key.parity, r.symmetry,        r.spin, r.label.v1, r.label.v2,
-          r.label.v3, r.ka,    r.kc,         r.above_lowest_cm1};
 }
 
 }  // namespace
@@ -57,18 +49,8 @@ void LineOutputs::write(const problem::Run& run, std::vector<OutputFile*>& files
   const problem::Table& table = run.table();
   const problem::Transitions& t = *run.transitions();
   const std::vector<output::StateLevel> states = state_levels(table);
-  const std::vector<std::int64_t> ids = output::state_ids(states);
   // The lines in the files' order.
-  std::vector<output::TransitionRecord> records;
-  records.reserve(t.lines.size());
-  for (const problem::TransitionRow& line : t.lines) {
-    records.push_back({ids[static_cast<std::size_t>(line.upper)], ids[static_cast<std::size_t>(line.lower)],
-                       line.einstein_a, line.wavenumber});
-  }
-  std::vector<std::size_t> order(records.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return output::transition_before(records[a], records[b]); });
+  const std::vector<OrderedLine> ordered = ordered_lines(table, t);
 
   if (states_) {
     states_->replace();
@@ -77,25 +59,19 @@ void LineOutputs::write(const problem::Run& run, std::vector<OutputFile*>& files
   }
   if (transitions_) {
     transitions_->replace();
-    for (const std::size_t i : order) transitions_->line(output::transition_line(records[i]));
+    for (const OrderedLine& l : ordered) transitions_->line(output::transition_line(l.record));
     files.push_back(transitions_.get());
   }
   if (csv_) {
     csv_->replace();
     csv_->line(output::kTransitionsCsvHeader);
-    for (const std::size_t i : order) {
-      const problem::TransitionRow& line = t.lines[i];
-      const problem::LevelRow& up = table.rows[static_cast<std::size_t>(line.upper)];
-      const problem::LevelRow& lo = table.rows[static_cast<std::size_t>(line.lower)];
-      csv_->line(output::transition_csv_row({csv_level(up, records[i].upper), csv_level(lo, records[i].lower),
-                                             line.wavenumber, line.strength, line.einstein_a, line.intensity}));
-    }
+    for (const OrderedLine& l : ordered) csv_->line(output::transition_csv_row(csv_transition(table, t, l)));
     files.push_back(csv_.get());
   }
   if (svg_) {
     std::vector<output::AbsorptionLine> lines;
-    for (const std::size_t i : order) {
-      const problem::TransitionRow& line = t.lines[i];
+    for (const OrderedLine& l : ordered) {
+      const problem::TransitionRow& line = t.lines[l.line];
       const problem::LevelRow& up = table.rows[static_cast<std::size_t>(line.upper)];
       const problem::LevelRow& lo = table.rows[static_cast<std::size_t>(line.lower)];
       const double intensity = line.intensity.value_or(0.0);

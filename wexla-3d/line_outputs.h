@@ -9,7 +9,7 @@
 //
 // The lines, in every file, are sorted by wavenumber, then the upper id, then
 // the lower id (output/transitions_file.h); the ids those of the states file
-// of the table's levels (output::state_ids of state_levels, outputs.h). The
+// of the table's levels (ordered_lines of app3d/lines.h). The
 // picture: every line with an intensity, its band "(v1v2v3)-(v1v2v3)" (upper,
 // then lower parent; commas between the quanta when one has two digits), a
 // tooltip with J_KaKc of both levels, the wavenumber, the intensity and A;

@@ -111,26 +111,6 @@ void Outputs::refuse_missing_levels(const problem::Table& table) const {
                                " cm-1 above the lowest (raise --limit for higher ones)");
 }
 
-double level_uncertainty_cm1(const problem::Table& t, std::size_t row) {
-  double u = t.rows[row].bound_cm1;
-  if (t.convergence) {
-    for (const std::optional<double>& change : t.convergence->changes[row])
-      if (change) u = std::max(u, std::fabs(*change));
-  }
-  return u;
-}
-
-std::vector<output::StateLevel> state_levels(const problem::Table& t) {
-  std::vector<output::StateLevel> out;
-  for (std::size_t i = 0; i < t.rows.size(); ++i) {
-    const problem::LevelRow& r = t.rows[i];
-    const assignment::Label& p = r.label;
-    out.push_back({r.above_lowest_cm1, r.weight, r.key.j, r.key.parity, r.symmetry, p.v1, p.v2, p.v3, r.ka, r.kc,
-                   level_uncertainty_cm1(t, i)});
-  }
-  return out;
-}
-
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& t) {
   std::vector<output::LadderLevel> out;
   for (const problem::LevelRow& r : t.rows) {

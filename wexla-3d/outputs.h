@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app3d/lines.h"
 #include "app3d/options.h"
 #include "common/output_file.h"
 #include "output/ladder_svg.h"
@@ -62,14 +63,8 @@ private:
   std::unique_ptr<LineOutputs> lines_;
 };
 
-// The levels of a run for the states file (and the index of --save-states,
-// which names them by their id there) and the ladder picture.
-std::vector<output::StateLevel> state_levels(const problem::Table& table);
-
-// The uncertainty of row `row` of `table`, cm-1: its residual bound, or with
-// a convergence check the larger of the bound and the row's largest change on
-// the enlarged grids.
-double level_uncertainty_cm1(const problem::Table& table, std::size_t row);
+// The levels of a run for the ladder picture (those of the states file:
+// state_levels of app3d/lines.h).
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& table);
 
 }  // namespace wexla::app3d

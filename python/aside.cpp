@@ -7,12 +7,12 @@
 
 namespace wexla::python {
 
-Aside::Aside(problem::Run& run) : start_(std::chrono::steady_clock::now()) {
-  thread_ = std::thread([this, &run] {
+Aside::Aside(std::function<void(problem::Observer&)> work) : start_(std::chrono::steady_clock::now()) {
+  thread_ = std::thread([this, work = std::move(work)] {
     std::fesetenv(FE_DFL_ENV);
     std::exception_ptr failure;
     try {
-      run.solve(*this);
+      work(*this);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -4,9 +4,10 @@
 // thread releases the interpreter while it waits, wakes at least every few
 // tens of milliseconds to hand the run's stages and progress to Python and to
 // see whether the user pressed Ctrl-C, and asks the run to stop then
-// (problem/observer.h: the stop flag, read before every Lanczos step).
+// (problem/observer.h: the stop flag, read before every Lanczos step). Any
+// other work that tells an observer and reads its flag runs the same way.
 //
-//   Aside aside(run);                     // the solve starts on its thread
+//   Aside aside([&](problem::Observer& o) { run.solve(o); });  // on its thread
 //   while (true) {
 //     const Aside::Batch b = aside.wait(50ms);
 //     ...hand b.events over; on an interrupt aside.request_stop()...
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,9 +46,10 @@ struct Event {
 
 class Aside final : private problem::Observer {
 public:
-  // Starts run.solve on a thread of its own; `run` must outlive the Aside.
-  // A thread the system cannot start: std::system_error.
-  explicit Aside(problem::Run& run);
+  // Starts `work` on a thread of its own, telling this Aside; what it uses
+  // must outlive the Aside. A thread the system cannot start:
+  // std::system_error.
+  explicit Aside(std::function<void(problem::Observer&)> work);
   // Stops the run and waits for its thread if it still runs.
   ~Aside() override;
   Aside(const Aside&) = delete;

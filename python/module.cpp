@@ -10,7 +10,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -21,6 +24,8 @@
 
 #include "angular/point_weights.h"
 #include "app3d/columns.h"
+#include "app3d/line_options.h"
+#include "app3d/lines.h"
 #include "app3d/options.h"
 #include "common/fatal.h"
 #include "common/machine_memory.h"
@@ -31,6 +36,9 @@
 #include "problem/run.h"
 #include "python/aside.h"
 #include "python/kept_states.h"
+#include "python/python_surface.h"
+#include "linelist/partition.h"
+#include "problem/transitions.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/isotopologues.h"
 #include "rovib/well.h"
@@ -128,15 +136,146 @@ py::dict defaults() {
   return d;
 }
 
+// A table as columns: (name, kind, values, empty) with the values an array
+// (int64, float64 or bool) or a list of str, `empty` a bool array where a
+// column may be empty (its integers -1 there, its reals NaN), else None. A
+// real that is not finite is NaN, as the CSV leaves it empty. `n` rows.
+py::list columns_of(const std::vector<app3d::Column>& columns, std::size_t n) {
+  py::list out;
+  for (const app3d::Column& c : columns) {
+    py::object values;
+    py::object empty = py::none();
+    py::array_t<bool> mask(static_cast<py::ssize_t>(n));
+    auto m = mask.mutable_unchecked<1>();
+    for (std::size_t i = 0; i < n; ++i) m(static_cast<py::ssize_t>(i)) = false;
+    switch (c.kind) {
+      case app3d::ColumnKind::integer: {
+        py::array_t<long long> a(static_cast<py::ssize_t>(n));
+        auto v = a.mutable_unchecked<1>();
+        for (std::size_t i = 0; i < n; ++i) {
+          const app3d::Cell cell = c.cell(i);
+          const auto* x = std::get_if<long long>(&cell);
+          v(static_cast<py::ssize_t>(i)) = x ? *x : -1;
+          m(static_cast<py::ssize_t>(i)) = x == nullptr;
+        }
+        values = a;
+        break;
+      }
+      case app3d::ColumnKind::real: {
+        py::array_t<double> a(static_cast<py::ssize_t>(n));
+        auto v = a.mutable_unchecked<1>();
+        for (std::size_t i = 0; i < n; ++i) {
+          const app3d::Cell cell = c.cell(i);
+          const auto* x = std::get_if<double>(&cell);
+          v(static_cast<py::ssize_t>(i)) = x && std::isfinite(*x) ? *x : std::numeric_limits<double>::quiet_NaN();
+          m(static_cast<py::ssize_t>(i)) = x == nullptr;
+        }
+        values = a;
+        break;
+      }
+      case app3d::ColumnKind::text: {
+        py::list a;
+        for (std::size_t i = 0; i < n; ++i) a.append(app3d::csv_text(c.cell(i)));
+        values = a;
+        break;
+      }
+      case app3d::ColumnKind::yes_no: {
+        py::array_t<bool> a(static_cast<py::ssize_t>(n));
+        auto v = a.mutable_unchecked<1>();
+        for (std::size_t i = 0; i < n; ++i) {
+          const app3d::Cell cell = c.cell(i);
+          const auto* x = std::get_if<bool>(&cell);
+          v(static_cast<py::ssize_t>(i)) = x && *x;
+        }
+        values = a;
+        break;
+      }
+    }
+    if (c.may_be_empty) empty = mask;
+    out.append(py::make_tuple(c.name, kind_name(c.kind), values, empty));
+  }
+  return out;
+}
+
+// The line list's options of the words (--dipole, --temperature, ... of the
+// program's table), checked as the program checks them against the run's J
+// and molecule, the table the module returns standing for the program's
+// outputs; a Python callable (`dipole` not None) as the surface.
+app3d::LineOptions line_options_of(const std::vector<std::string>& words, const app3d::Options& run,
+                                   const py::object& dipole) {
+  app3d::LineOptions lo;
+  const std::vector<std::string_view> args(words.begin(), words.end());
+  read_options(args, app3d::line_options(lo));
+  if (!dipole.is_none()) lo.charges = true;  // replaced by the callable (line_request)
+  lo.transitions_csv = "(the table of wexla.transitions)";
+  app3d::check_line_options(lo, run.rotation_j, run.molecule);
+  return lo;
+}
+
+problem::TransitionsRequest line_request(const app3d::LineOptions& lo, const py::object& dipole) {
+  problem::TransitionsRequest r = *app3d::transitions_request(lo);
+  if (!dipole.is_none()) r.surface = std::make_shared<PythonSurface>(dipole);
+  return r;
+}
+
+// Q(T) and what the run can say of its convergence (linelist/partition.h).
+py::dict partition_dict(const linelist::PartitionSum& q) {
+  py::dict d;
+  d["temperature"] = q.temperature;
+  d["q"] = q.q;
+  d["converged"] = q.converged();
+  d["top_j"] = q.top_j;
+  d["top_j_share"] = q.top_j_share;
+  d["limit_share"] = q.limit_share;
+  d["window_cm1"] = q.window;
+  d["missing_J"] = q.missing;
+  d["warning"] = q.warning();
+  return d;
+}
+
+class Session;
+
+// The lines of a run: its transitions with the run's table (kept alive by the
+// session), as the columns of --transitions-csv in the files' order.
+class Lines {
+public:
+  Lines(std::shared_ptr<const Session> session, const problem::Table& table, problem::Transitions transitions)
+      : session_(std::move(session)), table_(table), transitions_(std::move(transitions)),
+        ordered_(app3d::ordered_lines(table_, transitions_)) {}
+  py::list columns() const {
+    return columns_of(app3d::transition_columns(table_, transitions_, ordered_), ordered_.size());
+  }
+  py::dict info() const {
+    py::dict d;
+    d["surface"] = transitions_.surface;
+    d["partition"] = transitions_.partition ? py::object(partition_dict(*transitions_.partition)) : py::none();
+    d["warnings"] = transitions_.warnings;
+    return d;
+  }
+
+private:
+  std::shared_ptr<const Session> session_;
+  const problem::Table& table_;
+  problem::Transitions transitions_;
+  std::vector<app3d::OrderedLine> ordered_;
+};
+
 class Session {
 public:
   // `keep_states`: the levels' vectors and their blocks' bases kept for
   // states(), angular_points() and on_full_grid().
-  Session(const std::vector<std::string>& words, bool keep_states) : keep_states_(keep_states) {
+  // `line_words` (empty: none), the line list made by the run, with
+  // `dipole` (a callable, or None for the words' surface).
+  Session(const std::vector<std::string>& words, const std::vector<std::string>& line_words, bool keep_states,
+          const py::object& dipole)
+      : keep_states_(keep_states) {
     try {
       const std::vector<std::string_view> args(words.begin(), words.end());
       options_ = app3d::parse_options(args);
-      run_ = std::make_unique<problem::Run>(app3d::run_request(options_), memory_ceiling());
+      if (!line_words.empty()) options_.lines = line_options_of(line_words, options_, dipole);
+      problem::Request request = app3d::run_request(options_);
+      if (request.transitions) request.transitions = line_request(options_.lines, dipole);
+      run_ = std::make_unique<problem::Run>(std::move(request), memory_ceiling());
     } catch (const Fatal& f) {
       raise(f);
     }
@@ -151,98 +290,78 @@ public:
   void solve(const py::object& progress) {
     if (solved_) throw std::logic_error("this run is solved already");
     solved_ = true;
-    Aside aside(*run_);
-    std::exception_ptr python_error;
-    for (;;) {
-      Aside::Batch batch;
-      {
-        const py::gil_scoped_release released;
-        batch = aside.wait(kPoll);
-      }
-      if (!python_error) {
-        try {
-          for (const Event& e : batch.events) take(e, progress);
-          if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-        } catch (const py::error_already_set&) {
-          python_error = std::current_exception();
-          aside.request_stop();
-        }
-      }
-      if (batch.finished) break;
-    }
-    try {
-      const py::gil_scoped_release released;
-      aside.join();
-    } catch (const lanczos::Stopped&) {
-      if (!python_error) throw;
-    } catch (const Fatal& f) {
-      if (!python_error) raise(f);
-    }
-    if (python_error) std::rethrow_exception(python_error);
+    aside([this](problem::Observer& o) { run_->solve(o); }, progress);
   }
 
-  // The table as columns: (name, kind, values, empty) with the values an
-  // array (int64, float64 or bool) or a list of str, `empty` a bool array
-  // where a column may be empty (its integers -1 there, its reals NaN), else
-  // None. A real that is not finite is NaN, as the CSV leaves it empty.
-  py::list columns() const {
-    const problem::Table& t = table();
-    const std::size_t n = t.rows.size();
-    py::list out;
-    for (const app3d::Column& c : app3d::level_columns(t)) {
-      py::object values;
-      py::object empty = py::none();
-      py::array_t<bool> mask(static_cast<py::ssize_t>(n));
-      auto m = mask.mutable_unchecked<1>();
-      for (std::size_t i = 0; i < n; ++i) m(static_cast<py::ssize_t>(i)) = false;
-      switch (c.kind) {
-        case app3d::ColumnKind::integer: {
-          py::array_t<long long> a(static_cast<py::ssize_t>(n));
-          auto v = a.mutable_unchecked<1>();
-          for (std::size_t i = 0; i < n; ++i) {
-            const app3d::Cell cell = c.cell(i);
-            const auto* x = std::get_if<long long>(&cell);
-            v(static_cast<py::ssize_t>(i)) = x ? *x : -1;
-            m(static_cast<py::ssize_t>(i)) = x == nullptr;
-          }
-          values = a;
-          break;
-        }
-        case app3d::ColumnKind::real: {
-          py::array_t<double> a(static_cast<py::ssize_t>(n));
-          auto v = a.mutable_unchecked<1>();
-          for (std::size_t i = 0; i < n; ++i) {
-            const app3d::Cell cell = c.cell(i);
-            const auto* x = std::get_if<double>(&cell);
-            v(static_cast<py::ssize_t>(i)) = x && std::isfinite(*x) ? *x : std::numeric_limits<double>::quiet_NaN();
-            m(static_cast<py::ssize_t>(i)) = x == nullptr;
-          }
-          values = a;
-          break;
-        }
-        case app3d::ColumnKind::text: {
-          py::list a;
-          for (std::size_t i = 0; i < n; ++i) a.append(app3d::csv_text(c.cell(i)));
-          values = a;
-          break;
-        }
-        case app3d::ColumnKind::yes_no: {
-          py::array_t<bool> a(static_cast<py::ssize_t>(n));
-          auto v = a.mutable_unchecked<1>();
-          for (std::size_t i = 0; i < n; ++i) {
-            const app3d::Cell cell = c.cell(i);
-            const auto* x = std::get_if<bool>(&cell);
-            v(static_cast<py::ssize_t>(i)) = x && *x;
-          }
-          values = a;
-          break;
-        }
-      }
-      if (c.may_be_empty) empty = mask;
-      out.append(py::make_tuple(c.name, kind_name(c.kind), values, empty));
-    }
-    return out;
+  // The lines the run made (a line list asked with the run), or None.
+  py::object lines(const std::shared_ptr<const Session>& self) const {
+    table();
+    if (!run_->transitions()) return py::none();
+    return py::cast(Lines(self, run_->table(), *run_->transitions()));
   }
+
+  // The line list of the kept states, made now: the line options' words and
+  // `dipole` as at the run (line_options_of), the blocks handed in the
+  // problem's order to a transitions stage (problem/transitions.h) on a thread
+  // of its own, the interpreter released; Ctrl-C or an exception of
+  // `progress` stops it between two blocks.
+  Lines lines_after(const std::shared_ptr<const Session>& self, const std::vector<std::string>& words,
+                    const py::object& dipole, const py::object& progress) {
+    const problem::Table& t = table();
+    const KeptStates& kept = states_kept();
+    std::optional<problem::TransitionsRequest> request;
+    try {
+      request = line_request(line_options_of(words, options_, dipole), dipole);
+    } catch (const Fatal& f) {
+      raise(f);
+    }
+    problem::Problem& p = run_->problem();
+    std::optional<problem::Transitions> made;
+    aside(
+        [&](problem::Observer& o) {
+          o.stage("the dipole on the grid");
+          problem::TransitionsStage stage(p, *request, run_->request().threads);
+          o.stage("the lines of each block");
+          for (int b = 0; b < static_cast<int>(p.blocks().size()); ++b) {
+            if (o.stop()->load(std::memory_order_relaxed)) throw lanczos::Stopped{};
+            std::vector<problem::LevelRow> rows;
+            for (const problem::LevelRow& r : t.rows)
+              if (r.block == b) rows.push_back(r);
+            std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.column < y.column; });
+            const problem::FinishedBlock block{b, &p.blocks()[static_cast<std::size_t>(b)], kept.levels(b), rows,
+                                               kept.basis_of(b), nullptr};
+            stage.on_block(block);
+            o.step(block.block->key, b + 1, static_cast<int>(rows.size()));
+          }
+          made = stage.finish(t);
+        },
+        progress);
+    return Lines(self, t, std::move(*made));
+  }
+
+  // Q(T) of the run's levels, as the line list computes it (temperature
+  // checked as --temperature is).
+  py::dict partition(double temperature) const {
+    const problem::Table& t = table();
+    app3d::LineOptions lo;
+    const std::string text = py::repr(py::float_(temperature));
+    const std::vector<std::string_view> args = {"--temperature", text};
+    try {
+      read_options(args, app3d::line_options(lo));
+      lo.charges = true;
+      lo.transitions_csv = "(wexla.partition)";
+      app3d::check_line_options(lo, options_.rotation_j, options_.molecule);
+    } catch (const Fatal& f) {
+      raise(f);
+    }
+    std::vector<linelist::PartitionLevel> levels;
+    for (const problem::LevelRow& r : t.rows)
+      levels.push_back({r.above_lowest_cm1, r.key.j, static_cast<double>(r.weight * (2 * r.key.j + 1))});
+    return partition_dict(linelist::partition_sum(levels, t.js(), t.limit_cm1, temperature));
+  }
+
+  // The table as columns (columns_of).
+  py::list columns() const { return columns_of(app3d::level_columns(table()), table().rows.size()); }
 
   // What the run was and said: the molecule, the J, the grid, the limit, the
   // lowest level, the blocks' runs, completeness, warnings.
@@ -399,11 +518,51 @@ public:
     return a;
   }
 
+  bool keeps_states() const { return keep_states_; }
+
   // What the run told on its way.
   const std::vector<std::string>& warnings() const { return warnings_; }
   const std::vector<std::string>& notes() const { return notes_; }
 
 private:
+  // `work` on a thread of its own with the interpreter released: its events
+  // handed to `progress` (or None) and the interpreter's signal handlers run
+  // on this thread every kPoll at least; an exception from either
+  // (KeyboardInterrupt after Ctrl-C) stops the work and is raised once its
+  // threads have ended.
+  void aside(std::function<void(problem::Observer&)> work, const py::object& progress) {
+    Aside worker(std::move(work));
+    std::exception_ptr python_error;
+    for (;;) {
+      Aside::Batch batch;
+      {
+        const py::gil_scoped_release released;
+        batch = worker.wait(kPoll);
+      }
+      if (!python_error) {
+        try {
+          for (const Event& e : batch.events) take(e, progress);
+          if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        } catch (const py::error_already_set&) {
+          python_error = std::current_exception();
+          worker.request_stop();
+        }
+      }
+      if (batch.finished) break;
+    }
+    try {
+      const py::gil_scoped_release released;
+      worker.join();
+    } catch (const lanczos::Stopped&) {
+      if (!python_error) throw;
+    } catch (const Fatal& f) {
+      if (!python_error) raise(f);
+    } catch (const py::error_already_set&) {
+      if (!python_error) throw;
+    }
+    if (python_error) std::rethrow_exception(python_error);
+  }
+
   const problem::Table& table() const {
     if (!solved_) throw std::logic_error("the run is not solved");
     return run_->table();
@@ -451,8 +610,12 @@ PYBIND11_MODULE(_core, m) {
   m.attr("__version__") = std::string(wexla::kVersion);
   m.def("option_table", &wexla::python::option_table, "Every option of the program's table.");
   m.def("defaults", &wexla::python::defaults, "The run's settings when no option is given.");
+  py::class_<wexla::python::Lines>(m, "Lines")
+      .def("columns", &wexla::python::Lines::columns)
+      .def("info", &wexla::python::Lines::info);
   py::class_<Session, std::shared_ptr<Session>>(m, "Session")
-      .def(py::init<const std::vector<std::string>&, bool>(), py::arg("words"), py::arg("keep_states"))
+      .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, bool, const py::object&>(),
+           py::arg("words"), py::arg("line_words"), py::arg("keep_states"), py::arg("dipole"))
       .def("solve", &Session::solve, py::arg("progress") = py::none())
       .def("columns", &Session::columns)
       .def("info", &Session::info)
@@ -460,6 +623,14 @@ PYBIND11_MODULE(_core, m) {
       .def("angular_points", &Session::angular_points, py::arg("n"))
       .def("angular_weights", &Session::angular_weights, py::arg("n"))
       .def("on_full_grid", &Session::on_full_grid, py::arg("n"))
+      .def("lines", [](const std::shared_ptr<Session>& self) { return self->lines(self); })
+      .def(
+          "lines_after",
+          [](const std::shared_ptr<Session>& self, const std::vector<std::string>& words, const py::object& dipole,
+             const py::object& progress) { return self->lines_after(self, words, dipole, progress); },
+          py::arg("words"), py::arg("dipole"), py::arg("progress") = py::none())
+      .def("partition", &Session::partition, py::arg("temperature"))
+      .def_property_readonly("keeps_states", &Session::keeps_states)
       .def_property_readonly("warnings", &Session::warnings)
       .def_property_readonly("notes", &Session::notes);
 }

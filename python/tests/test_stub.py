@@ -45,13 +45,17 @@ def test_the_stub_has_what_the_compiled_part_has():
     assert os.path.exists(os.path.join(os.path.dirname(core.__file__), "py.typed"))
 
 
-def test_the_three_calls_take_the_same_keywords_with_the_programs_defaults():
+def test_the_calls_take_the_same_keywords_with_the_programs_defaults():
     levels = inspect.signature(wexla.levels).parameters
+    lines = inspect.signature(wexla.transitions).parameters
     for other in (wexla.states, wexla.run):
         parameters = dict(inspect.signature(other).parameters)
         parameters.pop("keep_states", None)
-        assert list(parameters) == list(levels)
-        assert [p.default for p in parameters.values()] == [p.default for p in levels.values()]
+        # run's line list: the keywords of wexla.transitions.
+        extra = [name for name in parameters if name not in levels]
+        assert extra == ([] if other is wexla.states else [n for n in lines if n not in ("levels_or_run", "progress")])
+        assert [p for p in parameters if p in levels] == list(levels)
+        assert [parameters[p].default for p in levels] == [p.default for p in levels.values()]
     defaults = core.defaults()
     assert levels["limit"].default == defaults["limit_cm1"]
     assert levels["bound_max"].default == defaults["bound_max_cm1"]
@@ -63,10 +67,21 @@ def test_the_three_calls_take_the_same_keywords_with_the_programs_defaults():
         if keyword in ("progress", "grid"):
             continue
         assert wexla._KEYWORDS[keyword] in table, keyword
+    for keyword in lines:
+        if keyword in ("levels_or_run", "progress"):
+            continue
+        assert wexla._LINE_KEYWORDS[keyword] in table, keyword
     assert set(wexla._GRID_KEYS.values()) <= table
+    assert lines["dipole"].default == "charges" and lines["temperature"].default is None
 
 
 def test_help_states_every_keyword_with_its_unit_and_range():
+    lines = pydoc.render_doc(wexla.transitions, renderer=pydoc.plaintext)
+    for keyword in inspect.signature(wexla.transitions).parameters:
+        if keyword != "levels_or_run":
+            assert re.search(rf"^    {keyword}: ", lines, re.M), keyword
+    for unit in ("debye", "bohr", "cm/molecule", "K,", "cm-1", "s^-1"):
+        assert unit in lines, unit
     text = pydoc.render_doc(wexla.levels, renderer=pydoc.plaintext)
     for keyword in inspect.signature(wexla.levels).parameters:
         assert re.search(rf"^    {keyword}: ", text, re.M), keyword

@@ -29,6 +29,9 @@ from . import _core
 __version__: str = _core.__version__
 
 __all__ = [
+    "transitions",
+    "partition",
+    "Partition",
     "levels",
     "states",
     "run",
@@ -83,6 +86,15 @@ _KEYWORDS = {
     "bound_max": "--bound-max",
     "check_convergence": "--check-convergence",
 }
+# Those of the line list (wexla.transitions, wexla.run).
+_LINE_KEYWORDS = {
+    "dipole": "--dipole",
+    "dipole_library": "--dipole-library",
+    "temperature": "--temperature",
+    "lower_limit": "--lower-limit",
+    "wavenumber_range": "--wavenumber-range",
+    "intensity_min": "--intensity-min",
+}
 _GRID_KEYS = {
     "nr": "--nr",
     "nr_primitive": "--nr-primitive",
@@ -97,7 +109,7 @@ _GRID_KEYS = {
 # "flag", ...), range and help.
 _OPTIONS = {o["name"]: o for o in _core.option_table()}
 # How a message names each option: by its keyword.
-_PYTHON_NAMES = {option: keyword for keyword, option in _KEYWORDS.items()}
+_PYTHON_NAMES = {option: keyword for keyword, option in {**_KEYWORDS, **_LINE_KEYWORDS}.items()}
 _PYTHON_NAMES.update({option: f'grid["{key}"]' for key, option in _GRID_KEYS.items()})
 _OPTION_NAME = re.compile(r"--[A-Za-z0-9][A-Za-z0-9-]*")
 
@@ -186,6 +198,46 @@ def _words(
     return words
 
 
+def _line_words(
+    dipole: Union[str, Callable[..., Any]],
+    dipole_library: Optional[str],
+    temperature: Optional[float],
+    lower_limit: Optional[float],
+    wavenumber_range: Optional[tuple],
+    intensity_min: Optional[float],
+) -> tuple[list[str], Any]:
+    """The program's words of the line list, and the callable of a Python
+    dipole (None for the program's own surfaces)."""
+    words: list[str] = []
+    callable_dipole = None
+    if dipole_library is not None:
+        if dipole not in (None, "charges") or not isinstance(dipole_library, str):
+            raise TypeError("dipole_library: expected the path of a shared library, with no dipole")
+        words += ["--dipole-library", dipole_library]
+    elif callable(dipole):
+        callable_dipole = dipole
+    elif isinstance(dipole, str):
+        words += ["--dipole", dipole]
+    else:
+        raise TypeError(f'dipole: expected "charges" or a callable f(r1, r2, cos_theta), got {dipole!r}')
+    if temperature is not None:
+        words += ["--temperature", _number("temperature", "real", temperature)]
+    if lower_limit is not None:
+        words += ["--lower-limit", _number("lower_limit", "real", lower_limit)]
+    if wavenumber_range is not None:
+        try:
+            low, high = wavenumber_range
+        except (TypeError, ValueError):
+            raise TypeError(f"wavenumber_range: expected (low, high) in cm-1, got {wavenumber_range!r}") from None
+        words += [
+            "--wavenumber-range",
+            _number("wavenumber_range", "real", low) + "-" + _number("wavenumber_range", "real", high),
+        ]
+    if intensity_min is not None:
+        words += ["--intensity-min", _number("intensity_min", "real", intensity_min)]
+    return words, callable_dipole
+
+
 # ---------------------------------------------------------------------------
 # The table as a DataFrame or a structured array.
 
@@ -198,9 +250,9 @@ def _pandas() -> Any:
     return pandas
 
 
-def _table(columns: list, info: dict) -> Any:
-    """The columns of the run's table: a pandas DataFrame when pandas is
-    present, else a numpy structured array."""
+def _table(columns: list, attrs: dict) -> Any:
+    """Columns of the compiled part as a pandas DataFrame (with `attrs`) when
+    pandas is present, else a numpy structured array."""
     pd = _pandas()
     if pd is not None:
         data = {}
@@ -212,17 +264,7 @@ def _table(columns: list, info: dict) -> Any:
             else:
                 data[name] = values
         frame = pd.DataFrame(data)
-        frame.attrs.update(
-            {
-                "molecule": info["molecule"],
-                "J": list(info["J"]),
-                "limit_cm1": info["limit_cm1"],
-                "lowest_cm1": info["lowest_cm1"],
-                "grid": dict(info["grid"]),
-                "complete": info["complete"],
-                "warnings": [_python_words(w) for w in info["warnings"]],
-            }
-        )
+        frame.attrs.update(attrs)
         return frame
     fields = []
     for name, kind, values, _ in columns:
@@ -365,6 +407,26 @@ class States:
         return self._session.on_full_grid(n)
 
 
+class Partition(NamedTuple):
+    """Q(T) of a run's levels, as the line list computes it: the sum of
+    g (2J + 1) exp(-c2 E / T) over the run's levels in ascending energy (g the
+    nuclear spin weight, E cm-1 above the J = 0 ground), and what the run can
+    say of its convergence: the share of Q of the highest J of the run and of
+    the levels within kT (window_cm1) of the limit, the J from 0 to the
+    highest missing; converged when none is missing and both shares are at
+    most 1e-3 (warning says what to raise otherwise)."""
+
+    temperature: float
+    q: float
+    converged: bool
+    top_j: int
+    top_j_share: float
+    limit_share: float
+    window_cm1: float
+    missing_J: list
+    warning: str
+
+
 class Run:
     """A solved run.
 
@@ -375,13 +437,28 @@ class Run:
     nx, ceiling in hartree), grid_notes (what the grid was not checked for),
     runs (each block's Lanczos steps, matrix-vector products, convergence and
     levels), memory_estimate_bytes, threads, complete (False: the program's
-    exit status 3), warnings (what the run says about itself), notes.
+    exit status 3), warnings (what the run says about itself), notes;
+    transitions, the line list when the run was asked for one (a dipole
+    given), else None.
     """
 
-    def __init__(self, session: Any) -> None:
+    def __init__(self, session: Any, keywords: dict) -> None:
         info = session.info()
         self._session = session
-        self.levels = _table(session.columns(), info)
+        self.keywords = dict(keywords)
+        self.levels = _table(
+            session.columns(),
+            {
+                "molecule": info["molecule"],
+                "J": list(info["J"]),
+                "limit_cm1": info["limit_cm1"],
+                "lowest_cm1": info["lowest_cm1"],
+                "grid": dict(info["grid"]),
+                "complete": info["complete"],
+                "warnings": [_python_words(w) for w in info["warnings"]],
+                "keywords": dict(keywords),
+            },
+        )
         self.molecule: str = info["molecule"]
         self.masses_amu: tuple[float, float, float] = tuple(info["masses_amu"])
         self.kind: str = info["kind"]
@@ -396,40 +473,61 @@ class Run:
         self.complete: bool = info["complete"]
         self.warnings: list[str] = [_python_words(w) for w in info["warnings"]]
         self.notes: list[str] = [_python_words(n) for n in session.notes]
+        lines = session.lines()
+        self.transitions = _lines_table(lines, self.levels) if lines is not None else None
 
     def states(self) -> States:
         """The levels' eigenvectors and the grid (see States)."""
         return States(self._session, self.levels)
+
+    def partition(self, T: float) -> Partition:
+        """Q(T) of the run's levels (see wexla.partition)."""
+        try:
+            return _partition(self._session.partition(T))
+        except ValueError as e:
+            raise ValueError(_python_words(str(e))) from None
 
     def __repr__(self) -> str:
         js = f", J={self.J}" if self.J else ""
         return f"<wexla.Run {self.molecule}{js}: {len(self.levels)} levels up to {self.limit_cm1:g} cm-1>"
 
 
+def _partition(d: dict) -> Partition:
+    return Partition(**{**d, "warning": _python_words(d["warning"]), "missing_J": list(d["missing_J"])})
+
+
+def _lines_table(lines: Any, levels: Any) -> Any:
+    info = lines.info()
+    partition = _partition(info["partition"]) if info["partition"] is not None else None
+    return _table(
+        lines.columns(),
+        {"surface": info["surface"], "partition": partition, "warnings": [_python_words(w) for w in info["warnings"]]},
+    )
+
+
 def _solve(
-    words: list[str], progress: Union[None, bool, ProgressCallback], keep_states: bool, stacklevel: int
+    words: list[str],
+    progress: Union[None, bool, ProgressCallback],
+    keep_states: bool,
+    stacklevel: int,
+    keywords: dict,
+    line_words: Optional[list[str]] = None,
+    dipole: Any = None,
 ) -> Run:
     if not isinstance(keep_states, bool):
         raise TypeError(f"keep_states: expected True or False, got {keep_states!r}")
-    try:
-        session = _core.Session(words, keep_states)
-    except ValueError as e:
-        raise ValueError(_python_words(str(e))) from None
-    bar = _Bar() if progress is True else None
-    callback = bar if bar is not None else (progress if callable(progress) else None)
     if progress not in (None, True, False) and not callable(progress):
         raise TypeError(f"progress: expected a callable, True or None, got {progress!r}")
     try:
-        if callback is None:
-            session.solve(None)
-        else:
-            session.solve(lambda *fields: callback(Progress(*fields)))
+        session = _core.Session(words, line_words or [], keep_states, dipole)
     except ValueError as e:
         raise ValueError(_python_words(str(e))) from None
-    finally:
-        if bar is not None:
-            bar.close()
-    result = Run(session)
+    with _progress(progress) as callback:
+        try:
+            session.solve(callback)
+        except ValueError as e:
+            raise ValueError(_python_words(str(e))) from None
+    result = Run(session, keywords)
     for w in session.warnings:
         warnings.warn(_python_words(w), RunWarning, stacklevel=stacklevel)
     if not result.complete:
@@ -442,6 +540,25 @@ def _solve(
         for w in result.warnings:
             warnings.warn(w, RunWarning, stacklevel=stacklevel)
     return result
+
+
+class _progress:
+    """The compiled part's progress callback of a `progress` keyword: None, a
+    tqdm bar or status line (True), or the user's callable."""
+
+    def __init__(self, progress: Union[None, bool, ProgressCallback]) -> None:
+        self._bar = _Bar() if progress is True else None
+        self._user = progress if callable(progress) else None
+
+    def __enter__(self) -> Any:
+        target = self._bar if self._bar is not None else self._user
+        if target is None:
+            return None
+        return lambda *fields: target(Progress(*fields))
+
+    def __exit__(self, *exc: Any) -> None:
+        if self._bar is not None:
+            self._bar.close()
 
 
 _DEFAULTS = _core.defaults()
@@ -504,6 +621,28 @@ _RUN_DOC = f"""
 """
 
 
+_LINES_DOC = """
+    dipole: the dipole surface: "charges" (the program's --dipole charges,
+        a model of point charges), or a Python callable f(r1, r2, cos_theta)
+        taking numpy arrays of the geometries (the bond lengths from the
+        central atom to atoms 1 and 3, bohr, and the cosine of the angle at
+        the central atom) and returning the two in-plane components in debye,
+        (bisector, perpendicular), one value per geometry: what the C
+        function of --dipole-library computes, vectorised; it is called once
+        per line list, with every geometry of the dipole's quadrature.
+    dipole_library: instead of dipole, the path of a shared library with
+        that C function (--dipole-library).
+    temperature: K, above 0: the intensities (cm/molecule of the
+        isotopologue) with Q(T) from the run's own levels (RunWarning when
+        the run's J and limit cannot converge it); None: no intensities.
+    lower_limit: only lines whose lower level lies at most this above the
+        J = 0 ground, cm-1.
+    wavenumber_range: (low, high), cm-1, 0 <= low < high: only lines in it.
+    intensity_min: with a temperature, only lines of at least this
+        intensity, cm/molecule.
+"""
+
+
 def run(
     J: Union[None, int, str, Iterable[int]] = None,
     molecule: Optional[str] = None,
@@ -517,13 +656,33 @@ def run(
     check_convergence: bool = False,
     progress: Union[None, bool, ProgressCallback] = None,
     keep_states: bool = True,
+    dipole: Union[None, str, Callable[..., Any]] = None,
+    temperature: Optional[float] = None,
+    dipole_library: Optional[str] = None,
+    lower_limit: Optional[float] = None,
+    wavenumber_range: Optional[tuple] = None,
+    intensity_min: Optional[float] = None,
 ) -> Run:
     """Solves the levels as wexla-3d does and returns the run: its table of
     levels, what it was and said, and, with keep_states (the default), its
-    states (Run.states(): every level's vector, kept as the run goes).
+    states (Run.states(): every level's vector, kept as the run goes). With
+    a dipole (or dipole_library) the run makes its line list as it goes, as
+    wexla-3d --transitions-csv does (Run.transitions), holding the vectors of
+    two J at most.
     """
-    words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, keep_states, stacklevel=3)
+    keywords = dict(
+        J=J, molecule=molecule, limit=limit, threads=threads, grid=grid, masses=masses, max_steps=max_steps,
+        bound_max=bound_max, check_convergence=check_convergence,
+    )
+    words = _words(**keywords)
+    line_words, callable_dipole = None, None
+    if dipole is not None or dipole_library is not None:
+        line_words, callable_dipole = _line_words(
+            dipole, dipole_library, temperature, lower_limit, wavenumber_range, intensity_min
+        )
+    elif any(v is not None for v in (temperature, lower_limit, wavenumber_range, intensity_min)):
+        raise TypeError("temperature, lower_limit, wavenumber_range and intensity_min need a dipole")
+    return _solve(words, progress, keep_states, 3, keywords, line_words, callable_dipole)
 
 
 def levels(
@@ -557,10 +716,14 @@ def levels(
     above_ground_cm1 (above the J = 0 ground level), bound_cm1, uncertain,
     copies, weight, uncertain_reason. A value the CSV leaves empty is NaN.
     A DataFrame's attrs hold the molecule, J, limit_cm1, lowest_cm1, grid,
-    complete and warnings; wexla.run gives all the run says.
+    complete, warnings and the keywords of its run (which wexla.transitions
+    and wexla.partition make again); wexla.run gives all the run says.
     """
-    words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, False, stacklevel=3).levels
+    keywords = dict(
+        J=J, molecule=molecule, limit=limit, threads=threads, grid=grid, masses=masses, max_steps=max_steps,
+        bound_max=bound_max, check_convergence=check_convergence,
+    )
+    return _solve(_words(**keywords), progress, False, 3, keywords).levels
 
 
 def states(
@@ -579,10 +742,131 @@ def states(
     """The eigenvectors of the levels and the grid as numpy arrays over the
     run's memory (no copies), with the table of levels: see wexla.States.
     """
-    words = _words(J, molecule, limit, threads, grid, masses, max_steps, bound_max, check_convergence)
-    return _solve(words, progress, True, stacklevel=3).states()
+    keywords = dict(
+        J=J, molecule=molecule, limit=limit, threads=threads, grid=grid, masses=masses, max_steps=max_steps,
+        bound_max=bound_max, check_convergence=check_convergence,
+    )
+    return _solve(_words(**keywords), progress, True, 3, keywords).states()
+
+
+def _run_of(levels_or_run: Any, what: str) -> Optional[Run]:
+    """The Run itself, or None with the keywords of the run of a table of
+    wexla.levels (its attrs)."""
+    if isinstance(levels_or_run, Run):
+        return levels_or_run
+    attrs = getattr(levels_or_run, "attrs", None)
+    if not isinstance(attrs, dict) or "keywords" not in attrs:
+        raise TypeError(
+            f"{what}: expected a wexla.Run or the DataFrame of wexla.levels (whose attrs name its run), "
+            f"got {type(levels_or_run).__name__}"
+        )
+    return None
+
+
+def _same_levels(table: Any, run: Run) -> None:
+    """The run made again has the levels of `table`, to the last bit."""
+    mine = np.asarray(run.levels["energy_cm1"], dtype=np.float64)
+    theirs = np.asarray(table["energy_cm1"], dtype=np.float64)
+    if mine.shape != theirs.shape or mine.tobytes() != theirs.tobytes():
+        raise ValueError(
+            "levels_or_run: the table's energies are not those of its run made again (a table changed since "
+            "wexla.levels made it?)"
+        )
+
+
+def transitions(
+    levels_or_run: Any,
+    dipole: Union[str, Callable[..., Any]] = "charges",
+    temperature: Optional[float] = None,
+    *,
+    dipole_library: Optional[str] = None,
+    lower_limit: Optional[float] = None,
+    wavenumber_range: Optional[tuple] = None,
+    intensity_min: Optional[float] = None,
+    progress: Union[None, bool, ProgressCallback] = None,
+) -> Any:
+    """The line list of a rotational run's levels, as wexla-3d
+    --transitions-csv writes it: one row per line, sorted by wavenumber (then
+    the upper and lower ids), a pandas DataFrame (a numpy structured array
+    without pandas) with the CSV's columns and values to the last bit:
+    upper_id, lower_id (the levels' ids in the run's states file), then for
+    the upper (_up) and lower (_lo) level J, parity, symmetry, spin, v1, v2,
+    v3, Ka, Kc, E (cm-1 above the J = 0 ground; E_up_cm1, E_lo_cm1), then
+    wavenumber_cm1, S_D2 (the line strength, debye^2), A_s1 (the Einstein
+    coefficient, s^-1), intensity_cm_per_molecule (NaN without a
+    temperature). The DataFrame's attrs: surface, partition (a
+    wexla.Partition with a temperature), warnings.
+
+    levels_or_run: a wexla.Run that kept its states (wexla.run's default):
+    the lines of its vectors, made now, without solving again; or a table of
+    wexla.levels (or a Run without states): its run is made again with the
+    line list (the same levels, to the last bit, checked), holding the
+    vectors of two J at most.
+    """
+    run_ = _run_of(levels_or_run, "levels_or_run")
+    line_words, callable_dipole = _line_words(
+        dipole, dipole_library, temperature, lower_limit, wavenumber_range, intensity_min
+    )
+    if run_ is not None and run_._session.keeps_states:
+        try:
+            lines = run_._session.lines_after(line_words, callable_dipole, _progress_callback(progress))
+        except ValueError as e:
+            raise ValueError(_python_words(str(e))) from None
+        table = _lines_table(lines, run_.levels)
+    else:
+        keywords = run_.keywords if run_ is not None else levels_or_run.attrs["keywords"]
+        again = _solve(
+            _words(**keywords), progress, False, 3, keywords, line_words, callable_dipole
+        )
+        _same_levels(run_.levels if run_ is not None else levels_or_run, again)
+        table = again.transitions
+    _warn_lines(table)
+    return table
+
+
+def _progress_callback(progress: Union[None, bool, ProgressCallback]) -> Any:
+    if progress not in (None, True, False) and not callable(progress):
+        raise TypeError(f"progress: expected a callable, True or None, got {progress!r}")
+    if callable(progress):
+        return lambda *fields: progress(Progress(*fields))
+    return None
+
+
+def _warn_lines(table: Any) -> None:
+    attrs = getattr(table, "attrs", {})
+    for w in attrs.get("warnings", []):
+        warnings.warn(w, RunWarning, stacklevel=3)
+
+
+def partition(T: float, levels_or_run: Any) -> Partition:
+    """Q(T), the partition function of a rotational run's levels at T kelvin,
+    as its line list computes it (see wexla.Partition): the sum of
+    g (2J + 1) exp(-c2 E / T) over the run's levels in ascending energy, with
+    what the run can say of its convergence (the J it lacks, the shares of
+    the highest J and of the levels near the limit).
+
+    levels_or_run: a wexla.Run, or a table of wexla.levels (its run made
+    again).
+    """
+    run_ = _run_of(levels_or_run, "levels_or_run")
+    if run_ is None:
+        keywords = levels_or_run.attrs["keywords"]
+        run_ = _solve(_words(**keywords), None, False, 3, keywords)
+        _same_levels(levels_or_run, run_)
+    if isinstance(T, bool) or not isinstance(T, numbers.Real):
+        raise TypeError(f"T: expected a temperature in K, got {T!r}")
+    return run_.partition(float(T))
 
 
 for _f in (run, levels, states):
     _f.__doc__ = (_f.__doc__ or "").rstrip() + "\n\n    Keywords (energies in cm-1, distances in bohr, masses in u):\n" + _RUN_DOC
+run.__doc__ += "\n    The line list (with a dipole):\n" + _LINES_DOC
+transitions.__doc__ = (transitions.__doc__ or "").rstrip() + "\n\n    Keywords:\n" + _LINES_DOC + """
+    progress: as for wexla.levels.
+
+    Ctrl-C stops it between two blocks (or in the solve made again) and
+    raises KeyboardInterrupt; an exception of the dipole callable is raised
+    as it is, a result of the wrong shape or a value that is not finite is a
+    ValueError naming the geometry.
+"""
 del _f

@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,13 +32,13 @@
 #include "common/option_table.h"
 #include "common/version.h"
 #include "lanczos/solver.h"
+#include "linelist/partition.h"
 #include "potential/bdata.h"
 #include "problem/run.h"
+#include "problem/transitions.h"
 #include "python/aside.h"
 #include "python/kept_states.h"
 #include "python/python_surface.h"
-#include "linelist/partition.h"
-#include "problem/transitions.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/isotopologues.h"
 #include "rovib/well.h"
@@ -328,8 +328,8 @@ public:
             for (const problem::LevelRow& r : t.rows)
               if (r.block == b) rows.push_back(r);
             std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.column < y.column; });
-            const problem::FinishedBlock block{b, &p.blocks()[static_cast<std::size_t>(b)], kept.levels(b), rows,
-                                               kept.basis_of(b), nullptr};
+            const problem::FinishedBlock block{
+                b, &p.blocks()[static_cast<std::size_t>(b)], kept.levels(b), rows, kept.basis_of(b), nullptr};
             stage.on_block(block);
             o.step(block.block->key, b + 1, static_cast<int>(rows.size()));
           }

@@ -38,7 +38,8 @@ py::array_t<double> component(const py::handle& value, std::size_t n, const char
 
 PythonSurface::PythonSurface(py::object callable) : callable_(std::move(callable)) {
   const py::object qualname = py::getattr(callable_, "__qualname__", py::none());
-  name_ = "the Python function " + (qualname.is_none() ? std::string(py::repr(callable_)) : qualname.cast<std::string>());
+  name_ =
+      "the Python function " + (qualname.is_none() ? std::string(py::repr(callable_)) : qualname.cast<std::string>());
 }
 
 PythonSurface::~PythonSurface() {

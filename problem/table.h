@@ -36,8 +36,8 @@ struct LevelRow {
   // with exchange symmetry, else Cs(M)'s A' (parity +) or A'' (parity -).
   const char* symmetry = "";
   // A rotational run: J_KaKc, the nuclear spin isomer ("ortho", "para", ""
-  // without exchange symmetry or with weights not known) and spin weight (0
-  // when not known).
+  // without exchange symmetry, "?" with exchange symmetry and weights not
+  // known) and spin weight (0 when not known): rovib::nuclear_spin's.
   int ka = 0, kc = 0;
   const char* spin = "";
   int weight = 0;
@@ -45,6 +45,7 @@ struct LevelRow {
   assignment::Geometry geometry;
   EdgeWeights edge;
   bool ortho() const { return std::string_view(spin) == "ortho"; }
+  bool para() const { return std::string_view(spin) == "para"; }
 };
 
 struct BlockRun {

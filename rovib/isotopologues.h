@@ -17,9 +17,9 @@
 //   HDO-like (no exchange): 2 x 3 = 6 for every level.
 // The oxygen isotopes (16O and 18O spin 0; 17O spin 5/2) multiply every
 // weight of a molecule by the same factor and are left out, as usual. A
-// molecule given by its masses has no known nuclei: its weights are unknown
-// (0). nuclear_spin gives a level's weight and spin isomer from its character
-// under the exchange.
+// molecule given by its masses has no known nuclei: its weights are unknown,
+// and said so (spin_statistics). nuclear_spin gives a level's weight and spin
+// isomer from its character under the exchange.
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,16 +52,45 @@ struct Isotopologue {
 // "water" for water, else the molecule's name: how tables and pictures name it.
 std::string common_name(const Isotopologue& molecule);
 
+// The nuclear spin statistics of a molecule: the one source of every level's
+// spin weight and isomer and of what the outputs say of them (the table's
+// heading and spin column, the JSON, the states file's degeneracy, the
+// ladders' legend).
+struct SpinStatistics {
+  enum class Kind {
+    exchange,  // equal end masses of known nuclei: `even` for the levels even
+               // under the exchange, `odd` for the odd ones
+    single,    // unequal end masses of known nuclei: no exchange, so every
+               // spin state goes with every level: one weight, `even`
+    unknown,   // a molecule given by its masses: its nuclei are not known,
+               // nor their weights (its levels still split by the exchange
+               // when the end masses are equal)
+  };
+  Kind kind = Kind::unknown;
+  bool exchange_symmetry = false;  // equal end masses
+  int even = 0, odd = 0;
+
+  bool known() const { return kind != Kind::unknown; }
+  // The weight of a level whose character under the exchange is `exchange`
+  // (+1 even, -1 odd; 0 without exchange symmetry); 0 when not known.
+  int weight(int exchange) const;
+  // Its spin isomer: "ortho" for the exchange class of the larger weight (H2O
+  // odd, D2O even), "para" for the other; "" without exchange symmetry; "?"
+  // with exchange symmetry and weights not known.
+  const char* isomer(int exchange) const;
+  // The exchange class (+1 or -1) of the ortho levels; kind exchange only.
+  int ortho_exchange() const { return even > odd ? 1 : -1; }
+};
+SpinStatistics spin_statistics(const Isotopologue& molecule);
+
 // The molecule's spin weights in words: "even 6, odd 3 under the exchange",
 // "6 for every level" (no exchange symmetry), "not known".
 std::string spin_weights_text(const Isotopologue& molecule);
 
 // The nuclear spin of a level of `molecule` whose character under the
 // exchange of the end atoms is `exchange` (+1 even, -1 odd; 0 for a molecule
-// without exchange symmetry): its spin weight (0 when not known, for a
-// molecule given by its masses) and its spin isomer, "ortho" for the exchange
-// class of the larger weight (H2O odd, D2O even), "para" for the other; ""
-// without exchange symmetry or with unknown weights.
+// without exchange symmetry): spin_statistics' weight (0 when not known) and
+// isomer.
 struct NuclearSpin {
   int weight = 0;
   const char* isomer = "";

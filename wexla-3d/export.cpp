@@ -230,7 +230,7 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
     const assignment::Label& q = r.label;
     out.line("    {\"J\": " + std::to_string(r.key.j) + ", \"parity\": " + json_string(parity_text(r.key.parity)) +
              ", \"symmetry\": " + json_string(r.symmetry) +
-             ", \"spin\": " + (r.spin[0] != '\0' ? json_string(r.spin) : std::string("null")) +
+             ", \"spin\": " + (r.ortho() || r.para() ? json_string(r.spin) : std::string("null")) +
              ", \"v1\": " + std::to_string(q.v1) + ", \"v2\": " + std::to_string(q.v2) +
              ", \"v3\": " + std::to_string(q.v3) + ", \"Ka\": " + std::to_string(r.ka) +
              ", \"Kc\": " + std::to_string(r.kc) + ", \"energy_cm1\": " + json_number(r.energy_cm1) +
@@ -258,9 +258,13 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
 }  // namespace
 
 std::string molecule_json(const rovib::Isotopologue& m) {
-  const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
-                                            (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
-                                      : std::string("null");
+  const rovib::SpinStatistics s = rovib::spin_statistics(m);
+  std::string weights = "null";
+  if (s.kind == rovib::SpinStatistics::Kind::exchange) {
+    weights = "{\"even\": " + std::to_string(s.even) + ", \"odd\": " + std::to_string(s.odd) + "}";
+  } else if (s.kind == rovib::SpinStatistics::Kind::single) {
+    weights = "{\"every_level\": " + std::to_string(s.even) + "}";
+  }
   return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
          ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
 }

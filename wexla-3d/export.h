@@ -50,7 +50,8 @@
 //       J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,
 //       bound_cm1,uncertain,copies,weight,uncertain_reason
 //     parity + or -, symmetry A1/A2/B1/B2 (A'/A'' without exchange
-//     symmetry), spin ortho/para ("-" for neither), uncertain yes/no, weight
+//     symmetry), spin ortho/para ("-" for neither, "?" with exchange symmetry
+//     and weights not known; null in the JSON for both), uncertain yes/no, weight
 //     the summed weight of the level on its parent.
 //   JSON: the same fields per level, with the program, the constants, the
 //     solver's settings, the grid (nx per projection k), the J, the limit and
@@ -76,8 +77,9 @@ void write_json(const problem::Table& table, const Provenance& provenance, LineS
 void write_listing(const problem::Table& table, const Provenance& provenance, Options::Format format, LineSink& out);
 
 // The JSON member of a molecule other than water: "molecule": {"name",
-// "symmetry_group", "exchange_symmetry", "spin_weights": {"even", "odd"} or
-// null when not known}.
+// "symmetry_group", "exchange_symmetry", "spin_weights"}: {"even", "odd"}
+// with exchange symmetry, {"every_level"} without it (one weight for every
+// level), null when not known (rovib::spin_statistics).
 std::string molecule_json(const rovib::Isotopologue& molecule);
 
 }  // namespace wexla::app3d

@@ -75,7 +75,7 @@ void Outputs::write(problem::Run& run) {
     output::write_ladder_svg(
         ladder_levels(table),
         "rotational ladders of " + rovib::common_name(table.molecule()) + ", J = " + problem::j_list_text(table.js()),
-        *ladders_);
+        ladder_legend(table.molecule()), *ladders_);
     rotational.push_back(ladders_.get());
   }
   commit_together(rotational);
@@ -102,12 +102,40 @@ std::vector<output::StateLevel> state_levels(const problem::Table& t) {
   return out;
 }
 
+namespace {
+
+// The class of a level whose spin isomer is not known: its C2v(M) symmetry's
+// character under the exchange (A1, A2 even; B1, B2 odd).
+const char* kEvenClass = "even under the exchange";
+const char* kOddClass = "odd under the exchange";
+const char* exchange_class(std::string_view symmetry) { return symmetry.starts_with('A') ? kEvenClass : kOddClass; }
+
+}  // namespace
+
+output::LadderLegend ladder_legend(const rovib::Isotopologue& molecule) {
+  const rovib::SpinStatistics s = rovib::spin_statistics(molecule);
+  const auto weighs = [](int weight) { return " (nuclear spin weight " + std::to_string(weight) + ")"; };
+  if (s.kind == rovib::SpinStatistics::Kind::exchange) {
+    const int ortho = s.weight(s.ortho_exchange()), para = s.weight(-s.ortho_exchange());
+    return {{{"ortho", "ortho" + weighs(ortho)}, {"para", "para" + weighs(para)}}, "neither ortho nor para"};
+  }
+  if (s.exchange_symmetry) {
+    const std::string unknown = " (nuclear spin weight not known)";
+    return {{{kEvenClass, kEvenClass + unknown}, {kOddClass, kOddClass + unknown}}, "neither even nor odd"};
+  }
+  return {{},
+          "no ortho or para: no exchange symmetry, " +
+              (s.known() ? "nuclear spin weight " + std::to_string(s.even) + " for every level"
+                         : std::string("nuclear spin weights not known"))};
+}
+
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& t) {
+  const bool by_exchange = t.exchange_symmetry() && !rovib::spin_statistics(t.molecule()).known();
   std::vector<output::LadderLevel> out;
   for (const problem::LevelRow& r : t.rows) {
     const assignment::Label& p = r.label;
-    out.push_back({r.key.j, r.ka, r.kc, r.above_lowest_cm1, output::format("%d %d %d", p.v1, p.v2, p.v3), r.spin,
-                   p.uncertain(), r.weight});
+    out.push_back({r.key.j, r.ka, r.kc, r.above_lowest_cm1, output::format("%d %d %d", p.v1, p.v2, p.v3),
+                   by_exchange ? exchange_class(r.symmetry) : r.spin, p.uncertain()});
   }
   return out;
 }

@@ -51,7 +51,14 @@ private:
 };
 
 // The levels of a rotational run for the states file and the ladder picture.
+// A level's weight and isomer are the molecule's spin statistics'
+// (rovib::spin_statistics, through the table's rows): a weight not known is
+// written "?" in the states file; the ladders colour ortho and para, or, where
+// the weights are not known, the two classes under the exchange.
 std::vector<output::StateLevel> state_levels(const problem::Table& table);
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& table);
+// The ladders' legend: ortho and para with the molecule's weights, the two
+// exchange classes with weights not known, or no exchange symmetry.
+output::LadderLegend ladder_legend(const rovib::Isotopologue& molecule);
 
 }  // namespace wexla::app3d

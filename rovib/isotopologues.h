@@ -104,6 +104,23 @@ std::span<const Isotopologue> named_isotopologues();
 // The named molecule of that exact name (case as written), nullptr if none.
 const Isotopologue* find_isotopologue(std::string_view name);
 
+// The masses a molecule may have, u: each end atom (1 and 3) in
+// kEndMassRange, the central atom in kCentralMassRange. Within them the
+// grids of the default bands build, and a grid that does not hold the levels
+// is named by the run's checks with the option to enlarge (heavy ends on a
+// light centre need more radial points). Beyond them, by a sweep of --masses
+// (docs/isotopologues.md): end masses of 0.01 u put the ground level's
+// stretch beyond the default radial range, and end masses some 10^8 times
+// the central one stop the eigensolver of the potential-optimized grid. A
+// factor of 10 or more in hand on either side; ends from muonium (0.11 u) to
+// tritium (3.02 u) and the oxygen isotopes lie well inside.
+struct MassRange {
+  double lo, hi;
+  bool contains(double m) const { return m >= lo && m <= hi; }
+};
+inline constexpr MassRange kEndMassRange = {0.1, 10.0};
+inline constexpr MassRange kCentralMassRange = {1.0, 1000.0};
+
 // The molecule of three masses (u, positive and finite: the caller's to
 // check): the named one with exactly these masses if there is one, else a
 // "custom" molecule with unknown spin weights.

@@ -248,6 +248,25 @@ TEST(Isotopologue, RotationalLevelsCarryTheirMoleculesSymmetryAndWeights) {
   }
 }
 
+// Masses at the ends of the accepted ranges, symmetric and not, at J = 0 and
+// with --J: the grids build and the run ends normally or names what to
+// enlarge (status 3), never with the eigensolver's STOP.
+TEST(Isotopologue, MassesAtTheEndsOfTheirRangesRun) {
+  const testing::TempFolder folder;
+  for (const char* masses : {"0.1,1000,0.1", "10,1,10", "0.1,1,10", "10,1000,0.1"}) {
+    for (const std::vector<std::string>& rotation :
+         {std::vector<std::string>{}, std::vector<std::string>{"--J", "1"}}) {
+      SCOPED_TRACE(std::string(masses) + (rotation.empty() ? "" : " --J 1"));
+      std::vector<std::string> args = {"--masses", masses, "--limit", "1000"};
+      args.insert(args.end(), rotation.begin(), rotation.end());
+      const Result r = run(folder, with_small(args));
+      EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << r.err;
+      EXPECT_EQ(r.err.find("STOP"), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find(" molecule: custom, masses "), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
   struct Case {
     std::vector<std::string> args;
@@ -267,6 +286,15 @@ TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
       {{"--masses", "2,16"}, "--masses: \"2,16\", " + three},
       {{"--masses", "2,16,1,1"}, "--masses: \"2,16,1,1\", " + three},
       {{"--masses", "2;16;1"}, "--masses: \"2;16;1\", " + three},
+      // Masses the grids cannot take (beyond them the grid's eigensolver
+      // stopped, or the default radial range was blamed), each named with its range.
+      {{"--masses", "0.099,16,1"}, "--masses: \"0.099\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10 u"},
+      {{"--masses", "1,16,10.01"}, "--masses: \"10.01\" (mass 3 of 3, atom 3), expected an end mass from 0.1 to 10 u"},
+      {{"--masses", "1,0.99,1"},
+       "--masses: \"0.99\" (mass 2 of 3, the central atom), expected the central mass from 1"},
+      {{"--masses", "1,1001,1"}, "--masses: \"1001\" (mass 2 of 3, the central atom), expected the central mass"},
+      {{"--masses", "1e10,16,1e10"}, "--masses: \"1e10\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10"},
+      {{"--masses", "0.01,16,0.01"}, "--masses: \"0.01\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10"},
       {{"--isotopologue", "HDO", "--masses", kWaterMasses}, "--isotopologue and --masses both choose the molecule"},
       {{"--isotopologue", "D2O", "--nr1", "12"}, "--nr1: D2O has equal end masses and one radial grid"},
       {{"--nr2", "12"}, "--nr2: H2O has equal end masses"},

@@ -75,6 +75,10 @@ const char* reason_name(Reason reason) {
     case kReasonStretch: return "stretch";
     case kReasonLeftover: return "leftover";
     case kReasonGrid: return "grid";
+    case kReasonExchange: return "exchange";
+    case kReasonDoublet: return "doublet";
+    case kReasonStack: return "stack";
+    case kReasonDisplaced: return "displaced";
   }
   return "";
 }

@@ -23,6 +23,16 @@
 //                  places): its label is the product of largest weight
 //        grid      set by the program, not here: the grid does not hold the
 //                  level (wexla-3d/grid_checks.h), whatever its weights
+//      and, for the rotational labels (rotational_labels.h), the checks a
+//      certain rotational label must pass:
+//        exchange  the label's exchange character is not the wavefunction's,
+//                  or the wavefunction has none to the tolerance
+//        doublet   two levels of one parent and J that lie as a K doublet do
+//                  not carry the labels of one
+//        stack     the parent's levels of one J are not an asymmetric top's
+//                  stack: a label twice, term values out of the top's order,
+//                  or a place left empty below others that are filled
+//        displaced the level lies below its parent's band origin
 // Cost: O(L^2 C) for the assignment (C = sum c_p columns) and L P for the rest.
 #include <optional>
 #include <span>
@@ -49,11 +59,17 @@ enum Reason : unsigned {
   kReasonStretch = 1u << 3,
   kReasonLeftover = 1u << 4,
   kReasonGrid = 1u << 5,
+  kReasonExchange = 1u << 6,
+  kReasonDoublet = 1u << 7,
+  kReasonStack = 1u << 8,
+  kReasonDisplaced = 1u << 9,
 };
-inline constexpr Reason kReasons[] = {kReasonWeight,  kReasonMixed,    kReasonResolved,
-                                      kReasonStretch, kReasonLeftover, kReasonGrid};
+inline constexpr Reason kReasons[] = {kReasonWeight,    kReasonMixed,    kReasonResolved, kReasonStretch,
+                                      kReasonLeftover,  kReasonExchange, kReasonDoublet,  kReasonStack,
+                                      kReasonDisplaced, kReasonGrid};
 
-// "weight", "mixed", "resolved", "stretch", "leftover", "grid".
+// "weight", "mixed", "resolved", "stretch", "leftover", "exchange", "doublet",
+// "stack", "displaced", "grid".
 const char* reason_name(Reason reason);
 // The names of the bits set, in the order of kReasons, joined by `separator`.
 std::string reason_text(unsigned reasons, const char* separator);

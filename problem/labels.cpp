@@ -1,10 +1,16 @@
 #include "problem/labels.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "assignment/bend_frame.h"
 #include "assignment/normal_modes.h"
 #include "assignment/projection.h"
 #include "parallel/side_by_side.h"
+#include "parallel/thread_team.h"
 #include "potential/constants.h"
 #include "problem/solve.h"
+#include "rovib/masses.h"
 
 namespace wexla::problem {
 namespace {
@@ -28,88 +34,167 @@ assignment::RotationalBlock rotational_block(const rovib::RotationalBasis& b) {
   return out;
 }
 
-std::vector<assignment::RotationalLabel> with_rotation_00(const std::vector<assignment::Label>& labels) {
-  std::vector<assignment::RotationalLabel> out;
-  out.reserve(labels.size());
-  for (const assignment::Label& l : labels) out.push_back({l, 0, 0});
+// The labels of a J = 0 block's levels, 0_00, in the order given.
+std::vector<assignment::LabelledLevel> unrotated(const std::vector<assignment::Label>& labels,
+                                                 std::span<const assignment::BlockLevel> levels) {
+  std::vector<assignment::LabelledLevel> out(labels.size());
+  for (std::size_t l = 0; l < labels.size(); ++l) {
+    out[l].source = static_cast<int>(l);
+    out[l].energy = levels[l].energy;
+    out[l].bound = levels[l].bound;
+    out[l].label = {labels[l], 0, 0};
+  }
   return out;
 }
 
 }  // namespace
 
-Labeller::Labeller(Problem& problem, const lanczos::Spectrum& spectrum, double limit)
-    : kind_(problem.kind()), limit_(limit) {
+Labeller::Labeller(Problem& problem, double reference, double limit)
+    : kind_(problem.kind()), reference_(reference), limit_(limit) {
   if (kind_ == Kind::half_grids) {
     half_ = &problem.half_basis();
   } else {
-    for (int b = 0; b < static_cast<int>(problem.blocks().size()); ++b)
-      rotating_.push_back(&problem.rotational_basis(b));
+    ground_ = problem.shared_basis(0);
   }
-  if (spectrum.levels.empty()) return;
-  reference_ = kind_ == Kind::rotational ? spectrum.lowest : spectrum.levels.front().energy;
   const double above = limit + assignment::kStretchAboveCm1 / kAutocm;
   const assignment::Surface surface = assignment::surface_of(problem.masses());
   switch (kind_) {
     case Kind::half_grids: exchange_ = assignment::symmetric_stretch_states(*half_, surface, above); break;
-    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*rotating_[0]), surface, above); break;
+    case Kind::full_grid: stretch_ = assignment::local_stretch_states(full_grid(*ground_), surface, above); break;
     case Kind::rotational: {
-      const rovib::RotationalBasis& ground = *rotating_[0];
+      const rovib::RotationalBasis& ground = *ground_;
       stretch_ = problem.exchange_symmetry()
                      ? assignment::full_grid_stretch_states(
                            assignment::symmetric_stretch_states(r1_axis(ground), ground.ceiling(), surface, above),
                            ground.nr1())
                      : assignment::local_stretch_states(full_grid(ground), surface, above);
+      std::vector<int> js = problem.definition().js;
+      if (js.empty() || js.front() != 0) js.insert(js.begin(), 0);
+      const RadauCoords e = rovib::radau_equilibrium(problem.masses());
+      assignment::RotationalRunSetup setup;
+      setup.n = ground.n();
+      setup.js = js;
+      setup.reference = reference_;
+      setup.limit = limit;
+      setup.exchange_symmetry = problem.exchange_symmetry();
+      setup.frame_factor = assignment::bend_frame_factor(problem.masses().m1(), e.R1, problem.masses().m3(), e.R2);
+      rotational_ = std::make_unique<assignment::RotationalLabeller>(stretch_, rotational_block(ground), setup);
       break;
     }
   }
 }
 
-std::vector<assignment::RotationalLabel> Labeller::label(int b,
-                                                         std::span<const assignment::FullGridLevel> levels) const {
+Labeller::~Labeller() = default;
+
+std::vector<assignment::LabelledLevel> Labeller::label(int b, std::span<const assignment::BlockLevel> levels,
+                                                       const rovib::RotationalBasis* basis,
+                                                       lanczos::BlockOperator* hamiltonian) const {
   if (levels.empty()) return {};
   std::vector<std::span<const double>> vectors;
   vectors.reserve(levels.size());
-  for (const assignment::FullGridLevel& l : levels) vectors.push_back(l.vector);
+  for (const assignment::BlockLevel& l : levels) vectors.push_back(l.vector);
   switch (kind_) {
     case Kind::half_grids: {
       const rovib::Block block = b == 0 ? rovib::Block::a1 : rovib::Block::b2;
-      return with_rotation_00(assignment::label_exchange_block(*half_, block, exchange_[static_cast<std::size_t>(b)],
-                                                               vectors, reference_, limit_));
+      return unrotated(assignment::label_exchange_block(*half_, block, exchange_[static_cast<std::size_t>(b)], vectors,
+                                                        reference_, limit_),
+                       levels);
     }
     case Kind::full_grid:
-      return with_rotation_00(
-          assignment::label_full_grid(full_grid(*rotating_[0]), stretch_, vectors, reference_, limit_));
+      return unrotated(assignment::label_full_grid(full_grid(*ground_), stretch_, vectors, reference_, limit_), levels);
     case Kind::rotational: break;
   }
-  return assignment::assign_rotational_labels(rotational_block(*rotating_[static_cast<std::size_t>(b)]), stretch_,
-                                              levels, reference_, limit_);
+  // The exchange and the Hamiltonian of the block on this thread alone.
+  parallel::ThreadTeam team(1);
+  return rotational_->label(*basis, levels, *hamiltonian, team);
 }
 
-std::vector<assignment::RotationalLabel> label_levels(const Labeller& labeller, const lanczos::Spectrum& spectrum,
-                                                      int blocks, int threads) {
+std::vector<assignment::LabelledLevel> label_levels(const Labeller& labeller, std::vector<lanczos::Level>& levels,
+                                                    std::span<lanczos::BlockRun> runs, int first,
+                                                    std::span<const rovib::RotationalBasis* const> bases,
+                                                    std::span<lanczos::BlockOperator* const> operators, int threads) {
+  const int blocks = static_cast<int>(bases.size());
   // Each block's levels, in ascending energy.
   std::vector<std::vector<int>> members(static_cast<std::size_t>(blocks));
-  for (std::size_t l = 0; l < spectrum.levels.size(); ++l)
-    members[static_cast<std::size_t>(spectrum.levels[l].block)].push_back(static_cast<int>(l));
-  std::vector<std::vector<assignment::RotationalLabel>> per_block(static_cast<std::size_t>(blocks));
+  for (std::size_t l = 0; l < levels.size(); ++l)
+    members[static_cast<std::size_t>(levels[l].block - first)].push_back(static_cast<int>(l));
+  std::vector<std::vector<assignment::LabelledLevel>> per_block(static_cast<std::size_t>(blocks));
   on_threads(threads, [&] {
     parallel::side_by_side(blocks, threads, [&](int b) {
       const std::vector<int>& m = members[static_cast<std::size_t>(b)];
       if (m.empty()) return;
-      std::vector<assignment::FullGridLevel> levels;
-      levels.reserve(m.size());
-      for (const int l : m) levels.push_back({spectrum.levels[l].energy, spectrum.levels[l].vector});
-      per_block[static_cast<std::size_t>(b)] = labeller.label(b, levels);
+      std::vector<assignment::BlockLevel> block_levels;
+      block_levels.reserve(m.size());
+      for (const int l : m) block_levels.push_back({levels[l].energy, levels[l].bound, levels[l].vector});
+      per_block[static_cast<std::size_t>(b)] =
+          labeller.label(first + b, block_levels, bases[static_cast<std::size_t>(b)],
+                         operators.empty() ? nullptr : operators[static_cast<std::size_t>(b)]);
     });
   });
-  std::vector<assignment::RotationalLabel> labels;
-  labels.reserve(spectrum.levels.size());
-  std::vector<std::size_t> taken(static_cast<std::size_t>(blocks), 0);
-  for (const lanczos::Level& level : spectrum.levels) {
-    const auto b = static_cast<std::size_t>(level.block);
-    labels.push_back(per_block[b][taken[b]++]);
+  // The labelled levels in ascending energy, the lower block first on a tie;
+  // within a block the labeller's order.
+  struct Labelled {
+    int block = 0;
+    int level = 0;  // the given level it comes from
+    assignment::LabelledLevel labelled;
+  };
+  std::vector<Labelled> all;
+  for (int b = 0; b < blocks; ++b)
+    for (assignment::LabelledLevel& l : per_block[static_cast<std::size_t>(b)])
+      all.push_back(
+          {first + b, members[static_cast<std::size_t>(b)][static_cast<std::size_t>(l.source)], std::move(l)});
+  std::stable_sort(all.begin(), all.end(), [](const Labelled& x, const Labelled& y) {
+    if (x.labelled.energy != y.labelled.energy) return x.labelled.energy < y.labelled.energy;
+    return x.block < y.block;
+  });
+  // The vectors: a rotated one, else the given one, moved by the last
+  // labelled level of its source and copied by any other.
+  std::vector<int> uses(levels.size(), 0);
+  for (const Labelled& l : all)
+    if (l.labelled.vector.empty()) ++uses[static_cast<std::size_t>(l.level)];
+  std::vector<lanczos::Level> out(all.size());
+  for (lanczos::BlockRun& r : runs) r.levels = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Labelled& l = all[i];
+    lanczos::Level& from = levels[static_cast<std::size_t>(l.level)];
+    out[i].block = l.block;
+    out[i].energy = l.labelled.energy;
+    out[i].bound = l.labelled.bound;
+    out[i].copies = from.copies;
+    if (!l.labelled.vector.empty()) {
+      out[i].vector = std::move(l.labelled.vector);
+      l.labelled.vector.clear();
+    } else if (--uses[static_cast<std::size_t>(l.level)] == 0) {
+      out[i].vector = std::move(from.vector);
+    } else {
+      out[i].vector = from.vector;
+    }
+    if (!runs.empty()) ++runs[static_cast<std::size_t>(l.block - first)].levels;
   }
+  levels = std::move(out);
+  std::vector<assignment::LabelledLevel> labels;
+  labels.reserve(all.size());
+  for (Labelled& l : all) labels.push_back(std::move(l.labelled));
   return labels;
+}
+
+void check_run_labels(Table& table, std::span<const double> energies, double top) {
+  std::vector<assignment::LabelledLevel> levels(table.rows.size());
+  std::vector<assignment::BandOrigin> origins;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const LevelRow& r = table.rows[i];
+    assignment::LabelledLevel& l = levels[i];
+    l.j = r.key.j;
+    l.parity = r.key.parity;
+    l.energy = energies[i];
+    l.exchange = r.exchange;
+    l.exchange_value = r.exchange_value;
+    l.label = {r.label, r.ka, r.kc};
+    if (r.block == 0 && r.key.j == 0 && !r.label.uncertain()) origins.push_back({r.label.quanta(), energies[i]});
+  }
+  assignment::check_labels(levels, origins, top);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].label.reasons = levels[i].label.parent.reasons;
+  table.marks = assignment::count_marks(levels);
 }
 
 }  // namespace wexla::problem

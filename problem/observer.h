@@ -9,6 +9,15 @@
 
 namespace wexla::problem {
 
+// Where a run stands after a finished block.
+struct RunProgress {
+  BlockKey key;     // the block just finished
+  int done = 0;     // blocks finished
+  int blocks = 0;   // of the problem's blocks
+  int levels = 0;   // levels found so far
+  double work = 0;  // the estimated share of the run's work done, 0 .. 1 (work_estimate of problem.h)
+};
+
 class Observer {
 public:
   virtual ~Observer() = default;
@@ -16,6 +25,8 @@ public:
   virtual void stage(std::string_view /*what*/) {}
   // Block `key` at its Lanczos step `step` with `converged_levels` levels.
   virtual void step(const BlockKey& /*key*/, int /*step*/, int /*converged_levels*/) {}
+  // A block finished (solved, labelled, delivered), in the problem's order.
+  virtual void finished(const RunProgress& /*progress*/) {}
   // A warning: something the user should act on.
   virtual void warn(std::string_view /*text*/) {}
   // A note: what the run found.

@@ -44,9 +44,27 @@ std::vector<Block> make_blocks(const Definition& d, Kind kind) {
     block.listed = b > 0 || zero;
     block.kmin = (keys[b].j + parity_flag(keys[b].parity)) % 2 == 0 ? 0 : 1;
     block.dim = block.projections() * nr * g.nr2 * nx;
+    block.method = method_of(kind, block.key.j);
     blocks.push_back(block);
   }
   return blocks;
+}
+
+// Block 0 with the direct blocks, then each J's filtered blocks.
+std::vector<Group> make_groups(const std::vector<Block>& blocks) {
+  std::vector<Group> groups = {{0, 1, Method::direct}};
+  for (std::size_t b = 1; b < blocks.size(); ++b) {
+    Group& last = groups.back();
+    const Block& block = blocks[b];
+    const bool joins =
+        block.method == last.method && (block.method == Method::direct || blocks[b - 1].key.j == block.key.j);
+    if (joins) {
+      ++last.count;
+    } else {
+      groups.push_back({static_cast<int>(b), 1, block.method});
+    }
+  }
+  return groups;
 }
 
 Definition normalised(Definition d) {
@@ -55,6 +73,10 @@ Definition normalised(Definition d) {
 }
 
 }  // namespace
+
+Method method_of(Kind kind, int j) {
+  return kind == Kind::rotational && j >= kFilteredFromJ ? Method::filtered : Method::direct;
+}
 
 Kind kind_of(const Definition& d) {
   if (!d.js.empty()) return Kind::rotational;
@@ -79,14 +101,20 @@ double expected_levels(const rovib::Isotopologue& m, const Block& block, double 
   return e.a1 + e.b2;
 }
 
+double work_estimate(const rovib::Isotopologue& m, const Block& block, double limit_cm1) {
+  Block listed = block;
+  listed.listed = true;
+  return std::max(1.0, expected_levels(m, listed, limit_cm1)) * block.dim;
+}
+
 struct Problem::Built {
-  std::unique_ptr<rovib::RotationalBasis> basis;  // full grid, rotational
+  std::shared_ptr<const rovib::RotationalBasis> basis;  // full grid, rotational
   std::unique_ptr<lanczos::BlockOperator> op;
 };
 
 Problem::Problem(Definition definition)
     : definition_(normalised(std::move(definition))), kind_(kind_of(definition_)),
-      masses_(definition_.molecule.masses()), blocks_(make_blocks(definition_, kind_)) {
+      masses_(definition_.molecule.masses()), blocks_(make_blocks(definition_, kind_)), groups_(make_groups(blocks_)) {
   built_.resize(blocks_.size());
 }
 
@@ -112,7 +140,9 @@ const rovib::Basis& Problem::half_basis() {
   return *half_basis_;
 }
 
-const rovib::RotationalBasis& Problem::rotational_basis(int b) {
+const rovib::RotationalBasis& Problem::rotational_basis(int b) { return *shared_basis(b); }
+
+std::shared_ptr<const rovib::RotationalBasis> Problem::shared_basis(int b) {
   assert(kind_ != Kind::half_grids);
   std::unique_ptr<Built>& built = built_[static_cast<std::size_t>(b)];
   if (!built) built = std::make_unique<Built>();
@@ -127,12 +157,14 @@ const rovib::RotationalBasis& Problem::rotational_basis(int b) {
       const int top = definition_.js.empty() ? 0 : definition_.js.back();
       angular_ = std::make_unique<ProjectionBases>(g.basis.nx, top);
     }
-    built->basis = std::make_unique<rovib::RotationalBasis>(
+    built->basis = std::make_shared<const rovib::RotationalBasis>(
         grids_->r1, grids_->r2, masses_, rovib::angular_blocks(*angular_, block.key.j, parity_flag(block.key.parity)),
         rovib::radau_surface(masses_), g.basis.ceiling);
   }
-  return *built->basis;
+  return built->basis;
 }
+
+void Problem::release(int b) { built_[static_cast<std::size_t>(b)].reset(); }
 
 lanczos::BlockOperator& Problem::op(int b) {
   std::unique_ptr<Built>& built = built_[static_cast<std::size_t>(b)];
@@ -158,10 +190,12 @@ void Problem::to_full_grid(int b, std::span<const double> vector, std::span<doub
   }
 }
 
-std::vector<lanczos::Block> Problem::solver_blocks() {
+std::vector<lanczos::Block> Problem::solver_blocks(const Group& group) {
   std::vector<lanczos::Block> out;
-  for (std::size_t b = 0; b < blocks_.size(); ++b)
-    out.push_back({&op(static_cast<int>(b)), blocks_[b].seed, !blocks_[b].listed});
+  for (int b = group.first; b < group.end(); ++b) {
+    const Block& block = blocks_[static_cast<std::size_t>(b)];
+    out.push_back({&op(b), block.seed, !block.listed});
+  }
   return out;
 }
 

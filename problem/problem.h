@@ -27,6 +27,30 @@
 //               (rovib::angular_blocks).
 // Block 0 fixes the limit; block b starts from the seed b + 1.
 //
+// The method of each block, decided here (method_of): the plain Lanczos
+// recursion on the block's Hamiltonian (lanczos/solver.h, "direct") for every
+// block of J < kFilteredFromJ, the recursion on a Chebyshev filter of it
+// (rovib/filtered_solver.h) from there on. The direct method's levels at
+// J <= 7 are those every earlier run of the program printed; beyond, its steps
+// grow with the levels of a block (thousands of steps of a vector of some
+// 10^5 to 10^6 values, kept for the eigenvectors or made again by a second
+// pass), and its copy rule (kMergeTolCm1 of wexla-3d, 1e-4 cm-1) merges the
+// pairs of one parity that high J brings within 1e-4 cm-1 of each other (at
+// J = 20 the (000) 20_0,20 and 20_1,20, 2.6e-5 cm-1 apart). The filter spreads
+// the low levels apart, so its recursion takes about a degree's fewer steps for
+// about as many applications of H, keeps that many fewer vectors and merges
+// only copies within 1e-6 cm-1; its energies and bounds are measured under H.
+//
+// The groups (groups()): the blocks solved together, in the block order:
+// group 0 holds block 0 and every direct block (one Lanczos solve, block 0
+// fixing the limit, the blocks side by side as the solver plans them), then
+// one group per J of filtered blocks (its two parities side by side, one
+// filter for both, reaching the largest eigenvalue of either). Each group is a
+// run of consecutive blocks, so that the blocks are finished in the problem's
+// order group by group, and only one group's vectors are held at a time. A
+// block's levels depend on its group alone (its method, its J, the limit of
+// block 0), not on the other J of the list.
+//
 // The dimension of every block is known from the sizes alone, before anything
 // is built. The bases and operators are built on demand, block by block
 // (build), the grids the blocks share with the first block that needs them:
@@ -77,13 +101,30 @@ struct BlockKey {
 // rotational block.
 std::string block_text(const BlockKey& key);
 
+enum class Method { direct, filtered };
+
+// The first J whose blocks are solved on the filter.
+inline constexpr int kFilteredFromJ = 8;
+
+// The method of a block of `kind` and J = j.
+Method method_of(Kind kind, int j);
+
 struct Block {
   BlockKey key;
   std::uint64_t seed = 1;  // of the start vector
   int dim = 0;
   bool listed = true;  // false: run for the limit only, no level reported
   int kmin = 0;        // the projections kmin .. J (0 .. 0 at J = 0)
+  Method method = Method::direct;
   int projections() const { return key.j - kmin + 1; }
+};
+
+// A group of blocks solved together: blocks first .. first + count - 1.
+struct Group {
+  int first = 0;
+  int count = 0;
+  Method method = Method::direct;
+  int end() const { return first + count; }
 };
 
 // The levels expected in `block` of a problem of `molecule` up to
@@ -93,6 +134,13 @@ struct Block {
 // one rotational level per projection; the rotational energy only lowers the
 // count), a block for the limit only none.
 double expected_levels(const rovib::Isotopologue& molecule, const Block& block, double limit_cm1);
+
+// The work of solving `block` up to `limit_cm1`, in units that only compare
+// blocks of one problem: the levels expected (at least one) times the block's
+// dimension, as every level costs some tens of applications of the block's
+// Hamiltonian, and an application about the same per vector element for
+// either method. For a progress display's time left.
+double work_estimate(const rovib::Isotopologue& molecule, const Block& block, double limit_cm1);
 
 class Problem {
 public:
@@ -111,6 +159,7 @@ public:
   bool exchange_symmetry() const { return definition_.molecule.symmetric(); }
   const rovib::Masses& masses() const { return masses_; }
   std::span<const Block> blocks() const { return blocks_; }
+  std::span<const Group> groups() const { return groups_; }
 
   // Bytes of the blocks' bases and operators, from the sizes alone. J = 0:
   // six full grids of nr nr2 nx values (the potential, two work grids per
@@ -129,8 +178,14 @@ public:
   lanczos::BlockOperator& op(int b);
   // The shared basis of the half grids (kind half_grids), built on first use.
   const rovib::Basis& half_basis();
-  // Block b's basis (kinds full_grid and rotational), built on first use.
+  // Block b's basis (kinds full_grid and rotational), built on first use;
+  // shared with whoever keeps it beyond release(b).
   const rovib::RotationalBasis& rotational_basis(int b);
+  std::shared_ptr<const rovib::RotationalBasis> shared_basis(int b);
+
+  // Frees block b's operator and the problem's hold on its basis (a block
+  // solved and delivered); asking for them again builds them anew.
+  void release(int b);
 
   // Block b's vector on the full product grid of each of its projections,
   // one after the other (projections() x product_grid().size() values): the
@@ -138,8 +193,8 @@ public:
   // block's own layout otherwise. `full` is overwritten.
   void to_full_grid(int b, std::span<const double> vector, std::span<double> full);
 
-  // The solver's blocks, every block built: operator, seed, limit only.
-  std::vector<lanczos::Block> solver_blocks();
+  // The solver's blocks of `group`, each built: operator, seed, limit only.
+  std::vector<lanczos::Block> solver_blocks(const Group& group);
 
 private:
   struct Built;
@@ -147,6 +202,7 @@ private:
   Kind kind_;
   rovib::Masses masses_;
   std::vector<Block> blocks_;
+  std::vector<Group> groups_;
   std::unique_ptr<rovib::Basis> half_basis_;
   std::optional<rovib::RadauGrids> grids_;    // the full grid's radial grids
   std::unique_ptr<ProjectionBases> angular_;  // the angular bases of every order up to the largest J

@@ -6,9 +6,10 @@
 //                                        // any work: a grid that cannot hold
 //                                        // the molecule, a run beyond memory
 //   ...open the outputs...               // (the caller's; still no work done)
-//   run.solve(observer);                 // the work
-//   write(run.table())                   // everything is in the table; the
-//                                        // levels' vectors in run.spectrum()
+//   run.deliver_to(consumer);            // stages that need the vectors
+//   run.solve(observer);                 // the work; each finished block to
+//                                        // the consumers (finished_block.h)
+//   write(run.table())                   // everything else is in the table
 //
 // solve: the grid notes as warnings; the problem's blocks built and solved
 // (solve.h), every level up to the limit above the lowest (the J = 0 ground
@@ -25,6 +26,7 @@
 
 #include "common/machine_memory.h"
 #include "lanczos/solver.h"
+#include "problem/finished_block.h"
 #include "problem/memory.h"
 #include "problem/observer.h"
 #include "problem/problem.h"
@@ -40,7 +42,11 @@ struct Request {
   lanczos::Settings settings;
   std::optional<int> max_steps;  // as asked (--max-steps), for the estimate and the warnings' words
   int threads = 1;
-  bool check_convergence = false;  // J = 0 runs
+  bool check_convergence = false;
+  // Every level's vector stays in Run::spectrum() after solve (the pictures
+  // of a J = 0 run); otherwise a block's vectors are freed once its
+  // consumers have seen it.
+  bool keep_vectors = false;
   // What the grid was not checked for (default_grid.h), said first and kept
   // in the table.
   std::vector<std::string> grid_notes;
@@ -57,6 +63,11 @@ public:
   const Request& request() const { return request_; }
   const MemoryEstimate& memory() const { return memory_; }
 
+  // `consumer` gets every finished block, then the final table
+  // (finished_block.h); it must outlive solve. Consumers are served in the
+  // order registered.
+  void deliver_to(BlockConsumer& consumer);
+
   // The work; its stages, progress, notes and warnings go to `observer`. A
   // thread the system cannot start ends it through Fatal (status 2).
   void solve(Observer& observer);
@@ -64,6 +75,8 @@ public:
   // After solve.
   const Table& table() const { return table_; }
   Problem& problem() { return problem_; }
+  // The solver's levels in the table's order; their vectors only with
+  // Request::keep_vectors.
   const lanczos::Spectrum& spectrum() const { return spectrum_; }
 
 private:
@@ -72,6 +85,7 @@ private:
   MemoryEstimate memory_;
   lanczos::Spectrum spectrum_;
   Table table_;
+  std::vector<BlockConsumer*> consumers_;
 };
 
 }  // namespace wexla::problem

@@ -24,9 +24,6 @@ std::string j_list_text(std::span<const int> js) {
   return text;
 }
 
-std::string rotational_label_text(const LevelRow& r) {
-  const bool wide = r.ka > 9 || r.kc > 9;
-  return std::to_string(r.key.j) + "_" + std::to_string(r.ka) + (wide ? "," : "") + std::to_string(r.kc);
-}
+std::string rotational_label_text(const LevelRow& r) { return assignment::rotational_label_text(r.key.j, r.ka, r.kc); }
 
 }  // namespace wexla::problem

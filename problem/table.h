@@ -10,6 +10,7 @@
 
 #include "assignment/expectation.h"
 #include "assignment/projection.h"
+#include "assignment/rotational_labels.h"
 #include "problem/convergence.h"
 #include "problem/problem.h"
 
@@ -26,6 +27,7 @@ struct EdgeWeights {
 struct LevelRow {
   int number = 0;  // 1, 2, ... in ascending energy, every block
   int block = 0;   // the problem's block (its index)
+  int column = 0;  // the level's place among its block's levels, ascending energy (finished_block.h)
   BlockKey key;    // of that block: J, parity, exchange block
   double energy_cm1 = 0;
   double above_lowest_cm1 = 0;  // above the lowest level (a rotational run: the J = 0 ground level)
@@ -41,6 +43,11 @@ struct LevelRow {
   int ka = 0, kc = 0;
   const char* spin = "";
   int weight = 0;
+  // A rotating level of a molecule with exchange symmetry: its class under
+  // the exchange of the end atoms from its wavefunction (+1, -1; 0 without
+  // the symmetry or at J = 0 of a vibrational run) and <P12> itself.
+  int exchange = 0;
+  double exchange_value = 0;
   // A J = 0 run: <R1>, <r_OH>, <theta>, <r_HH>, and the edge weights.
   assignment::Geometry geometry;
   EdgeWeights edge;
@@ -67,6 +74,8 @@ struct Table {
   std::vector<std::string> grid_notes;
   std::vector<LevelRow> rows;
   std::vector<BlockRun> runs;  // one per block, the problem's order
+  // A rotational run: per J, the levels whose labels are uncertain and why.
+  std::vector<assignment::MarkCount> marks;
   // --check-convergence: each level's change on the enlarged grids.
   std::optional<ConvergenceCheck> convergence;
   double memory_estimate_bytes = 0;  // what the run may take at most (memory.h)

@@ -22,12 +22,16 @@ double wang_factor(int K, int kmin) {
 }  // namespace
 
 ExchangeOperator::ExchangeOperator(const RotationalBasis& basis)
-    : basis_(basis), blocks_(basis.blocks()), nr_(basis.nr1()), n_(basis.n()), q_((3 * basis.J() + 2 * basis.n()) / 2) {
+    : ExchangeOperator(basis, ProjectionBases(basis.n(), basis.J()),
+                       gauss_legendre(quadrature_points(basis.J(), basis.n()))) {}
+
+ExchangeOperator::ExchangeOperator(const RotationalBasis& basis, const ProjectionBases& bases,
+                                   const QuadratureRule& rule)
+    : basis_(basis), blocks_(basis.blocks()), nr_(basis.nr1()), n_(basis.n()),
+      q_(quadrature_points(basis.J(), basis.n())) {
   assert(basis.nr1() == basis.nr2() && std::equal(basis.r1().begin(), basis.r1().end(), basis.r2().begin()));
-  assert(q_ <= kLegm);
+  assert(q_ <= kLegm && static_cast<int>(rule.x.size()) == q_ && bases.n() == n_ && bases.kmax() >= basis.J());
   const int J = basis.J(), kmin = basis.kmin(), B = blocks_, n = n_, q = q_;
-  const QuadratureRule rule = gauss_legendre(q);
-  const ProjectionBases bases(n, J);
 
   phi_.assign(static_cast<std::size_t>(B) * n * q, 0.0);
   projection_.assign(phi_.size(), 0.0);

@@ -47,6 +47,12 @@
 // team. One apply (form, matrix) at a time per object. The construction calls
 // gsleg, which is not reentrant: one construction at a time.
 //
+// Construction from shared pieces: the order bases and the rule may be built
+// once (serially, since both call gsleg) and handed to the operators of any
+// number of blocks, which are then built on any thread without calling gsleg;
+// bases.kmax() >= J, bases.n() == n, the rule of quadrature_points(J, n)
+// points (asserted). Both constructors give the same bits.
+//
 // Preconditions (asserted): nr1 == nr2 with the same points; the exchange is a
 // symmetry of the Hamiltonian only with equal end masses (then the radial
 // kinetic matrices are equal too). q <= 300: 3J + 2n <= 601 (J <= 180 for
@@ -69,6 +75,8 @@
 #include <span>
 #include <vector>
 
+#include "angular/gauss_legendre.h"
+#include "angular/projection_bases.h"
 #include "parallel/thread_team.h"
 #include "rovib/rotational_basis.h"
 
@@ -77,6 +85,10 @@ namespace wexla::rovib {
 class ExchangeOperator {
 public:
   explicit ExchangeOperator(const RotationalBasis& basis);
+  ExchangeOperator(const RotationalBasis& basis, const ProjectionBases& bases, const QuadratureRule& rule);
+
+  // q = (3J + 2n)/2, the points of the rule that integrates <u|P|v> exactly.
+  static int quadrature_points(int J, int n) { return (3 * J + 2 * n) / 2; }
 
   int dim() const { return basis_.dim(); }
   int quadrature_points() const { return q_; }

@@ -53,7 +53,8 @@ double residual_squares(std::span<const double> w, std::span<const double> v, do
 }  // namespace
 
 FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double reference, double limit, double top,
-                                const FilteredSettings& settings) {
+                                const FilteredSettings& settings,
+                                const std::function<void(const lanczos::Progress&)>& progress) {
   const double a = limit + settings.gap;
   assert(reference <= limit && a < top && settings.degree >= 1);
   std::vector<std::unique_ptr<ChebyshevFilter>> filters;
@@ -73,7 +74,17 @@ FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double r
   s.margin = q.value(std::min(limit + settings.margin, a)) - q_limit;
   s.rule_scale = 1.0;
   s.vectors = true;
-  lanczos::Spectrum spectrum = lanczos::solve_spectrum(filtered, s);
+  // The solver's block 0 is the constant: the others' places are one on.
+  std::function<void(const lanczos::Progress&)> shifted;
+  if (progress) {
+    shifted = [&progress](const lanczos::Progress& p) {
+      if (p.block == 0) return;
+      lanczos::Progress shown = p;
+      --shown.block;
+      progress(shown);
+    };
+  }
+  lanczos::Spectrum spectrum = lanczos::solve_spectrum(filtered, s, shifted);
 
   FilteredSpectrum out;
   out.limit = limit;

@@ -45,6 +45,7 @@
 // Cost: d applications of H per Lanczos step (about as many as the plain
 // recursion on H needs, the steps fewer by a factor of about d), the solver's
 // Ritz vectors and checks for those fewer steps, one application per level.
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -85,9 +86,11 @@ struct FilteredSpectrum {
 // limit_only as lanczos::Block; the index of a level's block is its place
 // in the list) below `limit`, `top` an upper bound of every block's spectrum,
 // `reference` <= limit < top - gap. A limit-only block takes part in the
-// solve and reports nothing.
+// solve and reports nothing. `progress` (if set) is the solver's, with the
+// blocks' places in `blocks`.
 FilteredSpectrum solve_filtered(std::span<const lanczos::Block> blocks, double reference, double limit, double top,
-                                const FilteredSettings& settings);
+                                const FilteredSettings& settings,
+                                const std::function<void(const lanczos::Progress&)>& progress = {});
 
 // An upper bound of the spectrum of the rotational Hamiltonian of `basis`
 // (rotational_hamiltonian.h): the largest row sum of the diagonal element and

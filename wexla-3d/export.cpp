@@ -237,8 +237,21 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
              ", \"above_ground_cm1\": " + json_number(r.above_lowest_cm1) +
              ", \"bound_cm1\": " + json_number(r.bound_cm1) + ", \"uncertain\": " + json_bool(q.uncertain()) +
              ", \"copies\": " + std::to_string(r.copies) + ", \"weight\": " + json_number(q.weight) +
-             ", \"uncertain_reason\": " + json_string(assignment::reason_text(q.reasons, " ")) + "}" +
+             ", \"uncertain_reason\": " + json_string(assignment::reason_text(q.reasons, " ")) +
+             (t.exchange_symmetry() ? ", \"exchange\": " + json_number(r.exchange_value) : std::string()) + "}" +
              (i + 1 < t.rows.size() ? "," : ""));
+  }
+  out.line("  ],");
+  // Per J: the levels, those with an uncertain label and the count of each reason.
+  out.line("  \"uncertain_per_J\": [");
+  for (std::size_t i = 0; i < t.marks.size(); ++i) {
+    const assignment::MarkCount& m = t.marks[i];
+    std::string reasons;
+    for (std::size_t r = 0; r < std::size(assignment::kReasons); ++r)
+      reasons += std::string(r == 0 ? "" : ", ") + json_string(assignment::reason_name(assignment::kReasons[r])) +
+                 ": " + std::to_string(m.by_reason[r]);
+    out.line("    {\"J\": " + std::to_string(m.j) + ", \"levels\": " + std::to_string(m.levels) + ", \"uncertain\": " +
+             std::to_string(m.uncertain) + ", \"reasons\": {" + reasons + "}}" + (i + 1 < t.marks.size() ? "," : ""));
   }
   out.line("  ],");
   out.line("  \"runs\": [");

@@ -167,6 +167,8 @@ problem::Request run_request(const Options& o) {
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
   r.check_convergence = o.check_convergence;
+  // The pictures and the saved states of a J = 0 run read the vectors after the solve.
+  r.keep_vectors = !o.svg_wavefunctions.empty() || !o.save_states.empty();
   r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
   return r;
 }
@@ -523,16 +525,19 @@ Run:
          R"(
 Rotation (the rovibrational levels, J > 0):
 )" + options("Rotation") +
-         R"(  Labels: the parent by projection on zero-order products whose bend part is
-  solved in each k block's own angular basis, the weights summed over the k
-  blocks, each parent taking one level per k of the block; within one J,
-  parity and parent the levels in ascending energy take the asymmetric-top
-  order of Ka - Kc with (-1)^Kc the parity; the exchange character
-  (-1)^(v3 + Ka + Kc) (odd: ortho, even: para; for D2O, whose deuterons
-  are bosons, even: ortho) and with the parity the symmetry A1 (+ +), A2
+         R"(  Labels: each level's exchange character from its wavefunction, the
+  expectation value of the exchange of the end atoms (+1 even, -1 odd; levels
+  closer than 1 cm-1 that mix the two are rotated into them, a pair the
+  solver merged split in two); odd levels are ortho for water, even ones for
+  D2O, whose deuterons are bosons; with the parity the symmetry A1 (+ +), A2
   (+ -), B1 (- -), B2 (- +); without exchange symmetry (HDO) A' (+) or A''
-  (-), neither ortho nor para. Uncertain ("?") as at J = 0, where the
-  parents' rotational stacks overlap.
+  (-), neither ortho nor para. The parent by projection on the J = 0
+  zero-order products in the frame that turns with the bend (the bisector
+  of R1 and R2 for equal end masses), in each exchange class each parent
+  taking as many levels as it has rotational labels there; within one J,
+  parity, class and parent the levels in ascending energy take the
+  asymmetric-top order of Ka - Kc. Uncertain ("?") as at J = 0, and where a
+  label fails a check (below).
 
 Output (the table on standard output unless --csv or --json):
 )" + options("Output") +
@@ -569,8 +574,18 @@ How the table is made:
            mixed pair); resolved, the level's largest weight went to another
            level that holds more of it; stretch, the label's stretch state
            lies less than half in its polyad; leftover, no product was left;
-           grid, the grid does not hold the level (below). The label is then
-           the rule's best guess.
+           grid, the grid does not hold the level (below). With --J also:
+           exchange, the wavefunction's exchange character is not the
+           label's, or |<P12>| is below 0.9 (a basis not closed under the
+           exchange); stack, the parent's levels of one J are not an
+           asymmetric top's (a label twice, term values out of the order of
+           Ka - Kc by more than 1 cm-1, a place left empty below filled
+           ones); doublet, two levels lying as a K doublet (each closer to
+           the other than a tenth of the distance to its other neighbour)
+           whose labels are not one; displaced, the level lies below its
+           parent's J = 0 level, or the parent has none up to the limit
+           (checked when J = 0 is listed). The footer counts them per J. The
+           label is then the rule's best guess.
   grid     After a J = 0 run, on the error stream, naming the levels and what
            to enlarge, their labels uncertain ("grid"): a lowest level more
            than 1 % from the molecule's zero-point energy on this surface

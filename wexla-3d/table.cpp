@@ -135,13 +135,14 @@ void write_rotational(const Table& t, LineSink& out) {
   if (!m.is_water()) out.line(molecule_line(m));
   out.line(grid_line(t));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
-  out.line(" parent v1 v2 v3 by projection on zero-order products in each k block; J_KaKc in ascending energy");
+  out.line(" parent v1 v2 v3 by projection on the J = 0 products in the frame that turns with the bend;");
   if (t.exchange_symmetry()) {
+    out.line("   spin and symmetry from each level's exchange character; J_KaKc in ascending energy within");
     out.line(
-        "   within (J, parity, parent); spin from (-1)^(v3 + Ka + Kc); \"?\": the rule does not decide (see --help)");
+        "   (J, parity, exchange, parent); \"?\": a label the rules do not decide or that fails a check (see --help)");
   } else {
-    out.line("   within (J, parity, parent); no exchange symmetry: A' for parity +, A'' for -, no ortho or para;");
-    out.line("   \"?\": the rule does not decide (see --help)");
+    out.line("   J_KaKc in ascending energy within (J, parity, parent); no exchange symmetry: A' for parity +, A''");
+    out.line("   for -, no ortho or para; \"?\": a label the rules do not decide or that fails a check (see --help)");
   }
   out.line("");
   output::TextColumns columns({{"   J", 1, 3},
@@ -175,6 +176,15 @@ void write_rotational(const Table& t, LineSink& out) {
   for (const LevelRow& r : t.rows) uncertain += r.label.uncertain() ? 1 : 0;
   const int n = static_cast<int>(t.rows.size());
   out.line(format(" %d level%s (%s), %d with an uncertain label", n, n == 1 ? "" : "s", per_j.c_str(), uncertain));
+  for (const assignment::MarkCount& marks : t.marks) {
+    if (marks.uncertain == 0) continue;
+    std::string reasons;
+    for (std::size_t r = 0; r < std::size(assignment::kReasons); ++r)
+      if (marks.by_reason[r] > 0)
+        reasons += format("%s%s %d", reasons.empty() ? "" : ", ", assignment::reason_name(assignment::kReasons[r]),
+                          marks.by_reason[r]);
+    out.line(format("   J = %d: %d uncertain (%s)", marks.j, marks.uncertain, reasons.c_str()));
+  }
   for (const problem::BlockRun& r : t.runs) {
     out.line(format(" %s%s: %d steps, %d matrix-vector products%s", problem::block_text(r.block.key).c_str(),
                     r.block.listed ? "" : " (the reference of the energies)", r.steps, r.matvecs,

@@ -35,10 +35,9 @@ struct Storage {
   }
 };
 
+// Only where asserts are compiled in (the sanitizer build): a Release build has no such test.
+#ifndef NDEBUG
 TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are compiled out in this build";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static Storage s;
   // clang-format off
@@ -81,13 +80,12 @@ TEST(Preconditions, DebugBuildsAssertOnEveryLimitLeftToTheCaller) {
   };
   // clang-format on
   for (const auto& c : calls) EXPECT_DEATH(c.call(), "Assertion") << c.what;
-#endif
 }
+#endif
 
+// Only where asserts are compiled out (the Release build), which the assert on n would end first.
+#ifdef NDEBUG
 TEST(Preconditions, ReleaseBuildsReachTheStopOfGslegForTooManyAngularPoints) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "the assert on n ends the call first in this build";
-#else
   Storage s;
   for (const auto& [n, line] : {std::pair{121, "STOP  md too small"}, std::pair{301, "STOP  legm too small"}}) {
     try {
@@ -99,8 +97,8 @@ TEST(Preconditions, ReleaseBuildsReachTheStopOfGslegForTooManyAngularPoints) {
     for (double v : s.xk) ASSERT_EQ(v, 0.0);
     for (double v : s.a) ASSERT_EQ(v, 0.0);
   }
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace wexla

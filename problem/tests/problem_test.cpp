@@ -14,6 +14,7 @@
 
 #include "assignment/normal_modes.h"
 #include "potential/bdata.h"
+#include "potential/constants.h"
 #include "problem/labels.h"
 #include "problem/memory.h"
 #include "problem/solve.h"
@@ -159,15 +160,83 @@ TEST(Labeller, BlocksLabelledSideBySideAreTheRuleOnAllLevels) {
   const std::vector<assignment::Label> want =
       assignment::assign_labels(water.half_basis(), all, limit, assignment::surface_of(water.masses()));
 
-  const Labeller labeller(water, spectrum, limit);
+  const Labeller labeller(water, spectrum.levels.front().energy, limit);
+  const rovib::RotationalBasis* const half_grids[] = {nullptr, nullptr};
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE(threads);
-    const std::vector<assignment::RotationalLabel> got = label_levels(labeller, spectrum, 2, threads);
+    std::vector<lanczos::Level> levels = spectrum.levels;
+    const std::vector<assignment::LabelledLevel> got = label_levels(labeller, levels, {}, 0, half_grids, {}, threads);
     ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(levels.size(), want.size());
     for (std::size_t l = 0; l < got.size(); ++l) {
-      EXPECT_TRUE(same_label(got[l].parent, want[l])) << l;
-      EXPECT_EQ(got[l].ka, 0);
-      EXPECT_EQ(got[l].kc, 0);
+      EXPECT_TRUE(same_label(got[l].label.parent, want[l])) << l;
+      EXPECT_EQ(got[l].label.ka, 0);
+      EXPECT_EQ(got[l].label.kc, 0);
+      EXPECT_EQ(std::memcmp(&levels[l].energy, &spectrum.levels[l].energy, sizeof levels[l].energy), 0);
+      EXPECT_TRUE(levels[l].vector == spectrum.levels[l].vector);
+    }
+  }
+}
+
+// A rotational run's labels (classes from the vectors, rotated clusters, the
+// checks of the whole run) are the same bits for any number of threads, and
+// the labelled levels replace the solver's one for one where none is split.
+TEST(Labeller, RotationalLabelsTheSameBitsForEveryThreadCount) {
+  complete_bdata();
+  rovib::MoleculeGrid grid = small_grid(0);
+  grid.basis.nr = 8;
+  grid.basis.nr_primitive = 40;
+  grid.basis.nx = 16;
+  Problem water({*rovib::find_isotopologue("H2O"), grid, {0, 1, 2}});
+  lanczos::Settings s;
+  const double limit = 5000.0 / kAutocm;
+  s.limit = limit;
+  const lanczos::Spectrum spectrum = solve(water, s, 2);
+  ASSERT_GE(spectrum.levels.size(), 10u);
+  const Labeller labeller(water, spectrum.lowest, limit);
+  const int blocks = static_cast<int>(water.blocks().size());
+  std::vector<std::shared_ptr<const rovib::RotationalBasis>> kept;
+  std::vector<const rovib::RotationalBasis*> bases;
+  std::vector<lanczos::BlockOperator*> operators;
+  for (int b = 0; b < blocks; ++b) {
+    kept.push_back(water.shared_basis(b));
+    bases.push_back(kept.back().get());
+    operators.push_back(&water.op(b));
+  }
+  const auto labelled = [&](int threads, std::vector<lanczos::Level>& levels, std::vector<lanczos::BlockRun>& runs) {
+    levels = spectrum.levels;
+    runs = spectrum.runs;
+    return label_levels(labeller, levels, runs, 0, bases, operators, threads);
+  };
+  std::vector<lanczos::Level> one_levels;
+  std::vector<lanczos::BlockRun> one_runs;
+  const std::vector<assignment::LabelledLevel> one = labelled(1, one_levels, one_runs);
+  ASSERT_EQ(one.size(), one_levels.size());
+  int counted = 0;
+  for (const lanczos::BlockRun& r : one_runs) counted += r.levels;
+  EXPECT_EQ(counted, static_cast<int>(one.size()));
+  for (std::size_t l = 0; l < one.size(); ++l) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(std::memcmp(&one_levels[l].energy, &one[l].energy, sizeof one[l].energy), 0);
+    if (one.size() == spectrum.levels.size()) {
+      EXPECT_EQ(one_levels[l].block, spectrum.levels[l].block);
+    }
+  }
+  for (const int threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    std::vector<lanczos::Level> levels;
+    std::vector<lanczos::BlockRun> runs;
+    const std::vector<assignment::LabelledLevel> got = labelled(threads, levels, runs);
+    ASSERT_EQ(got.size(), one.size());
+    for (std::size_t l = 0; l < got.size(); ++l) {
+      const assignment::LabelledLevel &a = got[l], &b = one[l];
+      EXPECT_TRUE(same_label(a.label.parent, b.label.parent)) << l;
+      EXPECT_EQ(a.label.ka, b.label.ka);
+      EXPECT_EQ(a.label.kc, b.label.kc);
+      EXPECT_EQ(a.exchange, b.exchange);
+      EXPECT_EQ(std::memcmp(&a.exchange_value, &b.exchange_value, sizeof a.exchange_value), 0);
+      EXPECT_EQ(std::memcmp(&levels[l].energy, &one_levels[l].energy, sizeof a.energy), 0);
+      EXPECT_TRUE(levels[l].vector == one_levels[l].vector);
     }
   }
 }

@@ -257,15 +257,14 @@ TEST(Exchange, SymmetricAndTheSameBitsForEveryThreadCount) {
 
 // The operator needs one radial grid for both distances: debug builds stop a
 // basis with two.
+// Only where asserts are compiled in (the sanitizer build): a Release build has no such test.
+#ifndef NDEBUG
 TEST(Exchange, DebugBuildsAssertOneRadialGrid) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are compiled out in this build";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const RotationalBasis two = test::sine_basis(Masses::water(), SineGrid{3, 1.0, 3.0, 3, 1.1, 3.0, 4}, 1, 1, 0.5);
   EXPECT_DEATH(ExchangeOperator{two}, "Assertion");
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace wexla::rovib

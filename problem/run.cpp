@@ -82,6 +82,7 @@ void Run::solve(Observer& observer) {
   t.problem = problem_.definition();
   t.kind = problem_.kind();
   t.limit_cm1 = request_.limit_cm1;
+  t.limit_default = request_.limit_default;
   t.grid_notes = request_.grid_notes;
   t.memory_estimate_bytes = memory_.total();
 

@@ -37,6 +37,7 @@ namespace wexla::problem {
 struct Request {
   Definition problem;
   double limit_cm1 = 12000.0;  // levels up to this above the lowest, cm-1
+  bool limit_default = false;  // a rotational run's limit not given: rotational_limit.h's
   // The solver's settings: the limit (limit_cm1), its caps and tolerances;
   // the threads, the paging and the vectors are the run's.
   lanczos::Settings settings;

@@ -67,8 +67,9 @@ struct BlockRun {
 struct Table {
   Definition problem;  // the molecule, its grid, the J of a rotational run
   Kind kind = Kind::half_grids;
-  double limit_cm1 = 0;   // levels up to this above the lowest
-  double lowest_cm1 = 0;  // the lowest level of block 0 (a rotational run: the J = 0 ground level)
+  double limit_cm1 = 0;        // levels up to this above the lowest
+  bool limit_default = false;  // a rotational run's default limit (rotational_limit.h), not given
+  double lowest_cm1 = 0;       // the lowest level of block 0 (a rotational run: the J = 0 ground level)
   // What the grid was not checked for (default_grid.h); empty for a default
   // grid within the checked limits.
   std::vector<std::string> grid_notes;

@@ -222,6 +222,7 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
   for (const int j : t.js()) js += (js.empty() ? "" : ", ") + std::to_string(j);
   out.line("  \"J\": [" + js + "],");
   out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  if (t.limit_default) out.line("  \"limit_default\": true,");
   out.line("  \"ground_cm1\": " + json_number(t.lowest_cm1) + ",");
   write_json_notes(t, out);
   out.line("  \"levels\": [");

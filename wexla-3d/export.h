@@ -54,7 +54,8 @@
 //     and weights not known; null in the JSON for both), uncertain yes/no, weight
 //     the summed weight of the level on its parent.
 //   JSON: the same fields per level, with the program, the constants, the
-//     solver's settings, the grid (nx per projection k), the J, the limit and
+//     solver's settings, the grid (nx per projection k), the J, the limit
+//     ("limit_default": true after it when it is the default of --J) and
 //     the ground level, the runs of the blocks ({"J", "parity", "listed",
 //     "dim", "seed", "steps", "matvecs", "levels", "converged"}), the memory
 //     estimate, completeness and warnings.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "common/excerpt.h"
 #include "common/option_reader.h"
@@ -10,6 +11,7 @@
 #include "parallel/cores.h"
 #include "potential/constants.h"
 #include "problem/default_grid.h"
+#include "problem/rotational_limit.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/well.h"
 #include "wexla-3d/molecule_options.h"
@@ -163,6 +165,7 @@ problem::Request run_request(const Options& o) {
   problem::Request r;
   r.problem = definition_of(o);
   r.limit_cm1 = o.limit_cm1;
+  r.limit_default = o.limit_default;
   r.settings = solver_settings(o);
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
@@ -274,15 +277,38 @@ std::vector<Option> grid_options(Options& o, OptionReading& g) {
   return t;
 }
 
-std::vector<Option> run_options(Options& o) {
+// "--J 0 2000, --J 0-7 2600, --J 20 6200": the default limits of water's
+// rotational runs, for --help (the J the angular blocks allow).
+std::string water_limits() {
+  const rovib::Isotopologue& water = *rovib::find_isotopologue("H2O");
+  std::string text;
+  for (const auto& [lo, hi] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{20, 20}}) {
+    if (hi > rovib::kMaxJ) continue;
+    std::vector<int> js;
+    for (int j = lo; j <= hi; ++j) js.push_back(j);
+    text += format("%s--J %s %g", text.empty() ? "" : ", ", problem::j_list_text(js).c_str(),
+                   problem::default_rotational_limit_cm1(water, js));
+  }
+  return text;
+}
+
+std::vector<Option> run_options(Options& o, OptionReading& g) {
   std::vector<Option> t;
   t.push_back(Option("--limit")
                   .real("CM1", ValueRange::at_least(0), "an energy of at least {lo} cm-1")
                   .help("report levels up to this energy above the lowest (with\n"
-                        "--J the J = 0 ground level), cm-1, >= {lo} (default\n"
-                        "12000)")
+                        "--J the J = 0 ground level), cm-1, >= {lo}. Default\n"
+                        "12000; with --J the rigid rotor's lowest level of the\n"
+                        "largest J (the molecule's equilibrium geometry and\n"
+                        "masses) plus 1.25 quanta of its bend, rounded up to\n"
+                        "100 cm-1: the ground state's levels there and the\n"
+                        "bend's first, more at each lower J (water:\n" +
+                        water_limits() + "; docs/rotation.md)")
                   .section("Run")
-                  .reads([&o](R, V v) { o.limit_cm1 = v.real; }));
+                  .reads([&o, &g](R, V v) {
+                    o.limit_cm1 = v.real;
+                    g.limit_given = true;
+                  }));
   t.push_back(Option("--max-steps")
                   .integer("N", ValueRange::between(1, kMaxStepsCap), "a number of Lanczos steps from {lo} to {hi}")
                   .help("cap on the Lanczos steps of each block (default: the\n"
@@ -428,7 +454,7 @@ std::vector<Option> option_table(OptionReading& reading) {
   std::vector<Option> t;
   append(t, grid_options(reading.options, reading));
   append(t, molecule_options(reading.molecule));
-  append(t, run_options(reading.options));
+  append(t, run_options(reading.options, reading));
   append(t, rotation_options(reading.options));
   append(t, output_options(reading.options, reading.standard));
   return t;
@@ -443,6 +469,10 @@ Options parse_options(std::span<const std::string_view> args) {
   // radial and angular points not given follow the limit.
   check_molecule_choice(reading.molecule);
   o.molecule = reading.molecule.molecule;
+  if (!o.rotation_j.empty() && !reading.limit_given) {
+    o.limit_cm1 = problem::default_rotational_limit_cm1(o.molecule, o.rotation_j);
+    o.limit_default = true;
+  }
   const problem::MoleculeGrid rule = problem::default_molecule_grid(o.molecule, o.limit_cm1);
   const int nr_set = o.basis.nr;
   o.basis.nr = reading.molecule.nr1.value_or(reading.nr_given ? nr_set : rule.basis.nr);

@@ -56,9 +56,10 @@ struct Options : StandardOptions {
   rovib::Isotopologue molecule = *rovib::find_isotopologue("H2O");  // --isotopologue, --masses
   int nr2 = 0;                                                      // R2's points; basis.nr with equal end masses
   double limit_cm1 = 12000.0;                                       // report levels up to this above the lowest
-  std::optional<int> max_steps;                                     // unset: the solver's cap
-  std::optional<double> bound_max_cm1;                              // unset: the solver's default
-  int threads = 0;                                                  // 0: one per core the process may run on
+  bool limit_default = false;                          // with --J and no --limit: problem/rotational_limit.h's limit
+  std::optional<int> max_steps;                        // unset: the solver's cap
+  std::optional<double> bound_max_cm1;                 // unset: the solver's default
+  int threads = 0;                                     // 0: one per core the process may run on
   bool check_convergence = false;                      // the run repeated on enlarged grids (convergence.h)
   std::string save_states;                             // folder of the grid and vectors (save_states.h); empty: none
   std::string svg_spectrum;                            // empty: not written
@@ -77,7 +78,7 @@ struct Options : StandardOptions {
 struct OptionReading {
   Options options;
   StandardOptionReader standard{options};
-  bool nr_given = false, nx_given = false;
+  bool nr_given = false, nx_given = false, limit_given = false;
   MoleculeChoice molecule;
 };
 

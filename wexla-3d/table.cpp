@@ -7,6 +7,7 @@
 #include "output/format_string.h"
 #include "output/text_columns.h"
 #include "problem/check_convergence.h"
+#include "problem/rotational_limit.h"
 
 namespace wexla::app3d {
 
@@ -132,6 +133,12 @@ void write_rotational(const Table& t, LineSink& out) {
   out.line(" rovibrational levels of " + rovib::common_name(m) + ", J = " + problem::j_list_text(t.js()) + ", up to " +
            short_fixed(t.limit_cm1, 1) + " cm-1 above the J = 0 ground level (" + format("%.6f", t.lowest_cm1) +
            " cm-1)");
+  if (t.limit_default) {
+    out.line(
+        format(" limit: the default with --J, the rigid rotor's lowest level of J = %d plus %g bend quanta, rounded "
+               "up to %g cm-1 (--limit sets another)",
+               t.js().back(), problem::kBendQuanta, problem::kLimitStep));
+  }
   if (!m.is_water()) out.line(molecule_line(m));
   out.line(grid_line(t));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);

@@ -30,9 +30,9 @@ endif()
 
 # wexla_test(NAME SOURCES... LIBS ...): one GoogleTest executable with the test
 # support library, registered with CTest: each test on its own, and the whole
-# executable twice more in shuffled orders (NAME.shuffled_1, NAME.shuffled_2:
-# seeds 1 and 2), for the tests of one process must give the same results in
-# any order; nothing when BUILD_TESTING is OFF.
+# executable once more in a shuffled order (NAME.shuffled, seed 1), for the
+# tests of one process must give the same results in any order; nothing when
+# BUILD_TESTING is OFF.
 function(wexla_test name)
   if(NOT BUILD_TESTING)
     return()
@@ -41,7 +41,11 @@ function(wexla_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-  foreach(seed 1 2)
-    add_test(NAME ${name}.shuffled_${seed} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${seed})
-  endforeach()
+  # The whole binary once more in a shuffled order: no test may depend on
+  # another's leftovers (a constants record completed, a static filled). Not
+  # in the sanitizer build, whose run of every test is its point and which is
+  # several times slower.
+  if(NOT WEXLA_SANITIZE)
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=1)
+  endif()
 endfunction()

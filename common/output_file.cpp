@@ -166,15 +166,24 @@ void OutputFile::close() {
   commit_together(std::span<OutputFile* const>(&self, 1));
 }
 
+void OutputFile::complete() {
+  if (file_ == nullptr) fail("complete after close", 0);
+  if (kept_) fail("complete before replace", 0);
+  finish();
+}
+
 void commit_together(std::span<OutputFile* const> files) {
   std::vector<OutputFile*> moving;
   for (OutputFile* f : files) {
-    if (f->file_ == nullptr) continue;  // closed or abandoned already
-    if (f->kept_) {
-      f->abandon();
-      continue;
+    // Closed, moved or abandoned already: neither a stream nor a partial file.
+    if (f->file_ == nullptr && f->partial_.empty()) continue;
+    if (f->file_ != nullptr) {
+      if (f->kept_) {
+        f->abandon();
+        continue;
+      }
+      f->finish();
     }
-    f->finish();
     if (!f->partial_.empty()) moving.push_back(f);
   }
   if (moving.empty()) return;

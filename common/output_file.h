@@ -71,6 +71,14 @@ public:
   // could not be written or the move fails (the final name then keeps what
   // it held). A file opened with Start::keep and never replaced is abandoned.
   void close();
+  // Flushes and closes the file without moving it: complete, it waits under
+  // its partial name, holding no descriptor, for commit_together to move it
+  // with its group (or for abandon(), or the destructor, to remove it). For a
+  // run that writes more files than it may keep open before it moves them
+  // all. io_error as close() when a byte could not be written; a file written
+  // directly is only flushed and closed. Call replace() first on a file opened
+  // with Start::keep.
+  void complete();
   const std::string& name() const { return name_; }
 
 private:
@@ -101,7 +109,8 @@ private:
 // as it was; when putting back fails too, the message names the files that
 // are new. A signal during the moves waits for them to end. Files written
 // directly (devices, FIFOs) are only flushed and closed; a file opened with
-// Start::keep and never replaced is abandoned.
+// Start::keep and never replaced is abandoned. Files completed earlier
+// (OutputFile::complete) are moved with the others.
 void commit_together(std::span<OutputFile* const> files);
 
 // Opens `name` for appending without writing anything, creating it empty when it

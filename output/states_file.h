@@ -3,7 +3,7 @@
 // sorted by energy above the J = 0 ground level (ties by J, then parity, +
 // before -, then Ka, then Kc; levels equal in all of these keep the order
 // given), bare lines without a heading. The fields, separated by at least one
-// blank, in fixed columns (a line is 66 characters):
+// blank, in fixed columns (a line is 79 characters):
 //
 //   columns  field        format  meaning
 //    1-12    id           %12d    1-based position in the sorted list (up to 10^12 - 1 in the width)
@@ -14,7 +14,12 @@
 //   42       parity       %1s     + or -: the level's parity
 //   44-46    symmetry     %-3s    A1 A2 B1 B2 (C2v(M)), A' A'' without exchange symmetry
 //   47-66    v1 v2 v3 Ka Kc  5 x %4d  the vibrational parent and the rotational label
+//   68-79    uncertainty  %12.6f  cm-1: the level's residual bound, or with a
+//                                 convergence check the larger of the bound and
+//                                 the level's largest change on the enlarged grids
 //
+// The uncertainty is the last field, so that a reader of the first eleven
+// fields reads them where they were before it was added.
 // A field wider than its column (an energy of 10^5 cm-1 or more) pushes the
 // rest of its line right and a blank stays between fields, so a reader that
 // splits on blanks reads every line; the fixed columns hold within the ranges
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/line_sink.h"
 
@@ -35,7 +41,12 @@ struct StateLevel {
   std::string symmetry;         // "A1", "A2", "B1", "B2", "A'", "A''"
   int v1 = 0, v2 = 0, v3 = 0;   // vibrational parent
   int ka = 0, kc = 0;           // rotational label J_KaKc
+  double uncertainty_cm1 = 0;   // cm-1, as in the column above
 };
+
+// The order of the file: order[id - 1] is the index in `levels` of the level
+// with that id.
+std::vector<std::size_t> states_order(std::span<const StateLevel> levels);
 
 // The line of `level` with 1-based id `id`.
 std::string state_line(std::int64_t id, const StateLevel& level);

@@ -149,19 +149,25 @@ std::shared_ptr<const rovib::RotationalBasis> Problem::shared_basis(int b) {
   if (!built->basis) {
     const Block& block = blocks_[static_cast<std::size_t>(b)];
     const rovib::MoleculeGrid& g = definition_.grid;
-    if (!grids_) {
-      build_grids(definition_,
-                  [&] { grids_ = rovib::optimized_radau_grids(masses_, g.r1(), g.r2(), g.basis.ceiling); });
-    }
+    const rovib::RadauGrids& grids = radial_grids();
     if (!angular_) {
       const int top = definition_.js.empty() ? 0 : definition_.js.back();
       angular_ = std::make_unique<ProjectionBases>(g.basis.nx, top);
     }
     built->basis = std::make_shared<const rovib::RotationalBasis>(
-        grids_->r1, grids_->r2, masses_, rovib::angular_blocks(*angular_, block.key.j, parity_flag(block.key.parity)),
+        grids.r1, grids.r2, masses_, rovib::angular_blocks(*angular_, block.key.j, parity_flag(block.key.parity)),
         rovib::radau_surface(masses_), g.basis.ceiling);
   }
   return built->basis;
+}
+
+const rovib::RadauGrids& Problem::radial_grids() {
+  assert(kind_ != Kind::half_grids);
+  const rovib::MoleculeGrid& g = definition_.grid;
+  if (!grids_) {
+    build_grids(definition_, [&] { grids_ = rovib::optimized_radau_grids(masses_, g.r1(), g.r2(), g.basis.ceiling); });
+  }
+  return *grids_;
 }
 
 void Problem::release(int b) { built_[static_cast<std::size_t>(b)].reset(); }

@@ -182,6 +182,9 @@ public:
   // shared with whoever keeps it beyond release(b).
   const rovib::RotationalBasis& rotational_basis(int b);
   std::shared_ptr<const rovib::RotationalBasis> shared_basis(int b);
+  // The radial grids of R1 and R2 that every block of those kinds shares
+  // (points, kinetic matrices, quadrature weights), built on first use.
+  const rovib::RadauGrids& radial_grids();
 
   // Frees block b's operator and the problem's hold on its basis (a block
   // solved and delivered); asking for them again builds them anew.

@@ -20,7 +20,8 @@ int run(const Options& o, LineSink& out, LineSink& messages) {
   const Progress::Clock::time_point start = Progress::Clock::now();
   refuse_unavailable_outputs(o);
   problem::Run run(run_request(o), memory_ceiling());
-  Outputs outputs(o);
+  Outputs outputs(o, run.problem());
+  outputs.deliver(run);
 
   Progress progress(output::stderr_is_terminal(), start);
   run.solve(progress);

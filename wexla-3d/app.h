@@ -2,15 +2,15 @@
 // One run of wexla-3d, from parsed options to the output: the library's run
 // (problem/run.h) driven with the options.
 //
-// After --help and --version (answered at once): --save-states and
-// --svg-wavefunction for a problem without the half grids they are written
-// for are refused; the run's problem is made and refused before any work when
+// After --help and --version (answered at once): --svg-wavefunction for a
+// problem without the half grids it is drawn on is refused; the run's problem is made and refused before any work when
 // its grid cannot hold the molecule or its memory estimate exceeds what the
 // machine or the process may take (problem/checks.h, problem/memory.h);
 // every output is opened (outputs.h). A refusal ends the run through Fatal
 // with nothing written. Then the work (problem::Run::solve), its progress on
-// a terminal (progress.h). Written in this order: the pictures, the saved
-// states, the states file and the ladders, then the table, CSV or JSON to
+// a terminal (progress.h), the saved states written block by block as the
+// blocks finish and moved into place at its end. Then written in this order:
+// the pictures, the states file and the ladders, then the table, CSV or JSON to
 // `out`, the warnings to `messages` ("wexla-3d: " before each). Then a
 // --svg-wavefunction beyond the levels found ends the run through io_error
 // (status 2), its picture not written. Returns the exit status: 0, or

@@ -86,7 +86,6 @@ void check_rotation(const Options& o) {
     return;
   }
   const char* unavailable = o.check_convergence            ? "--check-convergence"
-                            : !o.save_states.empty()       ? "--save-states"
                             : !o.svg_spectrum.empty()      ? "--svg-spectrum"
                             : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
                                                            : nullptr;
@@ -140,11 +139,8 @@ std::vector<int> parse_j_list(std::string_view text) {
 
 void refuse_unavailable_outputs(const Options& o) {
   if (problem::kind_of(definition_of(o)) != problem::Kind::full_grid) return;
-  const char* what = !o.save_states.empty()         ? "--save-states"
-                     : !o.svg_wavefunctions.empty() ? "--svg-wavefunction"
-                                                    : nullptr;
-  if (what == nullptr) return;
-  command_line_error(std::string(what) + " is for a molecule with equal end masses; " + o.molecule.name +
+  if (o.svg_wavefunctions.empty()) return;
+  command_line_error("--svg-wavefunction is for a molecule with equal end masses; " + o.molecule.name +
                      " is solved on the full R1 x R2 grid, which it does not read");
 }
 
@@ -170,8 +166,9 @@ problem::Request run_request(const Options& o) {
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
   r.check_convergence = o.check_convergence;
-  // The pictures and the saved states of a J = 0 run read the vectors after the solve.
-  r.keep_vectors = !o.svg_wavefunctions.empty() || !o.save_states.empty();
+  // The pictures of a J = 0 run read the vectors after the solve; the saved
+  // states take each block's as the run hands it over.
+  r.keep_vectors = !o.svg_wavefunctions.empty();
   r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
   return r;
 }
@@ -357,11 +354,16 @@ std::vector<Option> run_options(Options& o, OptionReading& g) {
                   .reads([&o](R, V) { o.check_convergence = true; }));
   t.push_back(Option("--save-states")
                   .path("DIR")
-                  .help("J = 0, equal end masses: the grid and the eigenvectors\n"
-                        "of the reported levels as NumPy .npy files in DIR\n"
-                        "(created if missing), with index.json: the levels,\n"
-                        "their files and rows, and the layout in words\n"
-                        "(docs/wexla-3d.md has an example)")
+                  .help("the grid, the Hamiltonian's pieces (with --J or unequal\n"
+                        "end masses) and the eigenvectors of the reported levels\n"
+                        "as NumPy .npy files in DIR (created if missing), with\n"
+                        "index.json: the levels (with --J by their id in the\n"
+                        "states file), their files and rows, and the layout in\n"
+                        "words; J = 0 of equal end masses by pairs of radial\n"
+                        "points, else one file per (J, parity) block. The folder\n"
+                        "is the earlier run's or this one's, whole; the earlier\n"
+                        "run's files this one does not write are removed\n"
+                        "(docs/wexla-3d.md and docs/rotation.md have examples)")
                   .section("Run")
                   .reads([&o](R, V v) { o.save_states = std::string(v.text); }));
   return t;
@@ -385,8 +387,8 @@ std::vector<Option> rotation_options(Options& o) {
                         "the header J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,\n"
                         "energy_cm1,above_ground_cm1,bound_cm1,uncertain,copies,\n"
                         "weight,uncertain_reason; --json the same fields. Not\n"
-                        "with --check-convergence, --save-states, --svg-spectrum\n"
-                        "or --svg-wavefunction")
+                        "with --check-convergence, --svg-spectrum or\n"
+                        "--svg-wavefunction")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.rotation_j = parse_j_list(v.text); }));
   t.push_back(Option("--states")
@@ -395,8 +397,10 @@ std::vector<Option> rotation_options(Options& o) {
                         "energy: id, energy above the J = 0 ground (cm-1, 6\n"
                         "decimals), degeneracy (spin weight, water's ortho 3 and\n"
                         "para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;\n"
-                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc\n"
-                        "(the columns in docs/rotation.md)")
+                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc,\n"
+                        "uncertainty (cm-1: the bound, or with a convergence\n"
+                        "check the larger of it and the level's change; the\n"
+                        "columns in docs/rotation.md)")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.states_file = std::string(v.text); }));
   t.push_back(Option("--svg-ladders")
@@ -544,8 +548,8 @@ Molecule:
   energy and the Radau coordinates. Equal end masses keep the A1/B2 blocks at
   J = 0; unequal ones (HDO) are solved as one block on the full R1 x R2 grid,
   every level A', labels v1 (O-D stretch, R1), v2 (bend), v3 (O-H stretch,
-  R2) from local stretch states; --save-states and --svg-wavefunction are for
-  the half grids of equal end masses (--check-convergence enlarges R2's grid
+  R2) from local stretch states; --svg-wavefunction is for the half grids of
+  equal end masses (--check-convergence enlarges R2's grid
   with R1's). Each molecule has its own default grids and zero-point energy
   (docs/isotopologues.md); the heading and the JSON name the molecule, its
   masses, symmetry group and nuclear spin weights.

@@ -21,8 +21,8 @@
 //   --J: an empty list or item, an item that is not J or J1-J2, a J below 0
 //     or above rovib::kMaxJ, a range going down, a J given twice; --nx above
 //     the angular capacity of the largest J; --J with --check-convergence,
-//     --save-states, --svg-spectrum or --svg-wavefunction (not available with
-//     --J); --states or --svg-ladders without --J.
+//     --svg-spectrum or --svg-wavefunction (not available with --J); --states
+//     or --svg-ladders without --J.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -100,9 +100,9 @@ std::string wavefunction_file_name(int level);
 // The text of --help: every option and every rule of the table.
 std::string help_text();
 
-// --save-states and --svg-wavefunction, which are written for the half grids
-// of a molecule with equal end masses, refused (command_line_error, status 2)
-// for a J = 0 run of a molecule without exchange symmetry.
+// --svg-wavefunction, which is drawn on the half grids of a molecule with
+// equal end masses, refused (command_line_error, status 2) for a J = 0 run of
+// a molecule without exchange symmetry.
 void refuse_unavailable_outputs(const Options& options);
 
 // `requested` (--threads) when above 0, else one per core the process may

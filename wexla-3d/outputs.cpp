@@ -1,5 +1,8 @@
 #include "wexla-3d/outputs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/fatal.h"
@@ -21,19 +24,23 @@ std::unique_ptr<OutputFile> open_kept(const std::string& path) {
 
 }  // namespace
 
-Outputs::Outputs(const Options& o) : states_folder_(o.save_states) {
+Outputs::Outputs(const Options& o, problem::Problem& problem) {
   std::vector<NamedOutput> named;
   if (!o.svg_spectrum.empty()) named.push_back({"--svg-spectrum", o.svg_spectrum});
   for (const WavefunctionPicture& p : o.svg_wavefunctions) {
     named.push_back({"--svg-wavefunction " + std::to_string(p.level), p.file});
   }
-  if (!states_folder_.empty()) named.push_back({"--save-states", states_folder_ + "/index.json"});
   if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
+  for (const NamedOutput& n : named) other_paths_.push_back(n.path);
+  if (!o.save_states.empty()) {
+    states_folder_ = std::make_unique<StatesFolder>(o.save_states, problem, other_paths_);
+    for (const std::string& path : states_folder_->paths()) named.push_back({"--save-states", path});
+  }
   refuse_shared_outputs(named);
   if (!o.svg_spectrum.empty()) spectrum_ = open_kept(o.svg_spectrum);
   for (const WavefunctionPicture& p : o.svg_wavefunctions) wavefunctions_.emplace_back(p.level, open_kept(p.file));
-  if (!states_folder_.empty()) prepare_states_folder(states_folder_);
+  if (states_folder_) states_folder_->prepare();
   if (!o.states_file.empty()) states_ = open_kept(o.states_file);
   if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
 }
@@ -62,7 +69,6 @@ void Outputs::write(problem::Run& run) {
     pictures.push_back(file.get());
   }
   commit_together(pictures);
-  if (!states_folder_.empty()) save_states(states_folder_, run.problem().half_basis(), table, run.spectrum().levels);
   // The states file and the ladders of a rotational run, together.
   std::vector<OutputFile*> rotational;
   if (states_) {
@@ -81,6 +87,12 @@ void Outputs::write(problem::Run& run) {
   commit_together(rotational);
 }
 
+Outputs::~Outputs() = default;
+
+void Outputs::deliver(problem::Run& run) {
+  if (states_folder_) run.deliver_to(*states_folder_);
+}
+
 void Outputs::refuse_missing_levels(const problem::Table& table) const {
   std::string missing;
   for (const auto& [n, file] : wavefunctions_) {
@@ -93,11 +105,22 @@ void Outputs::refuse_missing_levels(const problem::Table& table) const {
                                " cm-1 above the lowest (raise --limit for higher ones)");
 }
 
+double level_uncertainty_cm1(const problem::Table& t, std::size_t row) {
+  double u = t.rows[row].bound_cm1;
+  if (t.convergence) {
+    for (const std::optional<double>& change : t.convergence->changes[row])
+      if (change) u = std::max(u, std::fabs(*change));
+  }
+  return u;
+}
+
 std::vector<output::StateLevel> state_levels(const problem::Table& t) {
   std::vector<output::StateLevel> out;
-  for (const problem::LevelRow& r : t.rows) {
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    const problem::LevelRow& r = t.rows[i];
     const assignment::Label& p = r.label;
-    out.push_back({r.above_lowest_cm1, r.weight, r.key.j, r.key.parity, r.symmetry, p.v1, p.v2, p.v3, r.ka, r.kc});
+    out.push_back({r.above_lowest_cm1, r.weight, r.key.j, r.key.parity, r.symmetry, p.v1, p.v2, p.v3, r.ka, r.kc,
+                   level_uncertainty_cm1(t, i)});
   }
   return out;
 }

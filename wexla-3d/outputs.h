@@ -1,15 +1,15 @@
 #pragma once
 // The files a run of wexla-3d writes besides its table: --svg-spectrum, the
-// pictures of --svg-wavefunction and the folder of --save-states (J = 0), the
-// states file of --states and the picture of --svg-ladders (--J). All are
-// opened before any work and none emptied until all are open: a path that
-// cannot be written ends the run at once, and every earlier result stays as
-// it was. The folder of --save-states is created and its index opened
-// (prepare_states_folder of save_states.h).
+// pictures of --svg-wavefunction, the folder of --save-states, the states
+// file of --states and the picture of --svg-ladders (--J). All are opened
+// before any work and none emptied until all are open: a path that cannot be
+// written ends the run at once, and every earlier result stays as it was.
+// The folder of --save-states is created and each of its files checked
+// (StatesFolder::prepare of save_states.h).
 //
-// Before opening, two outputs that are one file (the index of --save-states
-// among them), and an output that is the standard output or the error stream,
-// are refused (common/file_identity.h).
+// Before opening, two outputs that are one file (every file the folder of
+// --save-states will hold among them), and an output that is the standard
+// output or the error stream, are refused (common/file_identity.h).
 // The picture of a level the run does not find is not written (its file is
 // left as it was); the run refuses it once the table and the other pictures
 // are out. The pictures of a run are moved into place together, and so are
@@ -28,15 +28,23 @@
 
 namespace wexla::app3d {
 
+class StatesFolder;
+
 class Outputs {
 public:
-  // Checks the paths and opens every file; io_error (status 2) on the first
-  // that cannot be used.
-  explicit Outputs(const Options& options);
+  // Checks the paths and opens every file of a run of `problem`; io_error
+  // (status 2) on the first that cannot be used.
+  Outputs(const Options& options, problem::Problem& problem);
+  ~Outputs();
 
-  // Writes every file asked for from the solved run: the spectrum; the
-  // wavefunction of every level asked for that the table holds (the
-  // problem's half grids); the saved states; the states file and the ladders.
+  // Registers with `run` the outputs written from its finished blocks as it
+  // goes (the saved states, finished_block.h). Before run.solve.
+  void deliver(problem::Run& run);
+
+  // Writes every other file asked for from the solved run: the spectrum;
+  // the wavefunction of every level asked for that the table holds (the
+  // problem's half grids, the vectors kept by the run); the states file and
+  // the ladders.
   void write(problem::Run& run);
 
   // Ends the run (io_error("command line", ...), status 2) when a picture
@@ -46,16 +54,23 @@ public:
 private:
   std::unique_ptr<OutputFile> spectrum_;
   std::vector<std::pair<int, std::unique_ptr<OutputFile>>> wavefunctions_;  // level number, file
-  std::string states_folder_;                                               // --save-states, or empty
+  std::unique_ptr<StatesFolder> states_folder_;                             // --save-states, or none
+  std::vector<std::string> other_paths_;                                    // every output but the folder's
   std::unique_ptr<OutputFile> states_, ladders_;
 };
 
-// The levels of a rotational run for the states file and the ladder picture.
-// A level's weight and isomer are the molecule's spin statistics'
-// (rovib::spin_statistics, through the table's rows): a weight not known is
-// written "?" in the states file; the ladders colour ortho and para, or, where
-// the weights are not known, the two classes under the exchange.
+// The levels of a run for the states file (and the index of --save-states,
+// which names them by their id there) and the ladder picture. A level's
+// weight and isomer are the molecule's spin statistics' (rovib::spin_statistics,
+// through the table's rows): a weight not known is written "?" in the states
+// file; the ladders colour ortho and para, or, where the weights are not
+// known, the two classes under the exchange.
 std::vector<output::StateLevel> state_levels(const problem::Table& table);
+
+// The uncertainty of row `row` of `table`, cm-1: its residual bound, or with
+// a convergence check the larger of the bound and the row's largest change on
+// the enlarged grids.
+double level_uncertainty_cm1(const problem::Table& table, std::size_t row);
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& table);
 // The ladders' legend: ortho and para with the molecule's weights, the two
 // exchange classes with weights not known, or no exchange symmetry.

@@ -7,13 +7,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,62 @@ TEST_F(OutputFileTest, AGroupIsMovedIntoPlaceTogetherOrNotAtAll) {
     if (c.fault == Fault::last_move_fails) expected["index"] = "<folder>";
     EXPECT_EQ(folder_contents(dir()), expected);
     fs::remove_all(path("index"));
+  }
+}
+
+// Files completed one by one hold no descriptor while they wait: more of
+// them than the process may keep open at once are moved as one group, each
+// final name keeping its earlier bytes until then; completed files that are
+// never moved (the run ends early) leave nothing behind.
+TEST_F(OutputFileTest, CompletedFilesWaitWithoutADescriptorAndMoveWithTheirGroup) {
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  constexpr int kFiles = 64;
+  const auto name = [](int i) {
+    std::string n = "f";
+    n += std::to_string(i);
+    return n;
+  };
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "abandoned");
+    write_file(path("f0"), "earlier\n");
+    const Contents before = folder_contents(dir());
+    {
+      std::vector<std::unique_ptr<OutputFile>> files;
+      const auto descriptors = open_descriptors();
+      // A few descriptors beyond those open now: far fewer than the files.
+      struct rlimit saved {};
+      ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+      struct rlimit low = saved;
+      low.rlim_cur = static_cast<rlim_t>(descriptors + 16);
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+      for (int i = 0; i < kFiles; ++i) {
+        files.push_back(std::make_unique<OutputFile>(path(name(i)), OutputFile::Mode::binary, OutputFile::Start::keep));
+        files.back()->replace();
+        files.back()->line("new " + name(i));
+        files.back()->complete();
+        EXPECT_EQ(open_descriptors(), descriptors) << i;
+      }
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+      OutputFile index(path("index"));
+      index.line("the last");
+      EXPECT_EQ(read_file(path("f0")), "earlier\n");
+      EXPECT_EQ(partial_files(dir()).size(), static_cast<std::size_t>(kFiles + 1));
+      if (moved) {
+        std::vector<OutputFile*> group;
+        for (const auto& f : files) group.push_back(f.get());
+        group.push_back(&index);
+        commit_together(group);
+      }
+    }
+    if (!moved) {
+      EXPECT_EQ(folder_contents(dir()), before);
+      continue;
+    }
+    EXPECT_TRUE(partial_files(dir()).empty());
+    for (int i = 0; i < kFiles; ++i) EXPECT_EQ(read_file(path(name(i))), "new " + name(i) + "\n");
+    EXPECT_EQ(read_file(path("index")), "the last\n");
   }
 }
 

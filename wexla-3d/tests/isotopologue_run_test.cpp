@@ -300,7 +300,6 @@ TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
       {{"--nr2", "12"}, "--nr2: H2O has equal end masses"},
       {{"--isotopologue", "HDO", "--nr2", "1"}, "--nr2: \"1\", expected a radial grid size from 2 to"},
       {{"--isotopologue", "HDO", "--nr2", "50", "--nr-primitive", "40"}, "--nr-primitive 40 is below --nr2 50"},
-      {{"--isotopologue", "HDO", "--save-states", "states"}, "--save-states is for a molecule with equal end masses"},
       {{"--isotopologue", "HDO", "--svg-wavefunction", "2"}, "--svg-wavefunction is for a molecule with equal end"},
   };
   const testing::TempFolder folder;

@@ -11,6 +11,7 @@
 #include "problem/check_convergence.h"
 #include "problem/table.h"
 #include "wexla-3d/export.h"
+#include "wexla-3d/outputs.h"
 #include "wexla-3d/table.h"
 
 namespace wexla::app3d {
@@ -263,6 +264,23 @@ std::vector<std::size_t> word_ends(const std::string& line) {
 // Quantum numbers of 100 and more, energies of a million cm-1 and beyond, a
 // level number of six digits: the columns widen, every field stays apart
 // from its neighbours and in line with the same field of every other row.
+// The states file's uncertainty: the bound, or with a convergence check the
+// larger of the bound and the level's largest change in size (a change in
+// any direction, of either sign; a direction without a partner counts not).
+TEST(Output, TheUncertaintyIsTheBoundOrTheLargestChange) {
+  Table t = small_table();
+  t.rows[2].bound_cm1 = 0.5;
+  std::vector<double> got;
+  for (const output::StateLevel& s : state_levels(t)) got.push_back(s.uncertainty_cm1);
+  EXPECT_EQ(got, (std::vector<double>{8.6e-6, 1e-300, 0.5}));
+  problem::ConvergenceCheck c;
+  c.changes = {{1e-6, -2e-6, 3e-7}, {0.004, 0.003, -0.0125}, {2e-3, 1e-3, std::nullopt}};
+  t.convergence = c;
+  got.clear();
+  for (const output::StateLevel& s : state_levels(t)) got.push_back(s.uncertainty_cm1);
+  EXPECT_EQ(got, (std::vector<double>{8.6e-6, 0.0125, 0.5}));
+}
+
 TEST(Output, TableColumnsNeverRunTogether) {
   Table t = small_table();
   t.rows[1].label = {100, 120, 1, 0.3, std::nullopt, 0.0};

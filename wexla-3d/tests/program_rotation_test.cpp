@@ -85,7 +85,6 @@ TEST_F(Rotation, BadJIsRefusedBeforeAnyWork) {
       {{"--J", "1", "--check-convergence"}, "--check-convergence is not available with --J"},
       {{"--J", "1", "--svg-spectrum", "s.svg"}, "--svg-spectrum is not available with --J"},
       {{"--J", "1", "--svg-wavefunction", "2"}, "--svg-wavefunction is not available with --J"},
-      {{"--J", "1", "--save-states", "st"}, "--save-states is not available with --J"},
       {{"--J", "7", "--nx", "115"}, "--nx 115 is above 114"},
       {{"--svg-ladders", "l.svg"}, "--svg-ladders needs --J"},
   };
@@ -201,7 +200,7 @@ TEST_F(Rotation, OutputsAgreeAndThreadsChangeNoByte) {
     std::vector<std::string> fields;
     for (const std::string& s : f)
       if (!s.empty()) fields.push_back(s);
-    ASSERT_EQ(fields.size(), 11u) << states[i];
+    ASSERT_EQ(fields.size(), 12u) << states[i];
     EXPECT_EQ(fields[0], std::to_string(i + 1));
     EXPECT_NEAR(std::stod(fields[1]), number(row, "above_ground_cm1"), 5e-7);
     const int j = std::stoi(row.at("J"));
@@ -209,6 +208,8 @@ TEST_F(Rotation, OutputsAgreeAndThreadsChangeNoByte) {
     EXPECT_EQ(fields[3] + fields[4] + fields[5], row.at("J") + row.at("parity") + row.at("symmetry"));
     EXPECT_EQ(fields[6] + " " + fields[7] + " " + fields[8], parent(row));
     EXPECT_EQ(fields[9] + fields[10], row.at("Ka") + row.at("Kc"));
+    // The uncertainty of a run without a convergence check: the bound.
+    EXPECT_NEAR(std::stod(fields[11]), number(row, "bound_cm1"), 5e-7);
     // The JSON and the table carry each level's energy as the CSV does.
     const std::string energy = row.at("energy_cm1");
     EXPECT_NE(json.out.find("\"energy_cm1\": " + energy + ","), std::string::npos);

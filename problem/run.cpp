@@ -11,6 +11,7 @@
 #include "problem/check_convergence.h"
 #include "problem/checks.h"
 #include "problem/labels.h"
+#include "problem/partition.h"
 #include "problem/solve.h"
 
 namespace wexla::problem {
@@ -212,6 +213,10 @@ void Run::solve(Observer& observer) {
     report_convergence(t, observer);
   }
   diagnose(t, request_.max_steps);
+  for (const double temperature : request_.temperatures) {
+    t.partition.push_back(partition_of(t, temperature));
+    if (std::string w = t.partition.back().warning(); !w.empty()) t.warnings.push_back(std::move(w));
+  }
   for (BlockConsumer* c : consumers_) c->on_end(t);
 }
 

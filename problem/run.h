@@ -51,6 +51,9 @@ struct Request {
   // What the grid was not checked for (default_grid.h), said first and kept
   // in the table.
   std::vector<std::string> grid_notes;
+  // A rotational run: the temperatures (K) of the partition function of its
+  // levels (partition.h), in the order given; the table's `partition`.
+  std::vector<double> temperatures;
 };
 
 class Run {

@@ -11,6 +11,7 @@
 #include "assignment/expectation.h"
 #include "assignment/projection.h"
 #include "assignment/rotational_labels.h"
+#include "linelist/partition.h"
 #include "problem/convergence.h"
 #include "problem/problem.h"
 
@@ -77,6 +78,8 @@ struct Table {
   std::vector<BlockRun> runs;  // one per block, the problem's order
   // A rotational run: per J, the levels whose labels are uncertain and why.
   std::vector<assignment::MarkCount> marks;
+  // The partition function at each temperature asked for (partition.h).
+  std::vector<linelist::PartitionSum> partition;
   // --check-convergence: each level's change on the enlarged grids.
   std::optional<ConvergenceCheck> convergence;
   double memory_estimate_bytes = 0;  // what the run may take at most (memory.h)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/format.h"
+#include "linelist/constants.h"
 #include "output/json.h"
 #include "problem/check_convergence.h"
 #include "wexla-3d/table.h"
@@ -215,6 +216,25 @@ void write_vibrational_json(const Table& t, const Provenance& p, LineSink& out) 
   write_json_tail(t, out);
 }
 
+// --partition: "partition_function": {"c2_cm_K", "share_threshold",
+// "values": [{"temperature_K", "Q", "top_J", "top_J_share", "window_cm1",
+// "limit_share", "missing_J", "converged"}, ...]}.
+void write_json_partition(const Table& t, LineSink& out) {
+  out.line("  \"partition_function\": {\"c2_cm_K\": " + json_number(linelist::kSecondRadiation) +
+           ", \"share_threshold\": " + json_number(linelist::kPartitionShare) + ", \"values\": [");
+  for (std::size_t i = 0; i < t.partition.size(); ++i) {
+    const linelist::PartitionSum& q = t.partition[i];
+    std::string missing;
+    for (const int j : q.missing) missing += (missing.empty() ? "" : ", ") + std::to_string(j);
+    out.line("    {\"temperature_K\": " + json_number(q.temperature) + ", \"Q\": " + json_number(q.q) +
+             ", \"top_J\": " + std::to_string(q.top_j) + ", \"top_J_share\": " + json_number(q.top_j_share) +
+             ", \"window_cm1\": " + json_number(q.window) + ", \"limit_share\": " + json_number(q.limit_share) +
+             ", \"missing_J\": [" + missing + "], \"converged\": " + json_bool(q.converged()) + "}" +
+             (i + 1 < t.partition.size() ? "," : ""));
+  }
+  out.line("  ]},");
+}
+
 void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
   write_json_head(p, t.molecule(), json_string("block index + 1, in the order of runs"), out);
   write_json_grid(t, out);
@@ -266,6 +286,7 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
              ", \"converged\": " + json_bool(r.converged) + "}" + (i + 1 < t.runs.size() ? "," : ""));
   }
   out.line("  ],");
+  if (!t.partition.empty()) write_json_partition(t, out);
   write_json_tail(t, out);
 }
 

@@ -80,10 +80,21 @@ int j_of(std::string_view item, std::string_view list) {
 
 // Options that the rotational run does not offer, and those it alone has.
 void check_rotation(const Options& o) {
+  if (!o.partition_file.empty() && o.temperatures.empty()) {
+    command_line_error("--partition-file needs --partition: it writes Q at the temperatures of --partition");
+  }
   if (o.rotation_j.empty()) {
     if (!o.states_file.empty()) command_line_error("--states needs --J: it lists rotational levels");
     if (!o.svg_ladders.empty()) command_line_error("--svg-ladders needs --J: it draws rotational levels");
+    if (!o.temperatures.empty()) {
+      command_line_error("--partition needs --J: Q sums the rovibrational levels of every J from 0 (--J 0-N)");
+    }
     return;
+  }
+  if (!o.temperatures.empty() && !rovib::spin_statistics(o.molecule).known()) {
+    command_line_error(
+        "--partition: the nuclear spin weights of masses given by --masses are not known, and Q "
+        "depends on them; expected a named molecule (--isotopologue)");
   }
   const char* unavailable = o.check_convergence            ? "--check-convergence"
                             : !o.svg_spectrum.empty()      ? "--svg-spectrum"
@@ -99,6 +110,36 @@ void check_rotation(const Options& o) {
 }
 
 }  // namespace
+
+std::vector<double> parse_temperatures(const OptionReader& r, std::string_view text) {
+  const std::string expected = format(
+      "expected temperatures above 0 and at most %g K separated by commas (--partition "
+      "296, --partition 100,296,1000)",
+      kMaxTemperature);
+  std::vector<double> temperatures;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    if (item.empty()) command_line_error("--partition " + excerpt(text) + ": an empty item, " + expected);
+    const double t = r.real(item);
+    if (!(t > 0 && t <= kMaxTemperature)) {
+      command_line_error("--partition " + excerpt(text) + ": " + excerpt(item) + " K, " + expected);
+    }
+    for (const double seen : temperatures) {
+      if (seen == t) command_line_error("--partition " + excerpt(text) + ": " + excerpt(item) + " K is given twice");
+    }
+    temperatures.push_back(t);
+    if (temperatures.size() > kMaxTemperatures) {
+      command_line_error("--partition " + excerpt(text) + ": more than " + std::to_string(kMaxTemperatures) +
+                         " temperatures");
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::sort(temperatures.begin(), temperatures.end());
+  return temperatures;
+}
 
 std::vector<int> parse_j_list(std::string_view text) {
   if (text.empty()) command_line_error("--J: an empty list, expected J from 0 to " + std::to_string(rovib::kMaxJ));
@@ -162,6 +203,7 @@ problem::Request run_request(const Options& o) {
   r.problem = definition_of(o);
   r.limit_cm1 = o.limit_cm1;
   r.limit_default = o.limit_default;
+  r.temperatures = o.temperatures;
   r.settings = solver_settings(o);
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
@@ -410,6 +452,28 @@ std::vector<Option> rotation_options(Options& o) {
                         "ortho and para in two colours")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.svg_ladders = std::string(v.text); }));
+  t.push_back(Option("--partition")
+                  .text("T1,T2,...")
+                  .help("with --J from 0: the partition function Q(T), the sum\n"
+                        "of g_ns (2J + 1) exp(-c2 E / T) over the levels found\n"
+                        "(E above the J = 0 ground, g_ns the nuclear spin weight\n"
+                        "of the states file) at each temperature, K (above 0, at\n"
+                        "most 100000); in the table and the JSON (the CSV keeps\n"
+                        "one row per level). Not converged at T, said on the\n"
+                        "error stream and in the JSON: a J from 0 to the top\n"
+                        "of --J not listed, or the levels of the top J or\n"
+                        "those within kT (T / c2 cm-1) below --limit holding\n"
+                        "more than 0.1 % of Q (raise the top of --J, --limit).\n"
+                        "Not for masses given by --masses (weights not known)")
+                  .section("Rotation")
+                  .reads([&o](R r, V v) { o.temperatures = parse_temperatures(r, v.text); }));
+  t.push_back(Option("--partition-file")
+                  .path("FILE")
+                  .help("with --partition: Q in a file, one line per\n"
+                        "temperature: T (K), Q, converged yes/no (the columns\n"
+                        "in docs/rotation.md)")
+                  .section("Rotation")
+                  .reads([&o](R, V v) { o.partition_file = std::string(v.text); }));
   return t;
 }
 

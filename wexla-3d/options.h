@@ -22,7 +22,12 @@
 //     or above rovib::kMaxJ, a range going down, a J given twice; --nx above
 //     the angular capacity of the largest J; --J with --check-convergence,
 //     --svg-spectrum or --svg-wavefunction (not available with --J); --states
-//     or --svg-ladders without --J.
+//     or --svg-ladders without --J;
+//   --partition: an item that is not a temperature above 0 and at most
+//     kMaxTemperature K, a temperature given twice, more than
+//     kMaxTemperatures; --partition without --J, or for a molecule whose
+//     nuclear spin weights are not known (given by --masses);
+//     --partition-file without --partition.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -70,6 +75,10 @@ struct Options : StandardOptions {
   std::vector<int> rotation_j;
   std::string states_file;
   std::string svg_ladders;
+  // --partition T1,T2,...: the temperatures (K) of the partition function,
+  // ascending, each once; --partition-file FILE its file. Empty: none.
+  std::vector<double> temperatures;
+  std::string partition_file;
 };
 
 // What reading the options fills: the options, the four standard ones'
@@ -90,6 +99,13 @@ std::vector<Option> option_table(OptionReading& reading);
 // by commas, 0 <= J <= rovib::kMaxJ, none twice; refused through
 // command_line_error naming the item and what was expected.
 std::vector<int> parse_j_list(std::string_view text);
+
+// The temperatures of a --partition list, ascending: numbers above 0 and at
+// most kMaxTemperature K separated by commas, none twice; refused through
+// command_line_error naming the item and what was expected.
+inline constexpr double kMaxTemperature = 100000.0;
+inline constexpr std::size_t kMaxTemperatures = 100;
+std::vector<double> parse_temperatures(const OptionReader& reader, std::string_view text);
 
 // `args` are the arguments after the program name.
 Options parse_options(std::span<const std::string_view> args);

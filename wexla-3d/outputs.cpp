@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "output/format_string.h"
 #include "output/ladder_svg.h"
+#include "output/partition_file.h"
 #include "output/states_file.h"
 #include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
@@ -32,6 +33,7 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   }
   if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
+  if (!o.partition_file.empty()) named.push_back({"--partition-file", o.partition_file});
   for (const NamedOutput& n : named) other_paths_.push_back(n.path);
   if (!o.save_states.empty()) {
     states_folder_ = std::make_unique<StatesFolder>(o.save_states, problem, other_paths_);
@@ -43,6 +45,7 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   if (states_folder_) states_folder_->prepare();
   if (!o.states_file.empty()) states_ = open_kept(o.states_file);
   if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
+  if (!o.partition_file.empty()) partition_ = open_kept(o.partition_file);
 }
 
 void Outputs::write(problem::Run& run) {
@@ -83,6 +86,13 @@ void Outputs::write(problem::Run& run) {
         "rotational ladders of " + rovib::common_name(table.molecule()) + ", J = " + problem::j_list_text(table.js()),
         ladder_legend(table.molecule()), *ladders_);
     rotational.push_back(ladders_.get());
+  }
+  if (partition_) {
+    partition_->replace();
+    std::vector<output::PartitionValue> values;
+    for (const linelist::PartitionSum& q : table.partition) values.push_back({q.temperature, q.q, q.converged()});
+    output::write_partition_file(values, *partition_);
+    rotational.push_back(partition_.get());
   }
   commit_together(rotational);
 }

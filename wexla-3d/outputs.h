@@ -1,7 +1,8 @@
 #pragma once
 // The files a run of wexla-3d writes besides its table: --svg-spectrum, the
 // pictures of --svg-wavefunction, the folder of --save-states, the states
-// file of --states and the picture of --svg-ladders (--J). All are opened
+// file of --states, the picture of --svg-ladders and the partition-function
+// file of --partition-file (--J). All are opened
 // before any work and none emptied until all are open: a path that cannot be
 // written ends the run at once, and every earlier result stays as it was.
 // The folder of --save-states is created and each of its files checked
@@ -13,7 +14,8 @@
 // The picture of a level the run does not find is not written (its file is
 // left as it was); the run refuses it once the table and the other pictures
 // are out. The pictures of a run are moved into place together, and so are
-// the states file and the ladders (commit_together of common/output_file.h).
+// the states file, the ladders and the partition-function file
+// (commit_together of common/output_file.h).
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,7 +58,7 @@ private:
   std::vector<std::pair<int, std::unique_ptr<OutputFile>>> wavefunctions_;  // level number, file
   std::unique_ptr<StatesFolder> states_folder_;                             // --save-states, or none
   std::vector<std::string> other_paths_;                                    // every output but the folder's
-  std::unique_ptr<OutputFile> states_, ladders_;
+  std::unique_ptr<OutputFile> states_, ladders_, partition_;
 };
 
 // The levels of a run for the states file (and the index of --save-states,

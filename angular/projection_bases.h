@@ -19,6 +19,19 @@
 // is positive at x_j and zero at the other points of its order (to gsleg's
 // eigenvectors, converged to about 1e-11 of its value at x_j).
 //
+// The phase convention. These phi^k_j are the angular functions of the whole
+// system: the rotational Hamiltonian's couplings -g2 up(J, k)
+// (rovib/rotational_hamiltonian.h), the exchange of the end atoms
+// (rovib/exchange.h) and the dipole's matrices (linelist/vibrational_dipole.h)
+// are all taken in them. With these couplings, a state of a block with parts
+// f_k = sum_j v(k, j) phi^k_j has the body-frame components
+//   F_0 = f_0,  F_K = f_K / sqrt 2,  F_-K = (-1)^(kmin + K) f_K / sqrt 2  (K > 0)
+// of sqrt((2J + 1)/(8 pi^2)) D^J_MK^*: the Wang phases every user of a
+// state's rotational parts states. (phi^k_j has the coefficient (-1)^k u(1, j)
+// > 0 on Pbar_k^k, the function without phase; raising(k) is minus the matrix
+// between phi^(k+1) and phi^k of the operator that multiplies the degree-l
+// part by sqrt(l(l+1) - k(k+1)).)
+//
 // The couplings, with c_k(l, i) = u(k)(l - k + 1, i), over the degrees both
 // orders hold, each sum from 0.0 in ascending l, each term formed as
 // (root * c) * c:
@@ -97,7 +110,11 @@ void lowering_coupling(const ProjectionBases& bases, int J, int k, std::span<dou
 // values(j) = phi_j(x) for the n point functions of order k at any x in
 // [-1, 1]: sylm's values of the degrees k .. k + n - 1 at x, then for each j
 // the sum over a ascending from 0.0 of u(a, j) times them. 0 <= k <= kmax;
-// values holds n values (asserted). Pure; cost n^2 multiply-adds.
+// values holds n values (asserted). Pure; cost n^2 multiply-adds. With the
+// rule of gauss_legendre.h of N points it integrates
+//   phi^k_a(x) f(x) phi^k_b(x)                  exactly when 2k + 2n - 2 + deg f <= 2N - 1,
+//   phi^(k+1)_a(x) sqrt(1 - x^2) f(x) phi^k_b(x)  exactly when 2k + 2n + deg f <= 2N - 1,
+// f a polynomial: the products are (1 - x^2)^((k + k')/2) times a polynomial.
 void point_functions(const ProjectionBases& bases, int k, double x, std::span<double> values);
 
 }  // namespace wexla

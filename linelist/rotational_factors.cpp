@@ -35,8 +35,8 @@ double clebsch_gordan_one(int j1, int q, int j, int m) {
 // s(K) of a block with kmin: the weight of f_|K| in F_K.
 double wang(int K, int kmin) {
   if (K == 0) return 1.0;
-  if (K > 0) return K % 2 == 0 ? kInvSqrt2 : -kInvSqrt2;
-  return kmin == 0 ? kInvSqrt2 : -kInvSqrt2;
+  if (K > 0) return kInvSqrt2;
+  return (kmin - K) % 2 == 0 ? kInvSqrt2 : -kInvSqrt2;
 }
 
 double sign(int n) { return n % 2 == 0 ? 1.0 : -1.0; }

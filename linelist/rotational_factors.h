@@ -7,10 +7,11 @@
 // States. A state of block a with vibrational parts f_k (k = kmin .. J) is, in
 // the Euler angles of the body frame,
 //   Psi_JM = sum_{K=-J..J} sqrt((2J+1)/(8 pi^2)) D^J_MK^* F_K,
-//   F_0 = f_0,  F_K = (-1)^K f_K / sqrt2,  F_-K = (-1)^kmin f_K / sqrt2  (K > 0);
-// these phases belong to the Hamiltonian's coupling of neighbouring k, -g2
-// times the matrix of sqrt(l(l+1) - k(k+1)) between the point functions of
-// point_functions.h (rovib/rotational_hamiltonian.h): with the other sign of
+//   F_0 = f_0,  F_K = f_K / sqrt2,  F_-K = (-1)^(kmin + K) f_K / sqrt2  (K > 0),
+// f_k on the point functions phi^k of angular/projection_bases.h (positive at
+// their own points), the phases of rovib/exchange.h. They belong to the
+// Hamiltonian's coupling of neighbouring k, -g2 times the coupling matrices of
+// those functions (rovib/rotational_hamiltonian.h): with the other sign of
 // that coupling, the Delta k = +-1 terms below would change sign against the
 // Delta k = 0 terms, every energy staying the same.
 //
@@ -21,7 +22,7 @@
 // Z_k = <f_k| mu_z |f'_k>, X_(k,k') = <f_k| mu_x |f'_k'> (k of block a, k' of b), and
 //   A_k      = sum_{K = +-k} (-1)^K (J 1 J'; K, 0, -K) s(K) s'(K)        (K = 0 once)
 //   B_(k,k') = sum_{K = +-k, K' = +-k', v = K - K' = +-1} (-1)^K (J 1 J'; K, -v, -K') s(K) s'(K') (-v/sqrt2)
-//   s(0) = 1, s(K) = (-1)^K/sqrt2, s(-K) = (-1)^kmin/sqrt2 (K > 0); s' with kmin'.
+//   s(0) = 1, s(K) = 1/sqrt2, s(-K) = (-1)^(kmin + K)/sqrt2 (K > 0); s' with kmin'.
 // The line strength, summed over M, M' and the space-fixed components (no
 // nuclear-spin factor), is S = (2J+1)(2J'+1) T^2, in the square of T's unit.
 // T is symmetric: exchanging the blocks (and the states) gives the same T.

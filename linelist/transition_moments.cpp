@@ -32,7 +32,8 @@ Geometry geometry(const VibrationalDipole& dipole, const BlockStates& a, const B
   const std::size_t dim_a = static_cast<std::size_t>(a.block.blocks()) * G * n;
   const std::size_t dim_b = static_cast<std::size_t>(b.block.blocks()) * G * n;
   assert(a.block.J <= dipole.kmax() && b.block.J <= dipole.kmax());
-  assert(a.vectors.size() == dim_a * a.count && b.vectors.size() == dim_b * b.count);
+  assert(std::all_of(a.vectors.begin(), a.vectors.end(), [&](auto v) { return v.size() == dim_a; }));
+  assert(std::all_of(b.vectors.begin(), b.vectors.end(), [&](auto v) { return v.size() == dim_b; }));
   return {n, G, dim_a, dim_b};
 }
 
@@ -70,15 +71,15 @@ void contract(int n, const double* matrix, std::ptrdiff_t row, std::ptrdiff_t co
 void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a, const BlockStates& b,
                                 std::span<double> T, parallel::ThreadTeam& team) {
   const Geometry s = geometry(dipole_, a, b);
-  assert(T.size() == static_cast<std::size_t>(a.count) * b.count);
-  if (a.count == 0 || b.count == 0) return;
+  assert(T.size() == static_cast<std::size_t>(a.count()) * b.count());
+  if (a.count() == 0 || b.count() == 0) return;
   const int n = s.n;
-  const int panels = (b.count + kPanel - 1) / kPanel;
+  const int panels = (b.count() + kPanel - 1) / kPanel;
   const std::size_t width = static_cast<std::size_t>(panels) * kPanel;
   const int groups = a.block.blocks() * s.G;
   const int per_chunk = std::max(1, kChunkRows / n);
   const std::size_t chunk_rows = static_cast<std::size_t>(per_chunk) * n;
-  const int state_blocks = (a.count + kRows - 1) / kRows;
+  const int state_blocks = (a.count() + kRows - 1) / kRows;
   // The pieces of a run: about kPiecesPerThread per thread, each a range of
   // panels of one group (first run) or of one block of states (second run).
   const int wanted = kPiecesPerThread * team.size();
@@ -92,7 +93,7 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
   const int panels_2 = range_width(state_blocks), ranges_2 = (panels + panels_2 - 1) / panels_2;
   assert(static_cast<long>(ranges_1) * per_chunk < 65536 && static_cast<long>(ranges_2) * state_blocks < 65536);
 
-  t_.resize(static_cast<std::size_t>(a.count) * width);
+  t_.resize(static_cast<std::size_t>(a.count()) * width);
   y_.resize(panels * chunk_rows * kPanel);
   work_.resize(static_cast<std::size_t>(ranges_1) * per_chunk * kWorkPerPoint * n * kPanel);
 
@@ -110,13 +111,13 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
       double* w = work_.data() + static_cast<std::size_t>(piece) * kWorkPerPoint * block;
       double *z = w + 3 * block, *d = w + 4 * block, *u = w + 5 * block;
       for (int p = p_begin; p < p_end; ++p) {
-        const int t0 = p * kPanel, lanes = std::min(kPanel, b.count - t0);
+        const int t0 = p * kPanel, lanes = std::min(kPanel, b.count() - t0);
         // The inputs of block kb's group g, n rows of kPanel states (zeros past the last).
         auto pack = [&](int kb, double* to) {
-          const double* from = b.vectors.data() + group_offset(b.block, s, kb, g);
+          const std::size_t offset = group_offset(b.block, s, kb, g);
           for (int q = 0; q < n; ++q) {
             double* row = to + static_cast<std::ptrdiff_t>(q) * kPanel;
-            for (int l = 0; l < lanes; ++l) row[l] = from[(t0 + l) * s.dim_b + q];
+            for (int l = 0; l < lanes; ++l) row[l] = b.vectors[t0 + l][offset + q];
             for (int l = lanes; l < kPanel; ++l) row[l] = 0.0;
           }
         };
@@ -151,12 +152,12 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
     auto t_piece = [&](int piece) {
       const int sb = piece / ranges_2, range = piece % ranges_2;
       const int p_begin = range * panels_2, p_end = std::min(panels, p_begin + panels_2);
-      const int s0 = sb * kRows, r = std::min(kRows, a.count - s0);
+      const int s0 = sb * kRows, r = std::min(kRows, a.count() - s0);
       const double* coef[kRows];
       double* out[kRows];
       for (int p = p_begin; p < p_end; ++p) {
         for (int i = 0; i < r; ++i) {
-          coef[i] = a.vectors.data() + (s0 + i) * s.dim_a + row0;
+          coef[i] = a.vectors[s0 + i].data() + row0;
           out[i] = t_.data() + (s0 + i) * width + static_cast<std::size_t>(p) * kPanel;
         }
         kernel::kernels(first > 0)[r - 1][kernel::kChunk - 1](rows, coef, 1, y_.data() + p * chunk_rows * kPanel,
@@ -165,18 +166,18 @@ void TransitionMoments::compute(const RotationalFactors& f, const BlockStates& a
     };
     team.run(t_piece, state_blocks * ranges_2);
   }
-  for (int i = 0; i < a.count; ++i)
-    for (int t = 0; t < b.count; ++t) T[static_cast<std::size_t>(i) * b.count + t] = t_[i * width + t];
+  for (int i = 0; i < a.count(); ++i)
+    for (int t = 0; t < b.count(); ++t) T[static_cast<std::size_t>(i) * b.count() + t] = t_[i * width + t];
 }
 
 void TransitionMoments::compute_plain(const RotationalFactors& f, const BlockStates& a, const BlockStates& b,
                                       std::span<double> T) const {
   const Geometry s = geometry(dipole_, a, b);
-  assert(T.size() == static_cast<std::size_t>(a.count) * b.count);
+  assert(T.size() == static_cast<std::size_t>(a.count()) * b.count());
   const int n = s.n, nr2 = dipole_.nr2();
   std::vector<double> Y(s.dim_a);
-  for (int t = 0; t < b.count; ++t) {
-    const double* c = b.vectors.data() + t * s.dim_b;
+  for (int t = 0; t < b.count(); ++t) {
+    const double* c = b.vectors[t].data();
     for (int k = a.block.kmin; k <= a.block.J; ++k) {
       const RowTerms terms = row_terms(f, k);
       for (int g = 0; g < s.G; ++g) {
@@ -209,13 +210,20 @@ void TransitionMoments::compute_plain(const RotationalFactors& f, const BlockSta
         }
       }
     }
-    for (int i = 0; i < a.count; ++i) {
-      const double* ci = a.vectors.data() + i * s.dim_a;
+    for (int i = 0; i < a.count(); ++i) {
+      const double* ci = a.vectors[i].data();
       double sum = 0.0;
       for (std::size_t I = 0; I < s.dim_a; ++I) sum = sum + ci[I] * Y[I];
-      T[static_cast<std::size_t>(i) * b.count + t] = sum;
+      T[static_cast<std::size_t>(i) * b.count() + t] = sum;
     }
   }
+}
+
+std::vector<std::span<const double>> consecutive_states(std::span<const double> values, std::size_t dim) {
+  assert(dim > 0 && values.size() % dim == 0);
+  std::vector<std::span<const double>> states;
+  for (std::size_t at = 0; at < values.size(); at += dim) states.push_back(values.subspan(at, dim));
+  return states;
 }
 
 std::size_t TransitionMoments::storage_bytes() const {

@@ -7,7 +7,9 @@
 // Vectors: a state of block a = (J, kmin) is a vector of the rotational basis
 // of that block (rovib/rotational_basis.h): index ((k - kmin) G + g) n + p,
 // g = i nr2 + j the radial pair, p the angular point of block k, G = nr1 nr2.
-// BlockStates holds `count` of them, state s at s dim (dim = (J - kmin + 1) G n).
+// BlockStates holds a view of each of its states' vectors, each of the
+// block's dimension dim = (J - kmin + 1) G n, wherever they are stored
+// (consecutive_states makes the views of vectors stored one after another).
 // The basis must be the one of the dipole's grid (VibrationalDipole::matches:
 // its radial points, n and angular points). T is in the dipole's unit, debye.
 //
@@ -20,7 +22,7 @@
 //   T(s, t) = sum_I c_s(I) Y_t(I)
 // each sum over its index ascending from 0.0, every term one product and one
 // addition (no fused multiply-add): an order that depends on the sizes alone.
-// T(s, t) is at T[s count_b + t]. T is symmetric to rounding: computed with
+// T(s, t) is at T[s count_b + t] (count_a, count_b: the states of a and b). T is symmetric to rounding: computed with
 // the blocks exchanged it is the transpose (as numbers, not bits).
 //
 // compute(): the fast action. Lanes of vectors are independent states t
@@ -55,9 +57,13 @@ namespace wexla::linelist {
 
 struct BlockStates {
   BlockId block;
-  int count = 0;
-  std::span<const double> vectors;
+  std::span<const std::span<const double>> vectors;  // one per state, each dim values
+  int count() const { return static_cast<int>(vectors.size()); }
 };
+
+// The views of the vectors of `dim` values stored one after another in
+// `values` (values.size() / dim of them).
+std::vector<std::span<const double>> consecutive_states(std::span<const double> values, std::size_t dim);
 
 class TransitionMoments {
 public:

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
+#include "angular/gauss_legendre.h"
 #include "angular/gsleg.h"
+#include "angular/projection_bases.h"
 #include "dipole/body_frame.h"
-#include "linelist/point_functions.h"
 
 namespace wexla::linelist {
 
@@ -52,13 +54,21 @@ VibrationalDipole::VibrationalDipole(const DipoleGrid& grid, const dipole::Surfa
       r2_(grid.r2.begin(), grid.r2.end()) {
   assert(nr1_ >= 1 && nr2_ >= 1 && n_ >= 1 && kmax_ >= 0 && grid.extra >= 0 && quadrature_points_ <= kLegm);
   const int N = quadrature_points_, n = n_;
-  const Quadrature rule = gauss_legendre(N);
+  const QuadratureRule rule = gauss_legendre(N);
+  const ProjectionBases bases(n, kmax_);
+  // Block k's table P_k(q, a) = sqrt(w_q) phi^k_a(x_q), element (q, a) at q n + a.
   std::vector<std::vector<double>> tables;
   points_.resize(static_cast<std::size_t>(kmax_ + 1) * n);
   for (int k = 0; k <= kmax_; ++k) {
-    const PointBasis basis(k, n);
-    for (int a = 0; a < n; ++a) points_[static_cast<std::size_t>(k) * n + a] = basis.points()[a];
-    tables.push_back(weighted_values(basis, rule));
+    std::copy(bases.x(k).begin(), bases.x(k).end(), points_.begin() + static_cast<std::ptrdiff_t>(k) * n);
+    std::vector<double> table(static_cast<std::size_t>(N) * n);
+    for (int q = 0; q < N; ++q) {
+      const std::span<double> row(table.data() + static_cast<std::size_t>(q) * n, n);
+      point_functions(bases, k, rule.x[q], row);
+      const double root = std::sqrt(rule.w[q]);
+      for (double& v : row) v = root * v;
+    }
+    tables.push_back(std::move(table));
   }
 
   // The body-frame dipole at every (i, j, q), q fastest.
@@ -70,7 +80,7 @@ VibrationalDipole::VibrationalDipole(const DipoleGrid& grid, const dipole::Surfa
         const std::size_t at = (static_cast<std::size_t>(i) * nr2_ + j) * N + q;
         R1[at] = grid.r1[i];
         R2[at] = grid.r2[j];
-        x[at] = rule.points[q];
+        x[at] = rule.x[q];
       }
   dipole::body_frame_dipole(surface, masses, {R1, R2, x}, {mu_z, mu_x});
 

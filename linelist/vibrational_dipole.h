@@ -5,25 +5,27 @@
 // R1 in the xz half plane).
 //
 // Radially the matrices are diagonal at the DVR points (R1_i, R2_j), as the
-// potential is. In the angle, between the point functions theta^k_a of the
-// blocks (point_functions.h), at every radial pair g = (i, j):
-//   Z_k(g)(a, b) = integral theta^k_a(x)     mu_z(R1_i, R2_j, x) theta^k_b(x) dx,  k = 0 .. kmax
-//   X_k(g)(a, b) = integral theta^(k+1)_a(x) mu_x(R1_i, R2_j, x) theta^k_b(x) dx,  k = 0 .. kmax - 1
+// potential is. In the angle, between the point functions phi^k_a of the
+// blocks (angular/projection_bases.h: the functions of the rotational basis,
+// positive at their own points), at every radial pair g = (i, j):
+//   Z_k(g)(a, b) = integral phi^k_a(x)     mu_z(R1_i, R2_j, x) phi^k_b(x) dx,  k = 0 .. kmax
+//   X_k(g)(a, b) = integral phi^(k+1)_a(x) mu_x(R1_i, R2_j, x) phi^k_b(x) dx,  k = 0 .. kmax - 1
 // (a a point of the row block, b of the column block): mu_z couples equal k,
 // mu_x neighbouring k (the body-frame dipole has no y component). The
-// integrals are Gauss-Legendre sums over N = kmax + n + extra points x_q
-// (weights w_q):
-//   Z_k(g)(a, b) = sum_q P_k(q, a) (mu_z(g, q) P_k(q, b)),   P_k(q, a) = sqrt(w_q) theta^k_a(x_q),
-// q ascending (X_k the same with P_(k+1)(q, a) and mu_x). The rule is exact
-// (to rounding) wherever mu_z and mu_x / sqrt(1 - x^2) are polynomials in x of
-// degree <= 2 extra + 1 at each radial pair: the integrands are then
-// polynomials of degree <= 2 (kmax + n + extra) - 1 (point_functions.h). The
-// point-charge model (dipole/charges.h) has mu_z linear in x and
-// mu_x = sqrt(1 - x^2) times a constant, so extra = 0 is exact for it; for the
-// pair of blocks (k + 1, k) the bare rule of k + n points is not (its error is
-// of the size of the elements), k + n + 1 is. A surface that is no polynomial
-// in x converges with extra like the Gauss rule for its smoothness; the
-// default of 8 points is exact to degree 17.
+// integrals are sums of the Gauss-Legendre rule of angular/gauss_legendre.h
+// over N = kmax + n + extra points x_q (weights w_q):
+//   Z_k(g)(a, b) = sum_q P_k(q, a) (mu_z(g, q) P_k(q, b)),   P_k(q, a) = sqrt(w_q) phi^k_a(x_q),
+// q ascending (X_k the same with P_(k+1)(q, a) and mu_x). Since
+// phi^k_a phi^k'_b is (1 - x^2)^((k + k')/2) times a polynomial of degree
+// 2n - 2, the rule is exact (to rounding) wherever mu_z and
+// mu_x / sqrt(1 - x^2) are polynomials in x of degree <= 2 extra + 1 at each
+// radial pair: the integrands are then polynomials of degree
+// <= 2 (kmax + n + extra) - 1. The point-charge model (dipole/charges.h) has
+// mu_z linear in x and mu_x = sqrt(1 - x^2) times a constant, so extra = 0 is
+// exact for it; for the pair of blocks (k + 1, k) the bare rule of k + n
+// points is not (its error is of the size of the elements), k + n + 1 is. A
+// surface that is no polynomial in x converges with extra like the Gauss rule
+// for its smoothness; the default of 8 points is exact to degree 17.
 //
 // VibrationalDipole(grid, surface, masses, team): evaluates the surface once
 // for the nr1 nr2 N geometries (R1_i, R2_j, x_q) (dipole/body_frame.h, the
@@ -36,8 +38,8 @@
 // moments of its vectors need that.
 // Storage: (2 kmax + 1) nr1 nr2 n^2 doubles (J = 20, 26 x 26 radial points, 30
 // angular: 200 MB) plus the points. Cost: (2 kmax + 1) nr1 nr2 n^2 N
-// multiply-adds, one PointBasis per block and the rule (gsleg: one
-// construction at a time).
+// multiply-adds, the order bases of ProjectionBases(n, kmax) and the rule
+// (gsleg: one construction at a time).
 //
 // Layout: z(k, i, j) and x(k, i, j) are n x n, element (a, b) at a n + b (rows
 // the points of block k, for x of block k + 1).

@@ -33,4 +33,11 @@ void write_states(std::span<const StateLevel> levels, LineSink& out) {
   for (const std::size_t i : states_order(levels)) out.line(state_line(++id, levels[i]));
 }
 
+std::vector<std::int64_t> state_ids(std::span<const StateLevel> levels) {
+  std::vector<std::int64_t> ids(levels.size());
+  std::int64_t id = 0;
+  for (const std::size_t i : states_order(levels)) ids[i] = ++id;
+  return ids;
+}
+
 }  // namespace wexla::output

@@ -54,4 +54,8 @@ std::string state_line(std::int64_t id, const StateLevel& level);
 // The lines of `levels` (finite energies), sorted as above, ids 1, 2, ...
 void write_states(std::span<const StateLevel> levels, LineSink& out);
 
+// The id write_states gives each of `levels`, in the order given: what the
+// transitions file (transitions_file.h) names the levels by.
+std::vector<std::int64_t> state_ids(std::span<const StateLevel> levels);
+
 }  // namespace wexla::output

@@ -54,7 +54,13 @@ Run::Run(Request request, const std::optional<MemoryCeiling>& ceiling)
     : request_(std::move(request)), problem_(request_.problem) {
   check_grid_before_work(problem_.definition(), request_.limit_cm1);
   memory_ = memory_estimate(problem_, request_.limit_cm1, request_.max_steps);
+  if (request_.transitions) memory_.grid_bytes += TransitionsStage::bytes_from_sizes(problem_);
   refuse_beyond(memory_, request_.threads, ceiling);
+  if (request_.transitions) {
+    on_threads(request_.threads,
+               [&] { stage_ = std::make_unique<TransitionsStage>(problem_, *request_.transitions, request_.threads); });
+    deliver_to(*stage_);
+  }
 }
 
 void Run::deliver_to(BlockConsumer& consumer) { consumers_.push_back(&consumer); }
@@ -217,7 +223,15 @@ void Run::solve(Observer& observer) {
     t.partition.push_back(partition_of(t, temperature));
     if (std::string w = t.partition.back().warning(); !w.empty()) t.warnings.push_back(std::move(w));
   }
+  if (stage_) {
+    transitions_ = stage_->finish(t);
+    t.warnings.insert(t.warnings.end(), transitions_->warnings.begin(), transitions_->warnings.end());
+  }
   for (BlockConsumer* c : consumers_) c->on_end(t);
+  if (stage_) {
+    consumers_.erase(std::find(consumers_.begin(), consumers_.end(), stage_.get()));
+    stage_.reset();
+  }
 }
 
 }  // namespace wexla::problem

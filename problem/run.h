@@ -19,7 +19,14 @@
 // masses, the bits of the constants record, any other's in u) and the
 // weights on the grid's edges of each level of a J = 0 run; with
 // check_convergence the problem remade on each enlarged grid
-// (check_convergence.h); what the run says about itself (checks.h).
+// (check_convergence.h); what the run says about itself (checks.h). With
+// request.transitions (a rotational run), the line list of its levels
+// (transitions.h): the dipole's matrices built and the surface evaluated in
+// the constructor (refused there when the surface cannot be used), the stage
+// the first consumer of the finished blocks, its lines and Q made from the
+// final table before the other consumers' on_end, Q's warning among the
+// table's.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +38,7 @@
 #include "problem/observer.h"
 #include "problem/problem.h"
 #include "problem/table.h"
+#include "problem/transitions.h"
 
 namespace wexla::problem {
 
@@ -54,6 +62,8 @@ struct Request {
   // A rotational run: the temperatures (K) of the partition function of its
   // levels (partition.h), in the order given; the table's `partition`.
   std::vector<double> temperatures;
+  // The line list of a rotational run (transitions.h); none without.
+  std::optional<TransitionsRequest> transitions;
 };
 
 class Run {
@@ -61,7 +71,8 @@ public:
   // The problem of the request. Refused before the work (Fatal, status 2): a
   // grid that cannot hold the molecule (check_grid_before_work of checks.h),
   // a run whose memory estimate with the stacks of its threads exceeds
-  // `ceiling` (memory.h).
+  // `ceiling` (memory.h; with the transitions' bytes_from_sizes); a dipole
+  // surface that cannot be evaluated on the grid (transitions.h).
   Run(Request request, const std::optional<MemoryCeiling>& ceiling);
 
   const Request& request() const { return request_; }
@@ -82,6 +93,8 @@ public:
   // The solver's levels in the table's order; their vectors only with
   // Request::keep_vectors.
   const lanczos::Spectrum& spectrum() const { return spectrum_; }
+  // With request.transitions, after solve.
+  const std::optional<Transitions>& transitions() const { return transitions_; }
 
 private:
   Request request_;
@@ -90,6 +103,8 @@ private:
   lanczos::Spectrum spectrum_;
   Table table_;
   std::vector<BlockConsumer*> consumers_;
+  std::unique_ptr<TransitionsStage> stage_;
+  std::optional<Transitions> transitions_;
 };
 
 }  // namespace wexla::problem

@@ -212,6 +212,7 @@ problem::Request run_request(const Options& o) {
   // states take each block's as the run hands it over.
   r.keep_vectors = !o.svg_wavefunctions.empty();
   r.grid_notes = problem::molecule_grid_notes(o.molecule, r.problem.grid, o.limit_cm1);
+  r.transitions = transitions_request(o.lines);
   return r;
 }
 
@@ -524,6 +525,7 @@ std::vector<Option> option_table(OptionReading& reading) {
   append(t, molecule_options(reading.molecule));
   append(t, run_options(reading.options, reading));
   append(t, rotation_options(reading.options));
+  append(t, line_options(reading.options.lines));
   append(t, output_options(reading.options, reading.standard));
   return t;
 }
@@ -553,6 +555,7 @@ Options parse_options(std::span<const std::string_view> args) {
                        ": the optimized points are contracted from at least as many sine points");
   }
   check_rotation(o);
+  check_line_options(o.lines, o.rotation_j, o.molecule);
   if (!o.svg_spectrum.empty()) {
     for (const WavefunctionPicture& p : o.svg_wavefunctions) {
       if (o.svg_spectrum == p.file) {
@@ -636,6 +639,18 @@ Rotation (the rovibrational levels, J > 0):
   parity, class and parent the levels in ascending energy take the
   asymmetric-top order of Ka - Kc. Uncertain ("?") as at J = 0, and where a
   label fails a check (below).
+
+Line list (with --J: the transitions between the levels, docs/linelist.md):
+)" + options("Line list") +
+         R"(  Lines join the levels the rules allow: Delta J = 0 or +-1 (not 0 - 0),
+  the parity changing, for equal end masses the same nuclear-spin species
+  (ortho with ortho, para with para, by the levels' symmetry); the lower
+  level is the one of lower energy. S in D^2 (summed over M and the
+  space-fixed components, no spin factor), A = 3.136189e-7 nu^3 S /
+  (2 J_up + 1) s^-1, the intensity g_up A / (8 pi c nu^2) exp(-c2 E_lo / T)
+  (1 - exp(-c2 nu / T)) / Q(T), g_up the upper level's spin weight times
+  2 J_up + 1. The files are moved into place together with the states file,
+  whose ids they use.
 
 Output (the table on standard output unless --csv or --json):
 )" + options("Output") +
@@ -721,17 +736,20 @@ little above the true one; with --J one per projection of each block) with
 their coefficients; the blocks' grids and operators (at J = 0 six grids of
 nr nr2 nx values of 8 bytes, with --J each block's potential at every
 projection and its work grids); the recursion of each block, and 64 MB for
-the program. A run whose estimate, with 8 MB of stack per thread, exceeds the
-machine's memory (MemTotal), or the address-space limit (ulimit -v) when one
-is set and smaller, is refused before the work.
+the program; with a line list the dipole's matrices ((2 J + 1) nr nr2 nx^2
+values for the largest J) and 64 MB for its work. A run whose estimate,
+with 8 MB of stack per thread, exceeds the machine's memory (MemTotal), or
+the address-space limit (ulimit -v) when one is set and smaller, is refused
+before the work.
 
 Exit status: 0 a complete run; 2 a bad option or output, refused before any
 work with one line naming the option (an unknown option, a malformed number,
 a value given twice, a grid size below 2 or above its capacity, a radial
 range or ceiling that cannot hold the molecule or a limit above the cap, a
 run beyond the memory, two outputs that are one file or an output that is
-the standard output, a picture file that cannot be opened), or a picture of
-a level beyond those found, after the output; 3 a run that did not do all it
+the standard output, a picture file that cannot be opened, a dipole library
+that cannot be loaded or gives no finite dipole), or a picture of a level
+beyond those found, after the output; 3 a run that did not do all it
 was asked: a block stopped at --max-steps, no level found, a grid that does
 not hold the levels (above); its output is written and the error stream says
 what is missing.

@@ -28,6 +28,7 @@
 //     kMaxTemperatures; --partition without --J, or for a molecule whose
 //     nuclear spin weights are not known (given by --masses);
 //     --partition-file without --partition.
+//   the line list's options of line_options.h.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
 // work: grid_checks.h, memory_estimate.h, outputs.h.
@@ -43,6 +44,7 @@
 #include "problem/run.h"
 #include "rovib/basis.h"
 #include "rovib/isotopologues.h"
+#include "wexla-3d/line_options.h"
 #include "wexla-3d/molecule_options.h"
 
 namespace wexla::app3d {
@@ -79,6 +81,8 @@ struct Options : StandardOptions {
   // ascending, each once; --partition-file FILE its file. Empty: none.
   std::vector<double> temperatures;
   std::string partition_file;
+  // The line list of a rotational run (line_options.h).
+  LineOptions lines;
 };
 
 // What reading the options fills: the options, the four standard ones'
@@ -143,7 +147,8 @@ lanczos::Settings solver_settings(const Options& options);
 
 // The run the options ask for (problem/run.h): the molecule, its grid and
 // the J, the limit, the solver's settings, the threads, the convergence
-// check, the notes on a grid its defaults were not checked for.
+// check, the notes on a grid its defaults were not checked for, the line
+// list (a --dipole-library loaded here: line_options.h).
 problem::Request run_request(const Options& options);
 
 }  // namespace wexla::app3d

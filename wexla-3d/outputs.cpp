@@ -34,6 +34,10 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
   if (!o.partition_file.empty()) named.push_back({"--partition-file", o.partition_file});
+  if (o.lines.any_output()) {
+    lines_ = std::make_unique<LineOutputs>(o);
+    named.insert(named.end(), lines_->named().begin(), lines_->named().end());
+  }
   for (const NamedOutput& n : named) other_paths_.push_back(n.path);
   if (!o.save_states.empty()) {
     states_folder_ = std::make_unique<StatesFolder>(o.save_states, problem, other_paths_);
@@ -46,6 +50,7 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   if (!o.states_file.empty()) states_ = open_kept(o.states_file);
   if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
   if (!o.partition_file.empty()) partition_ = open_kept(o.partition_file);
+  if (lines_) lines_->open();
 }
 
 void Outputs::write(problem::Run& run) {
@@ -79,6 +84,7 @@ void Outputs::write(problem::Run& run) {
     output::write_states(state_levels(table), *states_);
     rotational.push_back(states_.get());
   }
+  if (lines_) lines_->write(run, rotational);
   if (ladders_) {
     ladders_->replace();
     output::write_ladder_svg(

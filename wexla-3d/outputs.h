@@ -14,8 +14,8 @@
 // The picture of a level the run does not find is not written (its file is
 // left as it was); the run refuses it once the table and the other pictures
 // are out. The pictures of a run are moved into place together, and so are
-// the states file, the ladders and the partition-function file
-// (commit_together of common/output_file.h).
+// the states file, the files of the line list (line_outputs.h), the ladders
+// and the partition-function file (commit_together of common/output_file.h).
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +26,7 @@
 #include "output/states_file.h"
 #include "problem/run.h"
 #include "problem/table.h"
+#include "wexla-3d/line_outputs.h"
 #include "wexla-3d/options.h"
 
 namespace wexla::app3d {
@@ -59,6 +60,7 @@ private:
   std::unique_ptr<StatesFolder> states_folder_;                             // --save-states, or none
   std::vector<std::string> other_paths_;                                    // every output but the folder's
   std::unique_ptr<OutputFile> states_, ladders_, partition_;
+  std::unique_ptr<LineOutputs> lines_;
 };
 
 // The levels of a run for the states file (and the index of --save-states,

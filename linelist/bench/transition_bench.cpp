@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
   const std::size_t dim_a = static_cast<std::size_t>(a.blocks()) * nr * nr * n;
   const std::size_t dim_b = static_cast<std::size_t>(b.blocks()) * nr * nr * n;
   const std::vector<double> va = synthetic(dim_a * states, 1), vb = synthetic(dim_b * states, 2);
+  const std::vector<std::span<const double>> all_a = consecutive_states(va, dim_a),
+                                             all_b = consecutive_states(vb, dim_b);
   const RotationalFactors factors = rotational_factors(a, b);
   const double flops = 2.0 * dim_a * states * states + 2.0 * n * dim_a * states * 3.0;
   std::printf("blocks (J %d, kmin 0) dim %zu and (J %d, kmin 1) dim %zu, %d states each: %.3g flops, vectors %.2f GB\n",
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
     double best = 1e300;
     for (int run = 0; run < repeat; ++run) {
       start = std::chrono::steady_clock::now();
-      moments.compute(factors, {a, states, va}, {b, states, vb}, T, team);
+      moments.compute(factors, {a, all_a}, {b, all_b}, T, team);
       best = std::min(best, seconds_since(start));
     }
     std::printf("fast, %2d threads: %.3f s (best of %d), %.1f Gflop/s, %.0f line strengths/s\n", t, best, repeat,
@@ -106,8 +108,9 @@ int main(int argc, char** argv) {
   }
   if (plain > 0) {
     const int m = std::min(plain, states);
-    const BlockStates sa{a, m, std::span<const double>(va).first(dim_a * m)},
-        sb{b, m, std::span<const double>(vb).first(dim_b * m)};
+    const std::vector<std::span<const double>> first_a(all_a.begin(), all_a.begin() + m),
+        first_b(all_b.begin(), all_b.begin() + m);
+    const BlockStates sa{a, first_a}, sb{b, first_b};
     std::vector<double> reference(static_cast<std::size_t>(m) * m), fast(reference.size());
     start = std::chrono::steady_clock::now();
     moments.compute_plain(factors, sa, sb, reference);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "dipole/charges.h"
+#include "dipole/units.h"
 #include "linelist/intensity.h"
+#include "linelist/line_list.h"
 #include "linelist/rotational_factors.h"
 #include "linelist/selection.h"
 #include "linelist/tests/support.h"
@@ -43,7 +46,7 @@ std::vector<std::string> fixture_lines() {
   return lines;
 }
 
-struct Line {
+struct ListedLine {
   BlockId upper, lower;
   int up, lo;  // 1-based ranks in the blocks
   double nu, S, A;
@@ -67,7 +70,7 @@ protected:
         f >> tag >> J >> kmin >> parity >> index >> e;
         levels_[{J, kmin}].push_back(e);
       } else if (!l.empty() && l[0] != '#') {
-        Line line;
+        ListedLine line;
         int parity;
         double skip;
         f >> line.upper.J >> line.upper.kmin >> parity >> line.up >> line.lower.J >> line.lower.kmin >> parity >>
@@ -99,26 +102,33 @@ protected:
   }
   static void TearDownTestSuite() { delete dipole_; }
 
-  static BlockStates states(const Key& k) {
+  // The kept states' vectors of block k.
+  static std::vector<std::span<const double>> kept_vectors(const Key& k) {
     const test::Eigen& e = eigen_.at(k);
-    return {{k.first, k.second},
-            kept_.at(k),
-            std::span<const double>(e.vectors).first(static_cast<std::size_t>(e.dim) * kept_.at(k))};
+    return consecutive_states(std::span<const double>(e.vectors).first(static_cast<std::size_t>(e.dim) * kept_.at(k)),
+                              static_cast<std::size_t>(e.dim));
   }
   // Line strengths of every pair of kept states of the blocks a, b with the
   // factors given: S[(a rank, b rank)] (0-based).
   static std::vector<double> strengths(const Key& a, const Key& b, const RotationalFactors& f) {
-    const BlockStates sa = states(a), sb = states(b);
-    std::vector<double> T(static_cast<std::size_t>(sa.count) * sb.count);
+    const std::vector<std::span<const double>> va = kept_vectors(a), vb = kept_vectors(b);
+    const BlockStates sa{{a.first, a.second}, va}, sb{{b.first, b.second}, vb};
+    std::vector<double> T(static_cast<std::size_t>(sa.count()) * sb.count());
     parallel::ThreadTeam team(3);
     TransitionMoments(*dipole_).compute(f, sa, sb, T, team);
     for (double& t : T) t = line_strength(t, a.first, b.first);
     return T;
   }
 
+  // The checks of the line list and of the sum rule below, run by one test
+  // on one solve of the five blocks.
+  static void line_list_finds_every_line_once_as_the_blocks_arrive();
+  static void line_list_keeps_the_exchange_classes_apart();
+  static void line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis();
+
   static constexpr Key kBlocks[] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
   static inline std::map<Key, std::vector<double>> levels_;
-  static inline std::vector<Line> lines_;
+  static inline std::vector<ListedLine> lines_;
   static inline std::vector<double> r1_, r2_;
   static inline std::map<Key, test::Eigen> eigen_;
   static inline std::map<Key, int> kept_;
@@ -138,12 +148,17 @@ TEST_F(DipoleFixture, RotationalFactorsMatchTheTable) {
     double value;
     if (!(f >> J >> kmin >> Jp >> kminp >> name >> value) || (name[0] != 'A' && name[0] != 'B')) continue;
     const RotationalFactors factors = rotational_factors({J, kmin}, {Jp, kminp});
+    // The fixture's angular functions are ours (positive first coefficient in
+    // the Legendre functions without phase), but its Hamiltonian couples
+    // neighbouring k with the other sign (-g2 cp against our +g2 cp in those
+    // functions): its states' odd-k parts are ours negated, so its B factors,
+    // which join k and k +- 1, are ours negated and its A factors ours.
     double mine = 0.0;
     if (name[0] == 'A') {
       mine = factors.A[std::stoi(name.substr(2))];
     } else {  // B_(k,k')
       const int k = name[3] - '0', kp = name[5] - '0';
-      mine = kp == k - 1 ? factors.down[k] : factors.up[k];
+      mine = -(kp == k - 1 ? factors.down[k] : factors.up[k]);
     }
     EXPECT_NEAR(mine, value, 3e-16) << l;  // an ulp or so
     ++checked;
@@ -187,12 +202,12 @@ TEST_F(DipoleFixture, EveryLineMatchesAndTheReversedPhaseNone) {
     reversed[{a, b}] = strengths(a, b, f);
   }
   double strongest = 0.0;
-  for (const Line& line : lines_) strongest = std::max(strongest, line.S);
+  for (const ListedLine& line : lines_) strongest = std::max(strongest, line.S);
   EXPECT_NEAR(strongest, 7.584297350601628, 1e-12);
 
   int outside_reversed = 0;
   std::vector<double> reversed_change;  // relative, lines above 1e-3 of the strongest
-  for (const Line& line : lines_) {
+  for (const ListedLine& line : lines_) {
     // The pair as listed among the allowed ones: (upper, lower) or (lower, upper).
     const Key up = key(line.upper), lo = key(line.lower);
     const bool upper_first = right.count({up, lo}) == 1;
@@ -238,6 +253,234 @@ TEST_F(DipoleFixture, ParityUnchangedPairsHaveNoLines) {
     for (const std::vector<double>* v : {&f.A, &f.down, &f.up})
       for (double x : *v) EXPECT_EQ(x, 0.0) << a.first << a.second << "-" << b.first << b.second;
     for (double S : strengths(a, b, f)) EXPECT_EQ(S, 0.0);
+  }
+}
+
+// The line list of the five blocks, given one after the other as a run gives
+// them: every line of the fixture once, with its strength, wavenumber and A;
+// with a lower limit and a wavenumber range exactly the fixture's lines that
+// pass them (the two sets of states of each pair cover every such pair once),
+// with the strengths of the whole list to rounding; borrowed and copied
+// vectors the same bits; the blocks held only while a later one pairs with
+// them.
+void DipoleFixture::line_list_finds_every_line_once_as_the_blocks_arrive() {
+  std::vector<BlockId> plan;
+  for (const Key& k : kBlocks) plan.push_back({k.first, k.second});
+  // The kept levels of each block: energies above the ground, no exchange class.
+  std::vector<std::vector<double>> energies;
+  std::vector<std::vector<int>> exchange;
+  std::vector<std::vector<std::span<const double>>> vectors;
+  for (const Key& k : kBlocks) {
+    const test::Eigen& e = eigen_.at(k);
+    std::vector<double> cm1;
+    for (int i = 0; i < kept_.at(k); ++i) cm1.push_back((e.values[i] - ground_) * kAutocm);
+    energies.push_back(cm1);
+    exchange.emplace_back(cm1.size(), 0);
+    vectors.push_back(kept_vectors(k));
+  }
+  parallel::ThreadTeam team(3);
+  // The held blocks after each add: (1,0) waits for (1,1) and (2,0), (1,1) for
+  // (2,1), (2,0) for (2,1); (0,0) pairs only with (1,0).
+  const std::vector<std::vector<int>> held = {{0}, {1}, {1, 2}, {2, 3}, {}};
+  const auto run = [&](const LineSelection& selection, LineList::Vectors how) {
+    LineList list(*dipole_, plan, selection);
+    for (int b = 0; b < 5; ++b) {
+      // Copied vectors stay the list's own when the caller's copy goes.
+      std::vector<double> copy;
+      std::vector<std::span<const double>> views = vectors[b];
+      if (how == LineList::Vectors::copied) {
+        for (const auto& v : views) copy.insert(copy.end(), v.begin(), v.end());
+        const std::size_t dim = views.empty() ? 1 : views[0].size();
+        views = consecutive_states(copy, dim);
+      }
+      list.add(b, {energies[b], exchange[b], views}, how, team);
+      EXPECT_EQ(list.held(), held[b]) << "after block " << b;
+      std::fill(copy.begin(), copy.end(), std::nan(""));
+    }
+    return std::vector<Line>(list.lines().begin(), list.lines().end());
+  };
+  const std::vector<Line> all = run({}, LineList::Vectors::borrowed);
+  const std::vector<Line> copied = run({}, LineList::Vectors::copied);
+  ASSERT_EQ(all.size(), 1800u);
+  ASSERT_EQ(copied.size(), all.size());
+  EXPECT_EQ(std::memcmp(all.data(), copied.data(), all.size() * sizeof(Line)), 0);
+
+  // Each listed line found once, by its blocks and ranks.
+  double strongest = 0.0;
+  for (const ListedLine& line : lines_) strongest = std::max(strongest, line.S);
+  const auto index = [&](const BlockId& b) {
+    for (int i = 0; i < 5; ++i)
+      if (plan[i].J == b.J && plan[i].kmin == b.kmin) return i;
+    return -1;
+  };
+  std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, const Line*> found;
+  for (const Line& l : all) {
+    EXPECT_TRUE(found
+                    .emplace(std::make_pair(std::make_pair(l.upper.block, l.upper.level),
+                                            std::make_pair(l.lower.block, l.lower.level)),
+                             &l)
+                    .second);
+    EXPECT_GT(energies[l.upper.block][l.upper.level], energies[l.lower.block][l.lower.level]);
+  }
+  for (const ListedLine& line : lines_) {
+    const auto at = found.find({{index(line.upper), line.up - 1}, {index(line.lower), line.lo - 1}});
+    ASSERT_NE(at, found.end()) << "a listed line not found";
+    const Line& l = *at->second;
+    EXPECT_NEAR(l.strength, line.S, kStrengthTolerance * std::sqrt(line.S * strongest));
+    EXPECT_NEAR(l.wavenumber, line.nu, kWavenumberTolerance);
+    EXPECT_DOUBLE_EQ(l.einstein_a, einstein_a(l.wavenumber, l.strength, line.upper.J));
+  }
+
+  // A lower limit and a wavenumber range.
+  LineSelection some;
+  some.lower_limit = 3000.0;
+  some.wavenumber_min = 300.0;
+  some.wavenumber_max = 4000.0;
+  const std::vector<Line> selected = run(some, LineList::Vectors::borrowed);
+  std::size_t expected = 0;
+  for (const Line& l : all) {
+    const double lower = energies[l.lower.block][l.lower.level];
+    if (lower <= some.lower_limit && l.wavenumber >= some.wavenumber_min && l.wavenumber <= some.wavenumber_max)
+      ++expected;
+  }
+  EXPECT_EQ(selected.size(), expected);
+  EXPECT_GT(expected, 100u) << expected;
+  for (const Line& l : selected) {
+    const auto at = found.find({{l.upper.block, l.upper.level}, {l.lower.block, l.lower.level}});
+    ASSERT_NE(at, found.end());
+    EXPECT_NEAR(l.strength, at->second->strength, 1e-12 * strongest);
+    EXPECT_LE(energies[l.lower.block][l.lower.level], some.lower_limit);
+    EXPECT_GE(l.wavenumber, some.wavenumber_min);
+    EXPECT_LE(l.wavenumber, some.wavenumber_max);
+  }
+}
+
+// With exchange classes given, no line joins two levels of different class;
+// every other line stays, with the same bits.
+void DipoleFixture::line_list_keeps_the_exchange_classes_apart() {
+  std::vector<BlockId> plan;
+  for (const Key& k : kBlocks) plan.push_back({k.first, k.second});
+  parallel::ThreadTeam team(2);
+  LineList plain(*dipole_, plan, {}), classed(*dipole_, plan, {});
+  std::vector<std::vector<double>> energies;
+  std::vector<std::vector<int>> none, classes;
+  std::vector<std::vector<std::span<const double>>> vectors;
+  for (const Key& k : kBlocks) {
+    const test::Eigen& e = eigen_.at(k);
+    std::vector<double> cm1;
+    std::vector<int> c;
+    for (int i = 0; i < kept_.at(k); ++i) {
+      cm1.push_back((e.values[i] - ground_) * kAutocm);
+      c.push_back((i + k.first) % 3 == 0 ? -1 : 1);
+    }
+    energies.push_back(cm1);
+    none.emplace_back(cm1.size(), 0);
+    classes.push_back(c);
+    vectors.push_back(kept_vectors(k));
+  }
+  for (int b = 0; b < 5; ++b) {
+    plain.add(b, {energies[b], none[b], vectors[b]}, LineList::Vectors::borrowed, team);
+    classed.add(b, {energies[b], classes[b], vectors[b]}, LineList::Vectors::borrowed, team);
+  }
+  std::size_t kept = 0, at = 0;
+  for (const Line& l : plain.lines()) {
+    if (classes[l.upper.block][l.upper.level] != classes[l.lower.block][l.lower.level]) continue;
+    ++kept;
+    ASSERT_LT(at, classed.lines().size());
+    EXPECT_EQ(std::memcmp(&l, &classed.lines()[at++], sizeof(Line)), 0);
+  }
+  EXPECT_EQ(classed.lines().size(), kept);
+  EXPECT_GT(kept, 500u);
+  EXPECT_LT(kept, 1500u);
+}
+
+// The sum rule that holds in this basis. The final states of a block are a
+// complete orthonormal basis of its space, so the strengths from one initial
+// state summed over every final state of the block are the squared norm of the
+// dipole's matrix (rotational factors times the vibrational matrices) applied
+// to it (Parseval); summed over the three final J the 3j symbols' orthogonality
+// leaves (2J + 1) times the squared norms of the body-frame components, each
+// projected on the angular basis of the projection it lands in:
+//   sum_f S(f <- i) = (2J + 1) sum_k [ |Z_k f_k|^2 + w_k (|X_(k-1)^T f_k|^2 + |X_k f_k|^2) ],
+// w_0 = 1 (K = 0 reaches k = 1 from both sides), w_k = 1/2 for k >= 1 (the
+// Wang pair's halves), no X_(k-1) at k = 0. The textbook rule, (2J + 1)
+// <i|mu^2|i>, holds only to the closure of the truncated angular basis:
+// mu_x phi^k lies in block k + 1's span but not in block k - 1's, and
+// mu_z phi^k not in block k's, so the projections lose norm (Bessel). The sums
+// stay below (2J + 1) times the grid's <mu_z^2 + mu_x^2> (which, the Gauss
+// rule's error being of one sign for these polynomials, is at least the exact
+// integral), here by up to 8 %.
+void DipoleFixture::line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis() {
+  struct Initial {
+    Key block;
+    std::vector<Key> finals;  // the blocks the rules allow: every final J
+  };
+  const Initial initials[] = {{{0, 0}, {{1, 0}}}, {{1, 0}, {{0, 0}, {1, 1}, {2, 0}}}, {{1, 1}, {{1, 0}, {2, 1}}}};
+  const int G = kGrid.nr * kGrid.nr, n = kGrid.n;
+  parallel::ThreadTeam team(3);
+  TransitionMoments moments(*dipole_);
+  for (const Initial& init : initials) {
+    const BlockId a{init.block.first, init.block.second};
+    const test::Eigen& ea = eigen_.at(init.block);
+    const std::vector<std::span<const double>> initial = kept_vectors(init.block);
+    std::vector<double> sum(initial.size(), 0.0);
+    for (const Key& f : init.finals) {
+      const BlockId b{f.first, f.second};
+      const test::Eigen& eb = eigen_.at(f);
+      const std::vector<std::span<const double>> finals = consecutive_states(eb.vectors, eb.dim);
+      std::vector<double> T(initial.size() * finals.size());
+      moments.compute(rotational_factors(a, b), {a, initial}, {b, finals}, T, team);
+      for (std::size_t i = 0; i < initial.size(); ++i)
+        for (std::size_t t = 0; t < finals.size(); ++t) sum[i] += line_strength(T[i * finals.size() + t], a.J, b.J);
+    }
+    for (std::size_t i = 0; i < initial.size(); ++i) {
+      const double* c = ea.vectors.data() + i * ea.dim;
+      double norm = 0.0, mu2 = 0.0;
+      for (int k = a.kmin; k <= a.J; ++k) {
+        const double w = k == 0 ? 1.0 : 0.5;
+        for (int g = 0; g < G; ++g) {
+          const double* f = c + (static_cast<std::size_t>(k - a.kmin) * G + g) * n;
+          const int r1 = g / kGrid.nr, r2 = g % kGrid.nr;
+          // Z_k f, X_k f (into k + 1), X_(k-1)^T f (into k - 1).
+          for (int p = 0; p < n; ++p) {
+            double z = 0.0, up = 0.0, down = 0.0;
+            for (int q = 0; q < n; ++q) {
+              z += dipole_->z(k, r1, r2)[p * n + q] * f[q];
+              up += dipole_->x(k, r1, r2)[p * n + q] * f[q];
+              if (k > 0) down += dipole_->x(k - 1, r1, r2)[q * n + p] * f[q];
+            }
+            norm += z * z + w * (up * up + down * down);
+          }
+          // <mu_z^2 + mu_x^2> on the grid (the charge model's mu_x^2 through X's
+          // own rows: (q/alpha) R1 sqrt(1 - x^2) at the points).
+          const double qa = 0.34932128647248351 / dipole::kDebye, R1 = r1_[r1], R2 = r2_[r2];
+          for (int p = 0; p < n; ++p) {
+            const double x = dipole_->points(k)[p];
+            const double mz = qa * (R1 * x + R2), mx2 = qa * qa * R1 * R1 * (1.0 - x * x);
+            mu2 += f[p] * f[p] * (mz * mz + mx2);
+          }
+        }
+      }
+      const double rule = (2 * a.J + 1) * norm;
+      EXPECT_NEAR(sum[i], rule, 1e-11 * rule) << a.J << a.kmin << " state " << i;
+      EXPECT_LE(sum[i], (2 * a.J + 1) * mu2 * (1.0 + 1e-12)) << a.J << a.kmin << " state " << i;
+      EXPECT_GE(sum[i], 0.9 * (2 * a.J + 1) * mu2) << a.J << a.kmin << " state " << i;
+    }
+  }
+}
+
+TEST_F(DipoleFixture, LineListOfTheBlocksAsTheyArriveAndTheSumRule) {
+  {
+    SCOPED_TRACE("every line once, the selections, the blocks held");
+    line_list_finds_every_line_once_as_the_blocks_arrive();
+  }
+  {
+    SCOPED_TRACE("the exchange classes apart");
+    line_list_keeps_the_exchange_classes_apart();
+  }
+  {
+    SCOPED_TRACE("the sum rule");
+    line_strengths_from_one_state_sum_to_the_dipoles_norm_in_the_basis();
   }
 }
 

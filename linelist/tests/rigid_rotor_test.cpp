@@ -131,9 +131,11 @@ TEST(RigidRotor, GroundStateLinesAreTheAsymmetricTopsAndBType) {
     const test::Eigen &ea = eigen[{a.J, a.kmin}], &eb = eigen[{b.J, b.kmin}];
     const int na = a.blocks(), nb = b.blocks();
     std::vector<double> T(static_cast<std::size_t>(na) * nb);
-    moments.compute(rotational_factors(a, b),
-                    {a, na, std::span<const double>(ea.vectors).first(static_cast<std::size_t>(ea.dim) * na)},
-                    {b, nb, std::span<const double>(eb.vectors).first(static_cast<std::size_t>(eb.dim) * nb)}, T, team);
+    const std::vector<std::span<const double>> va =
+        consecutive_states(std::span<const double>(ea.vectors).first(static_cast<std::size_t>(ea.dim) * na), ea.dim);
+    const std::vector<std::span<const double>> vb =
+        consecutive_states(std::span<const double>(eb.vectors).first(static_cast<std::size_t>(eb.dim) * nb), eb.dim);
+    moments.compute(rotational_factors(a, b), {a, va}, {b, vb}, T, team);
     for (const Level& la : by_J[a.J]) {
       if (!(la.block.J == a.J && la.block.kmin == a.kmin)) continue;
       for (const Level& lb : by_J[b.J]) {

@@ -71,7 +71,8 @@ TEST_F(Moments, FastEqualsPlainBitForBitForAnyThreadCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::vector<double> va = vectors(c.a, c.na, 1), vb = vectors(c.b, c.nb, 2);
-    const BlockStates a{c.a, c.na, va}, b{c.b, c.nb, vb};
+    const auto sa = consecutive_states(va, va.size() / c.na), sb = consecutive_states(vb, vb.size() / c.nb);
+    const BlockStates a{c.a, sa}, b{c.b, sb};
     const RotationalFactors f = rotational_factors(c.a, c.b);
     std::vector<double> plain(static_cast<std::size_t>(c.na) * c.nb);
     moments.compute_plain(f, a, b, plain);
@@ -92,9 +93,10 @@ TEST_F(Moments, AreSymmetricInTheBlocks) {
   parallel::ThreadTeam team(3);
   const BlockId a{3, 0}, b{4, 0};
   const std::vector<double> va = vectors(a, 9, 3), vb = vectors(b, 11, 4);
+  const auto sa = consecutive_states(va, va.size() / 9), sb = consecutive_states(vb, vb.size() / 11);
   std::vector<double> ab(9 * 11), ba(11 * 9);
-  moments.compute(rotational_factors(a, b), {a, 9, va}, {b, 11, vb}, ab, team);
-  moments.compute(rotational_factors(b, a), {b, 11, vb}, {a, 9, va}, ba, team);
+  moments.compute(rotational_factors(a, b), {a, sa}, {b, sb}, ab, team);
+  moments.compute(rotational_factors(b, a), {b, sb}, {a, sa}, ba, team);
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 11; ++j) EXPECT_NEAR(ab[i * 11 + j], ba[j * 9 + i], 1e-12);
 }

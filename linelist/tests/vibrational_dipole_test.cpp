@@ -1,58 +1,27 @@
-// The angular point functions at any x, their quadrature, and the vibrational
-// dipole matrices between the per-k point bases, against the closed forms of
-// the independent calculation (data/rot_dipole_8x8x8_J0J2.txt): the integrals
-// s_k(a, b) of theta^(k+1)_a sqrt(1 - x^2) theta^k_b, exact with k + n + 1
-// Gauss-Legendre points and wrong by ~0.1 with k + n, and the charge model's
-// matrices.
+// The vibrational dipole matrices between the per-k point bases, against the
+// closed forms of the independent calculation (data/rot_dipole_8x8x8_J0J2.txt):
+// the integrals s_k(a, b) of phi^(k+1)_a sqrt(1 - x^2) phi^k_b, exact with
+// k + n + 1 Gauss-Legendre points and wrong by ~0.1 with k + n, and the charge
+// model's matrices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "angular/gauss_legendre.h"
+#include "angular/projection_bases.h"
 #include "dipole/charges.h"
 #include "dipole/units.h"
-#include "linelist/point_functions.h"
 #include "linelist/tests/support.h"
 #include "linelist/vibrational_dipole.h"
-#include "rovib/angular_blocks.h"
 
 namespace wexla::linelist {
 namespace {
 
-// The point bases are the rotational basis's (the same gsleg call), and the
-// functions are a DVR: orthonormal under a rule exact for their products,
-// each zero at the other points of its block and of sign (-1)^k at its own.
-TEST(PointFunctions, AreTheBasisFunctionsOfTheBlocks) {
-  for (int n : {1, 8, 30}) {
-    const rovib::AngularBlocks blocks = rovib::angheg_blocks(5, 5, n);  // k = 0 .. 5
-    for (int k = 0; k <= 5; ++k) {
-      SCOPED_TRACE("n " + std::to_string(n) + " k " + std::to_string(k));
-      const PointBasis basis(k, n);
-      EXPECT_TRUE(test::same_bits(basis.points(), blocks.x(k)));
-      const Quadrature rule = gauss_legendre(k + n);
-      const std::vector<double> table = weighted_values(basis, rule);
-      std::vector<double> values(n), work(n + 1);
-      for (int a = 0; a < n; ++a) {
-        for (int b = 0; b < n; ++b) {
-          double overlap = 0.0;
-          for (int q = 0; q < rule.size(); ++q) overlap += table[q * n + a] * table[q * n + b];
-          EXPECT_NEAR(overlap, a == b ? 1.0 : 0.0, 1e-13);
-        }
-        basis.values(basis.points()[a], values, work);
-        for (int b = 0; b < n; ++b) {
-          if (b != a) {
-            EXPECT_NEAR(values[b], 0.0, 1e-10 * std::abs(values[a]));
-          }
-        }
-        EXPECT_GT(values[a] * (k % 2 == 0 ? 1.0 : -1.0), 0.0);
-      }
-    }
-  }
-}
-
 // s_k(a, b) of the fixture, 1-based, its functions taking a positive first
-// coefficient: ours are (-1)^k theirs, so s_k changes sign.
+// coefficient in the Legendre functions without phase: the point functions of
+// angular/projection_bases.h.
 struct Element {
   int a, b;
   double value;
@@ -82,14 +51,15 @@ const Integrals kIntegrals[] = {
 };
 
 std::vector<double> mixed_integrals(int k, int n, int points) {
-  const Quadrature rule = gauss_legendre(points);
-  const std::vector<double> upper = weighted_values(PointBasis(k + 1, n), rule);
-  const std::vector<double> lower = weighted_values(PointBasis(k, n), rule);
-  std::vector<double> s(static_cast<std::size_t>(n) * n, 0.0);
+  const QuadratureRule rule = gauss_legendre(points);
+  const ProjectionBases bases(n, k + 1);
+  std::vector<double> upper(n), lower(n), s(static_cast<std::size_t>(n) * n, 0.0);
   for (int q = 0; q < points; ++q) {
-    const double root = std::sqrt(1.0 - rule.points[q] * rule.points[q]);
+    point_functions(bases, k + 1, rule.x[q], upper);
+    point_functions(bases, k, rule.x[q], lower);
+    const double root = std::sqrt(1.0 - rule.x[q] * rule.x[q]);
     for (int a = 0; a < n; ++a)
-      for (int b = 0; b < n; ++b) s[a * n + b] += upper[q * n + a] * root * lower[q * n + b];
+      for (int b = 0; b < n; ++b) s[a * n + b] += rule.w[q] * upper[a] * root * lower[b];
   }
   return s;
 }
@@ -104,10 +74,10 @@ TEST(PointFunctions, QuadratureOfNeighbouringBlocksIsExactFromKPlusNPlusOnePoint
     SCOPED_TRACE("k " + std::to_string(in.k));
     for (int extra : {1, 2, 9}) {
       const std::vector<double> s = mixed_integrals(in.k, n, in.k + n + extra);
-      for (const Element& e : in.elements) EXPECT_NEAR(s[(e.a - 1) * n + (e.b - 1)], -e.value, kBasisTolerance);
+      for (const Element& e : in.elements) EXPECT_NEAR(s[(e.a - 1) * n + (e.b - 1)], e.value, kBasisTolerance);
       double sum = 0.0;
       for (double x : s) sum += x;
-      EXPECT_NEAR(sum, -in.sum, 10 * kBasisTolerance);
+      EXPECT_NEAR(sum, in.sum, 10 * kBasisTolerance);
     }
     // The bare rule of k + n points misses the top degree.
     const std::vector<double> exact = mixed_integrals(in.k, n, in.k + n + 1);
@@ -121,7 +91,7 @@ TEST(PointFunctions, QuadratureOfNeighbouringBlocksIsExactFromKPlusNPlusOnePoint
 
 // The charge model on the fixture's radial grid: Z_k diagonal at the points,
 // (q/alpha)(R1 x + R2) (to the convergence of the basis's u); X_k =
-// -(q/alpha) R1 s_k. Exact with no extra points, the same with eight; the
+// (q/alpha) R1 s_k. Exact with no extra points, the same with eight; the
 // same bits for any team size.
 TEST(VibrationalDipole, ChargeModelMatrices) {
   test::complete_constants_once();
@@ -149,7 +119,7 @@ TEST(VibrationalDipole, ChargeModelMatrices) {
         if (k == 2) continue;
         EXPECT_TRUE(test::same_bits(more.x(k, i, j), threads.x(k, i, j)));
         for (const Element& e : kIntegrals[k].elements)
-          EXPECT_NEAR(exact.x(k, i, j)[(e.a - 1) * n + (e.b - 1)], -q_alpha * R1 * e.value, 3 * kBasisTolerance);
+          EXPECT_NEAR(exact.x(k, i, j)[(e.a - 1) * n + (e.b - 1)], q_alpha * R1 * e.value, 3 * kBasisTolerance);
         for (std::size_t e = 0; e < z.size(); ++e) EXPECT_NEAR(more.x(k, i, j)[e], exact.x(k, i, j)[e], 1e-14 * scale);
       }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -565,6 +566,28 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
   return o;
+}
+
+std::string options_manual() {
+  OptionReading reading;
+  const std::vector<Option> table = option_table(reading);
+  // Where each part's manual is.
+  const std::map<std::string, std::string> more = {{"Molecule", " ([isotopologues.md](isotopologues.md))"},
+                                                   {"Rotation", " ([rotation.md](rotation.md))"},
+                                                   {"Line list", " ([linelist.md](linelist.md))"}};
+  std::vector<std::string> sections;
+  for (const Option& o : table) {
+    if (std::find(sections.begin(), sections.end(), o.section()) == sections.end()) sections.push_back(o.section());
+  }
+  std::string text;
+  for (const std::string& s : sections) {
+    const auto link = more.find(s);
+    if (!text.empty()) text.append("\n");
+    text.append("**").append(s).append("**");
+    if (link != more.end()) text.append(link->second);
+    text.append("\n\n| option | meaning |\n|---|---|\n").append(option_markdown(table, s));
+  }
+  return text;
 }
 
 std::string help_text() {

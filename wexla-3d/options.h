@@ -120,6 +120,18 @@ std::string wavefunction_file_name(int level);
 // The text of --help: every option and every rule of the table.
 std::string help_text();
 
+// The options of the table as the Markdown of docs/wexla-3d.md: for each part
+// of --help, in the table's order, its name in bold (with the manual that
+// tells more) and a table of its options with their help
+// (common/option_table.h's option_markdown). The manual holds it between
+// kManualBegin and kManualEnd, and a test holds the manual to it;
+// wexla3d-option-doc --update docs/wexla-3d.md writes it there.
+std::string options_manual();
+inline constexpr std::string_view kManualBegin =
+    "<!-- The option tables below are made from wexla-3d's option table: "
+    "build/wexla-3d/wexla3d-option-doc --update docs/wexla-3d.md -->";
+inline constexpr std::string_view kManualEnd = "<!-- End of the option tables made from the option table. -->";
+
 // --svg-wavefunction, which is drawn on the half grids of a molecule with
 // equal end masses, refused (command_line_error, status 2) for a J = 0 run of
 // a molecule without exchange symmetry.

@@ -19,7 +19,8 @@
 // masses, the bits of the constants record, any other's in u) and the
 // weights on the grid's edges of each level of a J = 0 run; with
 // check_convergence the problem remade on each enlarged grid
-// (check_convergence.h); what the run says about itself (checks.h). With
+// (check_convergence.h); what the run says about itself (checks.h); with
+// temperatures, the partition function of its levels (partition.h). With
 // request.transitions (a rotational run), the line list of its levels
 // (transitions.h): the dipole's matrices built and the surface evaluated in
 // the constructor (refused there when the surface cannot be used), the stage

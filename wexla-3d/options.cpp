@@ -423,8 +423,10 @@ std::vector<Option> rotation_options(Options& o) {
                         "block the projections k of J on the axis along R2 (the\n"
                         "Wang combinations of +-k), the full R1 x R2 grid of the\n"
                         "options and --nx angular points per k (at most 121 - J);\n"
-                        "every level up to --limit above the J = 0 ground level,\n"
-                        "whose block is solved first even when 0 is not listed.\n"
+                        "every level up to --limit above the J = 0 ground level\n"
+                        "(without --limit the default of the largest J, see\n"
+                        "--limit), whose block is solved first even when 0 is\n"
+                        "not listed.\n"
                         "The table gives J, parity, symmetry, ortho/para, the\n"
                         "vibrational parent v1 v2 v3, J_KaKc, the energy, the\n"
                         "energy above the J = 0 ground and the bound; --csv\n"
@@ -441,17 +443,20 @@ std::vector<Option> rotation_options(Options& o) {
                         "energy: id, energy above the J = 0 ground (cm-1, 6\n"
                         "decimals), degeneracy (spin weight, water's ortho 3 and\n"
                         "para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;\n"
-                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc,\n"
-                        "uncertainty (cm-1: the bound, or with a convergence\n"
-                        "check the larger of it and the level's change; the\n"
-                        "columns in docs/rotation.md)")
+                        "times 2J + 1; \"?\" for masses given by --masses, whose\n"
+                        "weights are not known), J, parity, symmetry, v1 v2 v3,\n"
+                        "Ka, Kc, uncertainty (cm-1: the bound, or with a\n"
+                        "convergence check the larger of it and the level's\n"
+                        "change; the columns in docs/rotation.md)")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.states_file = std::string(v.text); }));
   t.push_back(Option("--svg-ladders")
                   .path("FILE")
                   .help("with --J: the rotational ladder of each vibrational\n"
                         "state, J across, energy up, each level labelled J_KaKc,\n"
-                        "ortho and para in two colours")
+                        "ortho and para in two colours with the molecule's\n"
+                        "weights, levels closer than a bar's thickness side by\n"
+                        "side")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.svg_ladders = std::string(v.text); }));
   t.push_back(Option("--partition")

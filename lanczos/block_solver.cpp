@@ -34,12 +34,12 @@ CheckWork::CheckWork(int capacity, bool side_by_side)
   ritz.reserve(at(capacity));
 }
 
-BlockSolver::BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team,
+BlockSolver::BlockSolver(const Block& block, int index, int kept, KeptVectors* storage, parallel::ThreadTeam& team,
                          bool checker, RunContext& run)
     : index_(index), op_(*block.op), run_ctx_(run), settings_(run.settings), team_(team), checker_(checker),
       q1_(at(op_.dim())), rec_(op_, settings_.max_steps), work_(settings_.max_steps, true), kept_capacity_(kept),
       kept_(storage) {
-  assert(kept == 0 || (storage != nullptr && storage->size() >= at(kept) * at(op_.dim())));
+  assert(kept == 0 || (storage != nullptr && storage->capacity() >= kept && storage->dim() == at(op_.dim())));
   start_vector(block.seed, q1_);
   pending_.reserve(at(settings_.max_steps / settings_.check_every + 2));
   run_.block = index;
@@ -109,7 +109,7 @@ std::vector<Level> BlockSolver::levels(bool vectors) {
   const int kept = std::min(big_k, kept_capacity_);
   if (kept > 0) {
     std::vector<const double*> q(at(kept));
-    for (int k = 0; k < kept; ++k) q[at(k)] = kept_->data() + at(k) * n;
+    for (int k = 0; k < kept; ++k) q[at(k)] = kept_->vector(k);
     add_ritz_terms(team_, y, q, std::span<const double>(coef.data(), at(kept) * at(count)));
   }
   if (kept < big_k) second_pass(big_k, kept, coef, y);
@@ -128,16 +128,28 @@ void BlockSolver::second_pass(int big_k, int kept, const std::vector<double>& co
   auto coefficients = [&](int k) { return std::span<const double>(coef.data() + at(k) * count, count); };
   std::vector<double> beta(rec_.beta().begin(), rec_.beta().begin() + big_k);
   const std::vector<double> alpha(rec_.alpha().begin(), rec_.alpha().begin() + big_k);
-  RitzPanel panel(y, rec_.dim());
   int k = kept;  // the next term: q_{k+1}
   if (kept >= 2) {
-    rec_.resume(kept, std::span<const double>(kept_->data() + at(kept - 1) * n, n),
-                std::span<const double>(kept_->data() + at(kept - 2) * n, n), alpha, beta);
+    rec_.resume(kept, std::span<const double>(kept_->vector(kept - 1), n),
+                std::span<const double>(kept_->vector(kept - 2), n), alpha, beta);
   } else {
     rec_.start(q1_);
-    if (kept == 0) panel.add(team_, rec_.current(), coefficients(0));
     k = 1;
   }
+  // The panel in kept vectors whose terms are in y (the recursion holds its
+  // own copies of the two it resumes from), or in vectors of the store.
+  std::optional<KeptVectors> own;
+  std::vector<double*> rows(at(kRitzPanel));
+  for (int r = 0; r < kRitzPanel; ++r) {
+    if (kept >= kRitzPanel) {
+      rows[at(r)] = kept_->reuse(r);
+    } else {
+      if (!own) own.emplace(run_ctx_.store, n, kRitzPanel, 0, false);
+      rows[at(r)] = own->slot(r);
+    }
+  }
+  RitzPanel panel(y, rows, rec_.dim());
+  if (kept == 0) panel.add(team_, rec_.current(), coefficients(0));
   const int matvecs_before = rec_.matvecs();
   for (; k < big_k; ++k) {
     run_ctx_.control.check();
@@ -156,10 +168,7 @@ template <class LimitFor, class Checked>
 void BlockSolver::first_pass(LimitFor limit_for, Checked checked) {
   const Clock::time_point start = Clock::now();
   rec_.start(q1_);
-  if (kept_capacity_ > 0) {
-    kept_->reach(at(op_.dim()));
-    std::copy(q1_.begin(), q1_.end(), kept_->data());
-  }
+  if (kept_capacity_ > 0) std::copy(q1_.begin(), q1_.end(), kept_->slot(0));
   previous_ = -1;
   steps_used_ = 0;
   exhausted_at_ = -1;
@@ -311,9 +320,7 @@ int BlockSolver::advance() {
   run_ctx_.control.check();
   const int next = rec_.steps() + 1;  // 0-based slot of q_{k+1}
   if (next < kept_capacity_) {
-    const std::size_t n = at(rec_.dim());
-    kept_->reach((at(next) + 1) * n);
-    rec_.step(team_, std::span<double>(kept_->data() + at(next) * n, n));
+    rec_.step(team_, std::span<double>(kept_->slot(next), at(rec_.dim())));
   } else {
     rec_.step(team_);
   }

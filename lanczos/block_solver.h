@@ -34,7 +34,10 @@
 // Storage. The constructor allocates the recursion's vectors and T_k and the
 // work of the checks made one at a time; a check allocates its bisection and
 // copy rule, levels() the coefficients and the vectors; the kept vectors are
-// the caller's (PageAhead, at least kept x dim values).
+// the caller's (KeptVectors of capacity kept at least). A second pass buffers
+// its panel in the first kRitzPanel kept vectors, whose terms are added by
+// then, or, when fewer were kept, in vectors of the run's store: no fresh
+// memory per block.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -44,12 +47,13 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
+#include "lanczos/kept_store.h"
 #include "lanczos/level_rules.h"
-#include "lanczos/page_ahead.h"
 #include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/schedule.h"
 #include "lanczos/solver.h"
+#include "lanczos/untouched.h"
 #include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
@@ -71,6 +75,7 @@ struct RunContext {
   RunControl& control;
   LimitBoard& board;
   std::chrono::steady_clock::time_point t0;
+  KeptStore& store;  // of the kept vectors, and of a second pass's panel
 };
 
 // The work of one check: the Ritz values of T_k below a top, their
@@ -82,8 +87,9 @@ struct RunContext {
 struct CheckWork {
   CheckWork(int capacity, bool side_by_side);
   TridiagonalVectors tv;
-  std::vector<double> s;        // eigenvector of T_k of the value in hand
-  std::vector<double> cluster;  // those of the first members of an unsplit cluster (or values side by side)
+  // Sized for max_steps, touched up to the orders used (untouched.h).
+  Untouched<double> s;        // eigenvector of T_k of the value in hand
+  Untouched<double> cluster;  // those of the first members of an unsplit cluster (or values side by side)
   std::vector<double> values;
   std::vector<RitzValue> ritz;
 };
@@ -93,8 +99,9 @@ struct CheckWork {
 // its own for the checks when `checker`.
 class BlockSolver {
 public:
-  // `kept` Lanczos vectors go to `storage` (at least kept dim values).
-  BlockSolver(const Block& block, int index, int kept, PageAhead* storage, parallel::ThreadTeam& team, bool checker,
+  // `kept` Lanczos vectors go to `storage` (capacity kept at least; may be
+  // null when kept is 0).
+  BlockSolver(const Block& block, int index, int kept, KeptVectors* storage, parallel::ThreadTeam& team, bool checker,
               RunContext& run);
 
   // The first pass of block 0: the limit of each check is the lowest Ritz
@@ -186,7 +193,7 @@ private:
   Recursion rec_;
   CheckWork work_;                                      // of the checks made one at a time and of the Ritz vectors
   int kept_capacity_ = 0;                               // Lanczos vectors kept, at most
-  PageAhead* kept_;                                     // their storage
+  KeptVectors* kept_;                                   // their storage
   std::vector<int> pending_;                            // check steps waiting for their limit
   std::vector<LevelCheck> outcomes_;                    // of the pending checks, made side by side
   std::unique_ptr<parallel::ThreadTeam> check_team_;    // for them, made when first needed

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
+#include "lanczos/untouched.h"
 #include "parallel/fixed_sum.h"
 #include "parallel/thread_team.h"
 
@@ -74,8 +75,8 @@ private:
   std::vector<double>* q_;   // q_k: a_ or b_
   std::vector<double>* q0_;  // q_{k-1}: the other
   std::vector<double> sums_;
-  parallel::ChunkPieces layout_;  // the operator's pieces (BlockOperator::piece_starts)
-  std::vector<double> alpha_, beta_;
+  parallel::ChunkPieces layout_;    // the operator's pieces (BlockOperator::piece_starts)
+  Untouched<double> alpha_, beta_;  // written step by step (untouched.h)
   int steps_ = 0;
   int matvecs_ = 0;
   bool exhausted_ = false;

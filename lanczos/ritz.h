@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "lanczos/untouched.h"
 #include "parallel/thread_team.h"
 
 namespace wexla::lanczos {
@@ -18,7 +19,9 @@ class TridiagonalVectors {
 public:
   // Work storage for matrices of order up to `capacity`, allocated here once:
   // 7 capacity values, and 17 capacity more for eigenvectors side by side
-  // (`side_by_side`; without, eigenvectors() makes them one at a time).
+  // (`side_by_side`; without, eigenvectors() makes them one at a time); the
+  // pages beyond the largest order used (and the start vector) stay
+  // untouched.
   explicit TridiagonalVectors(int capacity, bool side_by_side = true);
 
   // s = the normalised eigenvector of T_k for the eigenvalue theta (accurate
@@ -47,15 +50,17 @@ public:
   bool side_by_side() const { return !lane_dl_.empty(); }
 
 private:
-  std::vector<double> start_;              // fixed pseudo-random right-hand side
-  std::vector<double> d_, du_, du2_, dl_;  // LU factors of T - theta I
-  std::vector<double> rd_;                 // 1 / d_
-  std::vector<char> swapped_;              // row interchange at elimination step i
+  // Written up to the order of each call before they are read, so that
+  // only the pages of the orders used are touched (untouched.h).
+  std::vector<double> start_;            // fixed pseudo-random right-hand side
+  Untouched<double> d_, du_, du2_, dl_;  // LU factors of T - theta I
+  Untouched<double> rd_;                 // 1 / d_
+  Untouched<char> swapped_;              // row interchange at elimination step i
   // Side by side, lane l of row i at i * kSideBySide + l: the multipliers,
   // the reciprocal pivots; the interchanges, one bit per lane (du and du2
   // are formed again from them where the solves need them).
-  std::vector<double> lane_dl_, lane_rd_;
-  std::vector<unsigned char> lane_swapped_;
+  Untouched<double> lane_dl_, lane_rd_;
+  Untouched<unsigned char> lane_swapped_;
 };
 
 // The Ritz vectors y_l = sum_{k=1..K} s_l(k) q_k, formed by blocked updates.
@@ -99,6 +104,11 @@ public:
   // Outputs y (each of length dim; must outlive the panel). Storage
   // kRitzPanel (dim + y.size()) values, allocated here.
   RitzPanel(std::span<const std::span<double>> y, int dim);
+  // The same with the panel's kRitzPanel vectors in the caller's storage:
+  // `rows`, kRitzPanel distinct buffers of dim values each, none among y,
+  // which must outlive the panel (the second pass writes over kept vectors
+  // it no longer needs: no fresh memory). Storage kRitzPanel y.size() values.
+  RitzPanel(std::span<const std::span<double>> y, std::span<double* const> rows, int dim);
   // Adds q with the coefficients coefficient[l] of the outputs y[l]
   // (possibly later, in order); may run add_ritz_terms on `team`.
   void add(parallel::ThreadTeam& team, std::span<const double> q, std::span<const double> coefficient);
@@ -114,9 +124,10 @@ private:
   std::span<const std::span<double>> y_;
   std::size_t dim_;
   int buffered_ = 0;
-  std::vector<double> q_;  // kRitzPanel x dim
+  std::vector<double> q_;  // kRitzPanel x dim, unless the rows are the caller's
   std::vector<double> c_;  // kRitzPanel x y.size()
-  std::vector<const double*> rows_;
+  std::vector<double*> writable_;
+  std::vector<const double*> rows_;  // the same
 };
 
 // Normalises y (squared norm summed serially in ascending order) and gives it

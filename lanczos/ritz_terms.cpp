@@ -137,8 +137,15 @@ void add_ritz_terms(parallel::ThreadTeam& team, std::span<const std::span<double
 
 RitzPanel::RitzPanel(std::span<const std::span<double>> y, int dim)
     : y_(y), dim_(static_cast<std::size_t>(dim)), q_(static_cast<std::size_t>(kRitzPanel) * dim_),
-      c_(static_cast<std::size_t>(kRitzPanel) * y.size()), rows_(static_cast<std::size_t>(kRitzPanel)) {
-  for (std::size_t b = 0; b < rows_.size(); ++b) rows_[b] = q_.data() + b * dim_;
+      c_(static_cast<std::size_t>(kRitzPanel) * y.size()), writable_(static_cast<std::size_t>(kRitzPanel)),
+      rows_(writable_.size()) {
+  for (std::size_t b = 0; b < rows_.size(); ++b) rows_[b] = writable_[b] = q_.data() + b * dim_;
+}
+
+RitzPanel::RitzPanel(std::span<const std::span<double>> y, std::span<double* const> rows, int dim)
+    : y_(y), dim_(static_cast<std::size_t>(dim)), c_(static_cast<std::size_t>(kRitzPanel) * y.size()),
+      writable_(rows.begin(), rows.end()), rows_(rows.begin(), rows.end()) {
+  assert(rows.size() == static_cast<std::size_t>(kRitzPanel));
 }
 
 void RitzPanel::add(parallel::ThreadTeam& team, std::span<const double> q, std::span<const double> coefficient) {
@@ -147,7 +154,7 @@ void RitzPanel::add(parallel::ThreadTeam& team, std::span<const double> q, std::
   push(team, coefficient);
 }
 
-std::span<double> RitzPanel::next() { return {q_.data() + static_cast<std::size_t>(buffered_) * dim_, dim_}; }
+std::span<double> RitzPanel::next() { return {writable_[static_cast<std::size_t>(buffered_)], dim_}; }
 
 void RitzPanel::push(parallel::ThreadTeam& team, std::span<const double> coefficient) {
   assert(coefficient.size() == y_.size());

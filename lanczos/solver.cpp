@@ -6,12 +6,13 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "lanczos/block_solver.h"
-#include "lanczos/page_ahead.h"
+#include "lanczos/kept_store.h"
 #include "lanczos/schedule.h"
 #include "lanczos/storage.h"
 #include "parallel/thread_team.h"
@@ -26,10 +27,10 @@ using OnProgress = std::function<void(const Progress&)>;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// Returns a kept-vector storage to the system on a thread of its own:
+// Returns the kept-vector store to the system on a thread of its own:
 // unmapping a GB of touched pages takes some tens of milliseconds, which the
 // run need not wait for. Where no thread can be started it is returned here.
-void release_aside(std::unique_ptr<PageAhead> storage) {
+void release_aside(std::unique_ptr<KeptStore> storage) {
   if (!storage) return;
   try {
     std::thread([held = std::move(storage)]() mutable { held.reset(); }).detach();
@@ -41,15 +42,30 @@ void release_aside(std::unique_ptr<PageAhead> storage) {
 }  // namespace
 
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, const OnProgress& progress) {
+  auto store = std::make_unique<KeptStore>();
+  Spectrum sp = solve_spectrum(blocks, settings, *store, progress);
+  release_aside(std::move(store));
+  return sp;
+}
+
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, KeptStore& store,
+                        const OnProgress& progress) {
   assert(!blocks.empty() && blocks[0].op->dim() >= 1 && settings.max_steps >= 1 && settings.check_every >= 1 &&
          settings.limit >= 0.0 && settings.bound_max > 0.0 && settings.merge_tol >= 0.0 && settings.margin >= 0.0 &&
          settings.rule_scale > 0.0 && settings.threads >= 1);
   SerialProgress serial_progress(progress);
   RunControl control;
   LimitBoard board;
-  RunContext context{settings,        {settings.bound_max, settings.merge_tol, settings.rule_scale},
-                     serial_progress, control,
-                     board,           std::chrono::steady_clock::now()};
+  // The kept vectors of every block in one store (kept_store.h): a block
+  // takes its chunks as its steps reach them and gives them back when it
+  // ends, for the blocks that follow, whichever slot runs them.
+  RunContext context{settings,
+                     {settings.bound_max, settings.merge_tol, settings.rule_scale},
+                     serial_progress,
+                     control,
+                     board,
+                     std::chrono::steady_clock::now(),
+                     store};
   const SlotPlan plan = plan_slots(blocks, settings);
   std::vector<BlockShape> shapes;
   for (const Block& b : blocks) shapes.push_back({b.op->dim(), 0, 0, b.limit_only});
@@ -65,26 +81,18 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   // Slot s runs block order[s] first (its share was planned for it), then
   // the next not yet taken.
   std::atomic<int> next{static_cast<int>(plan.teams.size())};
-  // A slot's storage for the kept vectors: one slot keeps it for its next
-  // block (whose first pass then finds the pages touched); with several, each
-  // block's storage is returned when it ends, so that together they never
-  // hold more than their shares.
   struct Slot {
     std::unique_ptr<parallel::ThreadTeam> team;
     bool checker = false;
-    std::unique_ptr<PageAhead> kept;
   };
   std::vector<Slot> slots(plan.teams.size());
-  const bool one_slot = slots.size() == 1;
   auto run_block = [&](int b, Slot& slot) {
     const Block& block = blocks[at(b)];
     const std::size_t n = at(block.op->dim());
-    const std::size_t need = at(kept[at(b)]) * n;
-    if (need > 0 && (!slot.kept || slot.kept->size() < need)) {
-      release_aside(std::move(slot.kept));
-      slot.kept = std::make_unique<PageAhead>(need, kVectorsAhead * n, settings.page_ahead);
-    }
-    BlockSolver solver(block, b, kept[at(b)], slot.kept.get(), *slot.team, slot.checker, context);
+    std::optional<KeptVectors> kept_vectors;
+    if (kept[at(b)] > 0) kept_vectors.emplace(store, n, kept[at(b)], kVectorsAhead, settings.page_ahead);
+    BlockSolver solver(block, b, kept[at(b)], kept_vectors ? &*kept_vectors : nullptr, *slot.team, slot.checker,
+                       context);
     if (b == 0) {
       solver.first_pass_following();
       sp.lowest = solver.lowest();
@@ -101,7 +109,6 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
     } else {
       sp.runs[at(b)].levels = 0;
     }
-    if (!one_slot) release_aside(std::move(slot.kept));
   };
   for (std::size_t s = 0; s < slots.size(); ++s) {
     slots[s].team = std::make_unique<parallel::ThreadTeam>(plan.teams[s]);
@@ -127,7 +134,7 @@ Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
   }
   if (!control.failure()) slot(0);
   for (std::thread& t : threads) t.join();
-  for (Slot& slot_left : slots) release_aside(std::move(slot_left.kept));
+  sp.kept = store.use();
   if (const std::exception_ptr failure = control.failure()) std::rethrow_exception(failure);
 
   for (std::vector<Level>& block_levels : levels)

@@ -49,7 +49,10 @@
 // serve the first m terms and the recursion is resumed from q_{m-1}, q_m (it
 // reproduces every later q_k bit for bit) for the rest, buffered kRitzPanel at
 // a time. The ways give the same bits. Applications of the operator: K per
-// block, plus K - max(m, 1) for a second pass.
+// block, plus K - max(m, 1) for a second pass. The kept vectors of all blocks
+// live in one store for the solve (kept_store.h): a block takes chunks of it
+// as its steps reach them (its K vectors, not its m, are touched) and gives
+// them back when it ends, to the blocks after it.
 //
 // Failures. An exception anywhere in the run (an operator's apply on any
 // thread of a team, a check, an allocation, a thread that cannot be started:
@@ -68,6 +71,7 @@
 #include <vector>
 
 #include "lanczos/block_operator.h"
+#include "lanczos/kept_store.h"
 
 namespace wexla::lanczos {
 
@@ -95,7 +99,7 @@ struct Settings {
                                                   // second pass)
   int threads = 1;  // the threads shared out over the slots: their teams and their checks' threads (schedule.h)
   // A helper thread per running block brings the pages of its kept vectors
-  // in ahead of the recursion (page_ahead.h; same bits); with threads >= 2.
+  // in ahead of the recursion (kept_store.h; same bits); with threads >= 2.
   bool page_ahead = false;
 };
 
@@ -131,6 +135,7 @@ struct Spectrum {
   std::vector<BlockRun> runs;  // one per block, in the order of the list
   double lowest = 0;           // energy of the lowest level of block 0
   double limit = 0;            // lowest Ritz value of block 0 + settings.limit
+  KeptUse kept;                // what the store of the kept vectors has done to the end (machine-dependent)
   bool converged() const {
     for (const BlockRun& r : runs)
       if (!r.converged) return false;
@@ -158,6 +163,14 @@ int next_check(int k, const Settings& settings);
 // `progress` (if set) is called after every check and at the end of each
 // pass, one call at a time.
 Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings,
+                        const std::function<void(const Progress&)>& progress = {});
+
+// The same with the kept vectors in the caller's store, which keeps its
+// chunks for the solves that follow (the groups of blocks of one run: no new
+// mapping, no page faulted in twice); the store must outlive the solve and
+// serve one solve at a time. The first form makes a store of its own and
+// returns it to the system, on a thread of its own, when the solve ends.
+Spectrum solve_spectrum(std::span<const Block> blocks, const Settings& settings, KeptStore& store,
                         const std::function<void(const Progress&)>& progress = {});
 
 // The two-block problem, block 0 with seed 1 and block 1 (possibly empty)

@@ -40,8 +40,11 @@ SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& 
     const std::size_t n = at(b.dim), k = at(b.steps), l = at(b.levels);
     BlockStorage s;
     if (n > 0) {
-      s.recursion = (4 * n + 2 * m_steps) * kDouble;
-      s.checks = (38 + 18 * at(b.check_threads)) * m_steps * kDouble;
+      // The work sized by max_steps is touched up to the steps taken, but
+      // for the start vector of inverse iteration (max_steps values each).
+      const std::size_t c = at(b.check_threads);
+      s.recursion = (4 * n + 2 * k) * kDouble;
+      s.checks = ((1 + c) * m_steps + (37 + 17 * c) * k) * kDouble;
     }
     if (settings.vectors && !b.limit_only && n > 0) {
       const std::size_t m = at(kept[i]);
@@ -72,6 +75,15 @@ SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& 
     out.peak = vectors + most;
   }
   return out;
+}
+
+std::size_t kept_budget(std::span<const BlockShape> blocks, const Settings& settings, int at_once,
+                        std::uint64_t can_give, std::uint64_t others) {
+  Settings none = settings;
+  none.kept_bytes = 0;
+  const std::uint64_t rest = solver_storage(blocks, none, at_once).peak + others;
+  if (rest >= can_give) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(can_give - rest, SIZE_MAX));
 }
 
 }  // namespace wexla::lanczos

@@ -6,32 +6,40 @@
 //
 // With n a block's dimension, M = max_steps, K its steps, L the levels it
 // reports and m its kept vectors (kept_vectors below), in doubles:
-//   recursion  4 n + 2 M             start vector, q_k, q_{k-1}, H q_k; T_k
-//   checks     38 M                  inverse iteration's work (7 M, and 17 M
-//                                    for eight values side by side), the
+//   recursion  4 n + 2 K             start vector, q_k, q_{k-1}, H q_k; T_k
+//   checks     M + 37 K              inverse iteration's start vector (M)
+//                                    and work (6 K, and 17 K for eight
+//                                    values side by side), the
 //                                    eigenvectors of a cluster or of the
-//                                    values side by side (8 M) and of the
-//                                    value in hand (M), the Ritz values
-//                                    and their bounds (3 M), the bisection
-//                                    of a check (2 M)
-//              + 18 M c              a block whose checks waited for block
+//                                    values side by side (8 K) and of the
+//                                    value in hand (K), the Ritz values
+//                                    and their bounds (3 K), the bisection
+//                                    of a check (2 K)
+//              + (M + 17 K) c        a block whose checks waited for block
 //                                    0's limit and are made side by side on
 //                                    c threads (check_threads), one value
 //                                    at a time
 //   kept       min(K, m) n           the Lanczos vectors of the first pass
 //   ritz       K L                   the coefficients s_l(k)
-//              + 64 (n + L)          the second pass's panel (when K > m)
+//              + 64 (n + L)          the second pass's panel (when K > m;
+//                                    its 64 n are kept vectors already used
+//                                    when m >= 64, counted all the same)
 //   vectors    L n                   the levels' vectors, held to the end
 // A limit-only block, or a solve without vectors, keeps nothing and forms no
-// vector: recursion and checks only. The kept vectors are the pages touched:
-// the storage is mapped for m n values, untouched beyond K n (and the large
-// page that holds its end, page_ahead.h).
+// vector: recursion and checks only. The work is sized by M and touched up to
+// the steps taken (untouched.h), which the sizes above count; before a run,
+// K = M bounds them. The kept vectors are the
+// pages touched: chunks of the run's store taken as the steps reach them,
+// touched up to K n (and the large page that holds the end, with a helper up
+// to its lead of 32 vectors: kept_store.h); the store keeps them for the
+// blocks that follow.
 //
 // Peak: the vectors of every block (the result) plus the working storage
 // (recursion + checks + kept + ritz) of the `at_once` blocks with the most,
 // as if they all ran at the same time (plan_slots of schedule.h gives the count of slots).
 // With one slot the kept storage serves the next block: the largest kept
-// part and the largest rest are added then. A run's resident memory stays
+// part and the largest rest are added then (with several, the store's chunks
+// serve the blocks that follow too, which the sum of the largest bounds). A run's resident memory stays
 // below 1.05 times the peak stated, and one slot's within 5 % of it (tested);
 // blocks on slots of their own that do not in fact run at the same time take
 // less.
@@ -39,8 +47,10 @@
 // The kept vectors in the two ways (ritz.h): when all K fit (K <= m), K n
 // values and one pass; otherwise m n values, a panel of 64 n, and K - m more
 // applications of the operator. The budget kept_bytes bounds the kept
-// vectors of all blocks together, whatever runs at once.
+// vectors of all blocks together, whatever runs at once; kept_budget gives a
+// run the memory its machine can give.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -84,5 +94,17 @@ std::vector<int> kept_vectors(std::span<const BlockShape> blocks, const Settings
 // The storage of a solve of `blocks` with `settings`, `at_once` of them
 // running at the same time (at least 1).
 SolveStorage solver_storage(std::span<const BlockShape> blocks, const Settings& settings, int at_once);
+
+// The budget of the kept vectors (Settings::kept_bytes) when the user gives
+// none: `can_give`, the memory the machine can give the run (at most what it
+// has: common/machine_memory.h, memory_available), less the rest of the run:
+// the solve's storage apart from the kept vectors (solver_storage of `blocks`
+// with nothing kept, each block's second-pass panel included, `at_once` of
+// them at the same time) and `others`, the caller's (operators, grids, the
+// program, the threads' stacks). 0 when nothing is left: every vector then
+// comes from a second pass, and a run whose rest alone exceeds the machine is
+// for the caller to refuse.
+std::size_t kept_budget(std::span<const BlockShape> blocks, const Settings& settings, int at_once,
+                        std::uint64_t can_give, std::uint64_t others);
 
 }  // namespace wexla::lanczos

@@ -356,6 +356,46 @@ TEST(SolveSpectrum, SameBitsOnEveryRunKeptVectorsOrSecondPass) {
   }
 }
 
+// Solves one after the other on the caller's store (the groups of one run):
+// the later ones write over the chunks of the first, mapping and touching
+// nothing new while they need no more, and give the bits of a solve with a
+// store of its own, from kept vectors or with a second pass.
+TEST(SolveSpectrum, SolvesThatFollowOnOneStoreReuseItsChunks) {
+  const SpectrumCase c = spectrum_cases()[1];
+  test::DiagonalOperator block0 = block_of(c.block0, 12000), block1 = block_of(c.block1, 10000);
+  test::DiagonalOperator small0 = block_of(c.block0, 5000), small1 = block_of(c.block1, 4000);
+  const Block large[] = {{&block0, 1, false}, {&block1, 2, false}};
+  const Block small[] = {{&small0, 1, false}, {&small1, 2, false}};
+  Settings s;
+  s.limit = c.limit_cm1 / kCm1;
+  Settings few = s;
+  few.kept_bytes = 8 * 80 * (small0.dim() + small1.dim());  // 80 vectors each: a second pass
+  KeptStore store;
+  const Spectrum first = solve_spectrum(large, s, store);
+  const KeptUse after_first = store.use();
+  const struct Later {
+    const char* name;
+    std::span<const Block> blocks;
+    const Settings& settings;
+  } later[] = {{"the same blocks", large, s}, {"smaller blocks", small, s}, {"a second pass", small, few}};
+  int taken = after_first.taken;
+  for (const Later& l : later) {
+    const Spectrum own = solve_spectrum(l.blocks, l.settings);
+    const Spectrum shared = solve_spectrum(l.blocks, l.settings, store);
+    ASSERT_EQ(own.levels.size(), shared.levels.size()) << l.name;
+    for (std::size_t i = 0; i < own.levels.size(); ++i) {
+      EXPECT_EQ(own.levels[i].energy, shared.levels[i].energy) << l.name << " " << i;
+      EXPECT_TRUE(same_bits(own.levels[i].vector, shared.levels[i].vector)) << l.name << " " << i;
+    }
+    EXPECT_EQ(shared.runs[1].second_pass, &l.settings == &few) << l.name;
+    EXPECT_GT(shared.kept.taken, taken) << l.name;  // the chunks of the caller's store, handed out again
+    taken = shared.kept.taken;
+    EXPECT_EQ(shared.kept.chunks, after_first.chunks) << l.name;
+    EXPECT_EQ(shared.kept.touched, after_first.touched) << l.name;
+  }
+  EXPECT_EQ(first.kept.mapped, after_first.mapped);
+}
+
 // The same problem in another unit, or far from zero: the count of levels is
 // the same, never above a block's dimension, never zero for a non-empty block
 // (the limit 0 above the lowest reports it). Energies scaled by 1e-8 or 1e8

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "lanczos/page_ahead.h"
 #include "lanczos/recursion.h"
 #include "lanczos/ritz.h"
 #include "lanczos/start_vector.h"
@@ -341,39 +340,6 @@ TEST(RitzTerms, ReadsNothingOutsideItsBuffers) {
           << s.count << " x " << s.dim << ", " << s.steps << " steps, guard " << (at_end ? "after" : "before");
     }
   }
-}
-
-// The helper that brings pages in ahead never changes a value: what the
-// writer wrote, vector after vector as the recursion does, reads back intact,
-// whether the helper keeps ahead (a small storage, a long lead), falls behind
-// (a lead of less than a page) or is not there; and a storage destroyed while
-// its helper is still at work ends cleanly.
-TEST(PageAhead, ValuesWrittenReadBackWhateverTheHelperDoes) {
-  const struct Case {
-    const char* name;
-    std::size_t vectors, dim, ahead;
-    bool helper;
-  } cases[] = {
-      {"no helper", 40, 3001, 0, false},
-      {"long lead", 40, 3001, 32 * 3001, true},
-      {"lead below a page", 200, 1000, 100, true},
-      {"lead past the end", 3, 5000, 1000000, true},
-  };
-  for (const Case& c : cases) {
-    PageAhead pages(c.vectors * c.dim, c.ahead, c.helper);
-    std::vector<double> v(c.dim);
-    for (std::size_t k = 0; k < c.vectors; ++k) {
-      start_vector(100 + k, v);
-      pages.reach((k + 1) * c.dim);
-      std::copy(v.begin(), v.end(), pages.data() + k * c.dim);
-    }
-    for (std::size_t k = 0; k < c.vectors; ++k) {
-      start_vector(100 + k, v);
-      EXPECT_TRUE(same_bits(std::span<const double>(pages.data() + k * c.dim, c.dim), v)) << c.name << " vector " << k;
-    }
-  }
-  PageAhead busy(std::size_t{1} << 24, std::size_t{1} << 24, true);
-  busy.reach(1);
 }
 
 TEST(NormaliseWithSign, UnitLengthAndLargestComponentPositive) {

@@ -115,5 +115,49 @@ TEST(SolverStorage, SharesOfTheKeptBudgetFollowTheDimensions) {
   EXPECT_EQ(kept_vectors(blocks, s), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// The budget a machine can give: the solve within it (the estimate's peak
+// and the caller's rest at most what the machine can give), every vector kept
+// when the machine has room for all, nothing kept when the rest alone fills it.
+TEST(SolverStorage, TheDefaultBudgetKeepsTheRunWithinWhatTheMachineCanGive) {
+  const BlockShape blocks[] = {{20280, 36, 20000, false, 0},
+                               {162240, 300, 20000, false, 2},
+                               {141960, 280, 20000, false, 2},
+                               {20280, 0, 20000, true, 0}};
+  const std::uint64_t others = 300u << 20;  // operators, grids, the program
+  const struct Case {
+    const char* name;
+    std::uint64_t can_give;
+    int at_once;
+  } cases[] = {
+      {"a large machine, one slot", std::uint64_t{200} << 30, 1},
+      {"a large machine, all at once", std::uint64_t{200} << 30, 4},
+      {"some second passes", std::uint64_t{4} << 30, 3},
+      {"the rest alone fills it", std::uint64_t{400} << 20, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings s;
+    s.kept_bytes = kept_budget(blocks, s, c.at_once, c.can_give, others);
+    const SolveStorage storage = solver_storage(blocks, s, c.at_once);
+    const std::vector<int> kept = kept_vectors(blocks, s);
+    if (s.kept_bytes == 0) {
+      EXPECT_EQ(kept, (std::vector<int>{0, 0, 0, 0}));
+      EXPECT_GT(storage.peak + others, c.can_give);
+      continue;
+    }
+    EXPECT_LE(storage.peak + others, c.can_give);
+    const bool roomy = c.can_give > std::uint64_t{100} << 30;
+    for (std::size_t b = 0; b < 3; ++b) {
+      if (roomy) {
+        EXPECT_EQ(kept[b], s.max_steps) << b;
+      } else {
+        EXPECT_GT(kept[b], 0) << b;
+        EXPECT_LT(kept[b], s.max_steps) << b;
+      }
+    }
+    EXPECT_EQ(kept[3], 0);
+  }
+}
+
 }  // namespace
 }  // namespace wexla::lanczos

@@ -18,10 +18,16 @@
 // default grid, after J = 0 as a limit-only block that fixes the limit).
 // --table prints, for the default grid, for nr 40, nx 50 up to 20000 cm-1
 // and for the rotational blocks of J = 3 and J = 7 up to 2000 cm-1, the run (best of
-// three) on one thread and on every core against its floor, and the default
-// (every core) against the best of a sweep of thread counts. --scaling prints, instead of a run, one apply of each
-// block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads: what
-// the thread choice weighs, and one whole step (apply and recursion).
+// three) on one thread and on every core against its floor, with the
+// process's system time during it, and the default (every core) against the
+// best of a sweep of thread counts. A run prints the store of its kept
+// vectors (chunks mapped and handed out, bytes touched as large and as small
+// pages, large pages found slow, the time of bringing pages in) and the
+// solve's user and system time: what the first touch of memory costs. --scaling prints, instead of a run, one apply of
+// each block and one step of the recursion without the Hamiltonian (its sums and updates) on teams of 1 .. N threads:
+// what the thread choice weighs, and one whole step (apply and recursion).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +36,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lanczos/recursion.h"
@@ -129,15 +136,42 @@ const char* name_of(int solver_block) {
 struct Measured {
   double seconds = 0.0;
   double floor = 0.0;
+  double user = 0.0, system = 0.0;  // the process's processor time during the solve
   wexla::lanczos::Spectrum spectrum;
 };
+
+// The process's user and system processor time, seconds.
+std::pair<double, double> process_times() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return {seconds(r.ru_utime), seconds(r.ru_stime)};
+}
+
+// The store of the kept vectors and the system time of the solve: what the
+// first touch of memory costs.
+void print_storage(const Measured& m) {
+  const wexla::lanczos::KeptUse& k = m.spectrum.kept;
+  const double mb = 1048576.0;
+  std::printf(
+      "kept vectors: %d chunks mapped (%.0f MB), handed out %d times; %.1f MB touched, %.1f MB as large pages, %.1f "
+      "MB small (%d large pages slow); bringing in %.3f s\n",
+      k.chunks, static_cast<double>(k.mapped) / mb, k.taken, static_cast<double>(k.touched) / mb,
+      static_cast<double>(k.large) / mb, static_cast<double>(k.small) / mb, k.slow, k.seconds);
+  std::printf("solve: user %.3f s, system %.3f s (%.1f %% of the run's %.3f s)\n", m.user, m.system,
+              100.0 * m.system / m.seconds, m.seconds);
+}
 
 Measured measure(std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s, bool report,
                  const std::function<std::string(int)>& name) {
   Measured m;
+  const auto [user0, system0] = process_times();
   const Clock::time_point t0 = Clock::now();
   m.spectrum = wexla::lanczos::solve_spectrum(blocks, s);
   m.seconds = since(t0);
+  const auto [user1, system1] = process_times();
+  m.user = user1 - user0;
+  m.system = system1 - system0;
   double longest = 0.0, thread_seconds = 0.0;
   for (const wexla::lanczos::BlockRun& r : m.spectrum.runs) {
     if (r.steps == 0) continue;
@@ -196,8 +230,10 @@ struct RotationalProblem {
 void table_rows(const char* name, std::span<const wexla::lanczos::Block> blocks, const wexla::lanczos::Settings& s,
                 int cores) {
   const Measured one = best_of(blocks, s, 1), all = best_of(blocks, s, cores);
-  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, 1, one.seconds, one.floor, one.seconds / one.floor);
-  std::printf("%-30s %8d %9.3f %9.3f %7.2f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f %9.3f\n", name, 1, one.seconds, one.floor, one.seconds / one.floor,
+              one.system);
+  std::printf("%-30s %8d %9.3f %9.3f %7.2f %9.3f\n", name, cores, all.seconds, all.floor, all.seconds / all.floor,
+              all.system);
   double best = all.seconds;
   int best_threads = cores;
   std::printf("%-30s sweep:", name);
@@ -227,7 +263,7 @@ wexla::lanczos::Settings program_settings(double limit_cm1) {
 // the run on one thread and on every core (the program's default) against its
 // floor, and the best of a sweep of thread counts against the default.
 void floor_table(int cores) {
-  std::printf("%-30s %8s %9s %9s %7s\n", "problem", "threads", "run s", "floor s", "ratio");
+  std::printf("%-30s %8s %9s %9s %7s %9s\n", "problem", "threads", "run s", "floor s", "ratio", "system s");
   struct Grid {
     const char* name;
     int nr, nx;
@@ -295,6 +331,7 @@ int main(int argc, char** argv) {
     const Measured m = measure(rot.blocks, s, true, [&](int b) { return rot.names[static_cast<std::size_t>(b)]; });
     std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(),
                 m.floor, m.seconds / m.floor);
+    print_storage(m);
     return 0;
   }
   const wexla::rovib::Basis basis(p, wexla::rovib::Masses::water());
@@ -316,6 +353,7 @@ int main(int argc, char** argv) {
   const Measured m = measure(blocks, s, true, [](int b) { return std::string(name_of(b)); });
   std::printf("run %.3f s, %zu levels; floor %.3f s; run / floor %.2f\n", m.seconds, m.spectrum.levels.size(), m.floor,
               m.seconds / m.floor);
+  print_storage(m);
   if (levels) {
     for (const wexla::lanczos::Level& l : m.spectrum.levels) {
       std::printf("%s %14.6f %9.2e %3d\n", name_of(l.block), (l.energy - m.spectrum.lowest) * wexla::kAutocm,

@@ -225,7 +225,9 @@ void Run::solve(Observer& observer) {
   }
   if (stage_) {
     transitions_ = stage_->finish(t);
-    t.warnings.insert(t.warnings.end(), transitions_->warnings.begin(), transitions_->warnings.end());
+    // A Q(T) of --partition at the line list's temperature is warned of once.
+    for (const std::string& w : transitions_->warnings)
+      if (std::find(t.warnings.begin(), t.warnings.end(), w) == t.warnings.end()) t.warnings.push_back(w);
   }
   for (BlockConsumer* c : consumers_) c->on_end(t);
   if (stage_) {

@@ -20,8 +20,9 @@
 //   J,parity,symmetry,spin,v1,v2,v3,Ka,Kc,energy_cm1,above_ground_cm1,
 //   bound_cm1,uncertain,copies,weight,uncertain_reason
 // parity + or -, symmetry A1/A2/B1/B2 (A'/A'' without exchange symmetry), spin
-// ortho/para ("-" for neither), uncertain yes/no, weight the summed weight of
-// the level on its parent.
+// ortho/para ("-" for neither, "?" with exchange symmetry and weights not
+// known), uncertain yes/no, weight the summed weight of the level on its
+// parent.
 //
 // Each cell is of its column's kind, or empty where the column may be empty:
 //   integer  a whole number: the number, quanta, copies, J, Ka, Kc

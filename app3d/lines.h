@@ -29,7 +29,11 @@
 namespace wexla::app3d {
 
 // The levels of a run for the states file (and the index of --save-states,
-// which names them by their id there) and the ladder picture.
+// which names them by their id there) and the ladder picture. A level's
+// weight and isomer are the molecule's spin statistics' (rovib::spin_statistics,
+// through the table's rows): a weight not known is written "?" in the states
+// file; the ladders colour ortho and para, or, where the weights are not
+// known, the two classes under the exchange.
 std::vector<output::StateLevel> state_levels(const problem::Table& table);
 
 // The uncertainty of row `row` of `table`, cm-1: its residual bound, or with

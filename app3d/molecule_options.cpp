@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/excerpt.h"
+#include "output/format_string.h"
 #include "rovib/basis.h"
 
 namespace wexla::app3d {
@@ -33,6 +34,19 @@ std::array<double, 3> masses_of(const OptionReader& r, std::string_view text) {
                          " of 3), expected a mass above 0 u");
     }
   }
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool central = i == 1;
+    const rovib::MassRange range = central ? rovib::kCentralMassRange : rovib::kEndMassRange;
+    if (!range.contains(m[i])) {
+      command_line_error(
+          "--masses: " + excerpt(parts[i]) + " (mass " + std::to_string(i + 1) + " of 3, " +
+          (central  ? "the central atom"
+           : i == 0 ? "atom 1"
+                    : "atom 3") +
+          "), expected " + (central ? "the central mass" : "an end mass") +
+          output::format(" from %g to %g u: the grids hold no others (docs/isotopologues.md)", range.lo, range.hi));
+    }
+  }
   return m;
 }
 
@@ -60,9 +74,13 @@ std::vector<Option> molecule_options(MoleculeChoice& c) {
                   }));
   t.push_back(Option("--masses")
                   .text("M1,M2,M3")
-                  .help("any molecule: the masses of atom 1, the oxygen and atom\n"
-                        "3 in u (the named one of exactly these masses is that\n"
-                        "molecule). Not with --isotopologue")
+                  .help(output::format("any molecule: the masses of atom 1, the oxygen and atom\n"
+                                       "3 in u (the named one of exactly these masses is that\n"
+                                       "molecule), the end atoms from %g to %g u, the central\n"
+                                       "one from %g to %g u: the grids hold no others. Not\n"
+                                       "with --isotopologue",
+                                       rovib::kEndMassRange.lo, rovib::kEndMassRange.hi, rovib::kCentralMassRange.lo,
+                                       rovib::kCentralMassRange.hi))
                   .section("Molecule")
                   .reads([&c](R r, V v) {
                     const std::array<double, 3> m = masses_of(r, v.text);

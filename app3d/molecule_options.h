@@ -5,13 +5,16 @@
 //   --isotopologue NAME   one of rovib::named_isotopologues() (case as
 //                         written); default H2O
 //   --masses M1,M2,M3     atom 1, the oxygen, atom 3, in u: three finite
-//                         numbers above 0 separated by commas; the named
-//                         molecule of exactly these masses if there is one
+//                         numbers separated by commas, the end atoms within
+//                         rovib::kEndMassRange, the central one within
+//                         rovib::kCentralMassRange; the named molecule of
+//                         exactly these masses if there is one
 //   --nr1 N, --nr2 N      the optimized points of R1 (atom 1) and R2 (atom 3)
 //                         of a molecule with unequal end masses; --nr sets
 //                         both unless one of these is given
 // Refused by command_line_error (status 2, before any work): an unknown name
-// (the names listed), malformed or wrong-count masses, a mass of 0 or below,
+// (the names listed), malformed or wrong-count masses, a mass of 0 or below
+// or outside its range (naming the mass and the range),
 // --isotopologue with --masses, --nr1/--nr2 for a molecule with exchange
 // symmetry (its one grid is --nr), a size out of range.
 #include <optional>

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "app3d/molecule_options.h"
 #include "common/excerpt.h"
@@ -11,6 +13,7 @@
 #include "parallel/cores.h"
 #include "potential/constants.h"
 #include "problem/default_grid.h"
+#include "problem/rotational_limit.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/well.h"
 
@@ -78,10 +81,21 @@ int j_of(std::string_view item, std::string_view list) {
 
 // Options that the rotational run does not offer, and those it alone has.
 void check_rotation(const Options& o) {
+  if (!o.partition_file.empty() && o.temperatures.empty()) {
+    command_line_error("--partition-file needs --partition: it writes Q at the temperatures of --partition");
+  }
   if (o.rotation_j.empty()) {
     if (!o.states_file.empty()) command_line_error("--states needs --J: it lists rotational levels");
     if (!o.svg_ladders.empty()) command_line_error("--svg-ladders needs --J: it draws rotational levels");
+    if (!o.temperatures.empty()) {
+      command_line_error("--partition needs --J: Q sums the rovibrational levels of every J from 0 (--J 0-N)");
+    }
     return;
+  }
+  if (!o.temperatures.empty() && !rovib::spin_statistics(o.molecule).known()) {
+    command_line_error(
+        "--partition: the nuclear spin weights of masses given by --masses are not known, and Q "
+        "depends on them; expected a named molecule (--isotopologue)");
   }
   const char* unavailable = o.check_convergence            ? "--check-convergence"
                             : !o.svg_spectrum.empty()      ? "--svg-spectrum"
@@ -97,6 +111,36 @@ void check_rotation(const Options& o) {
 }
 
 }  // namespace
+
+std::vector<double> parse_temperatures(const OptionReader& r, std::string_view text) {
+  const std::string expected = format(
+      "expected temperatures above 0 and at most %g K separated by commas (--partition "
+      "296, --partition 100,296,1000)",
+      kMaxTemperature);
+  std::vector<double> temperatures;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    if (item.empty()) command_line_error("--partition " + excerpt(text) + ": an empty item, " + expected);
+    const double t = r.real(item);
+    if (!(t > 0 && t <= kMaxTemperature)) {
+      command_line_error("--partition " + excerpt(text) + ": " + excerpt(item) + " K, " + expected);
+    }
+    for (const double seen : temperatures) {
+      if (seen == t) command_line_error("--partition " + excerpt(text) + ": " + excerpt(item) + " K is given twice");
+    }
+    temperatures.push_back(t);
+    if (temperatures.size() > kMaxTemperatures) {
+      command_line_error("--partition " + excerpt(text) + ": more than " + std::to_string(kMaxTemperatures) +
+                         " temperatures");
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::sort(temperatures.begin(), temperatures.end());
+  return temperatures;
+}
 
 std::vector<int> parse_j_list(std::string_view text) {
   if (text.empty()) command_line_error("--J: an empty list, expected J from 0 to " + std::to_string(rovib::kMaxJ));
@@ -159,6 +203,8 @@ problem::Request run_request(const Options& o) {
   problem::Request r;
   r.problem = definition_of(o);
   r.limit_cm1 = o.limit_cm1;
+  r.limit_default = o.limit_default;
+  r.temperatures = o.temperatures;
   r.settings = solver_settings(o);
   r.max_steps = o.max_steps;
   r.threads = thread_count(o.threads);
@@ -272,15 +318,38 @@ std::vector<Option> grid_options(Options& o, OptionReading& g) {
   return t;
 }
 
-std::vector<Option> run_options(Options& o) {
+// "--J 0 2000, --J 0-7 2600, --J 20 6200": the default limits of water's
+// rotational runs, for --help (the J the angular blocks allow).
+std::string water_limits() {
+  const rovib::Isotopologue& water = *rovib::find_isotopologue("H2O");
+  std::string text;
+  for (const auto& [lo, hi] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{20, 20}}) {
+    if (hi > rovib::kMaxJ) continue;
+    std::vector<int> js;
+    for (int j = lo; j <= hi; ++j) js.push_back(j);
+    text += format("%s--J %s %g", text.empty() ? "" : ", ", problem::j_list_text(js).c_str(),
+                   problem::default_rotational_limit_cm1(water, js));
+  }
+  return text;
+}
+
+std::vector<Option> run_options(Options& o, OptionReading& g) {
   std::vector<Option> t;
   t.push_back(Option("--limit")
                   .real("CM1", ValueRange::at_least(0), "an energy of at least {lo} cm-1")
                   .help("report levels up to this energy above the lowest (with\n"
-                        "--J the J = 0 ground level), cm-1, >= {lo} (default\n"
-                        "12000)")
+                        "--J the J = 0 ground level), cm-1, >= {lo}. Default\n"
+                        "12000; with --J the rigid rotor's lowest level of the\n"
+                        "largest J (the molecule's equilibrium geometry and\n"
+                        "masses) plus 1.25 quanta of its bend, rounded up to\n"
+                        "100 cm-1: the ground state's levels there and the\n"
+                        "bend's first, more at each lower J (water:\n" +
+                        water_limits() + "; docs/rotation.md)")
                   .section("Run")
-                  .reads([&o](R, V v) { o.limit_cm1 = v.real; }));
+                  .reads([&o, &g](R, V v) {
+                    o.limit_cm1 = v.real;
+                    g.limit_given = true;
+                  }));
   t.push_back(Option("--max-steps")
                   .integer("N", ValueRange::between(1, kMaxStepsCap), "a number of Lanczos steps from {lo} to {hi}")
                   .help("cap on the Lanczos steps of each block (default: the\n"
@@ -354,8 +423,10 @@ std::vector<Option> rotation_options(Options& o) {
                         "block the projections k of J on the axis along R2 (the\n"
                         "Wang combinations of +-k), the full R1 x R2 grid of the\n"
                         "options and --nx angular points per k (at most 121 - J);\n"
-                        "every level up to --limit above the J = 0 ground level,\n"
-                        "whose block is solved first even when 0 is not listed.\n"
+                        "every level up to --limit above the J = 0 ground level\n"
+                        "(without --limit the default of the largest J, see\n"
+                        "--limit), whose block is solved first even when 0 is\n"
+                        "not listed.\n"
                         "The table gives J, parity, symmetry, ortho/para, the\n"
                         "vibrational parent v1 v2 v3, J_KaKc, the energy, the\n"
                         "energy above the J = 0 ground and the bound; --csv\n"
@@ -372,19 +443,44 @@ std::vector<Option> rotation_options(Options& o) {
                         "energy: id, energy above the J = 0 ground (cm-1, 6\n"
                         "decimals), degeneracy (spin weight, water's ortho 3 and\n"
                         "para 1, the molecule's own: D2O ortho 6, para 3, HDO 6;\n"
-                        "times 2J + 1), J, parity, symmetry, v1 v2 v3, Ka, Kc,\n"
-                        "uncertainty (cm-1: the bound, or with a convergence\n"
-                        "check the larger of it and the level's change; the\n"
-                        "columns in docs/rotation.md)")
+                        "times 2J + 1; \"?\" for masses given by --masses, whose\n"
+                        "weights are not known), J, parity, symmetry, v1 v2 v3,\n"
+                        "Ka, Kc, uncertainty (cm-1: the bound, or with a\n"
+                        "convergence check the larger of it and the level's\n"
+                        "change; the columns in docs/rotation.md)")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.states_file = std::string(v.text); }));
   t.push_back(Option("--svg-ladders")
                   .path("FILE")
                   .help("with --J: the rotational ladder of each vibrational\n"
                         "state, J across, energy up, each level labelled J_KaKc,\n"
-                        "ortho and para in two colours")
+                        "ortho and para in two colours with the molecule's\n"
+                        "weights, levels closer than a bar's thickness side by\n"
+                        "side")
                   .section("Rotation")
                   .reads([&o](R, V v) { o.svg_ladders = std::string(v.text); }));
+  t.push_back(Option("--partition")
+                  .text("T1,T2,...")
+                  .help("with --J from 0: the partition function Q(T), the sum\n"
+                        "of g_ns (2J + 1) exp(-c2 E / T) over the levels found\n"
+                        "(E above the J = 0 ground, g_ns the nuclear spin weight\n"
+                        "of the states file) at each temperature, K (above 0, at\n"
+                        "most 100000); in the table and the JSON (the CSV keeps\n"
+                        "one row per level). Not converged at T, said on the\n"
+                        "error stream and in the JSON: a J from 0 to the top\n"
+                        "of --J not listed, or the levels of the top J or\n"
+                        "those within kT (T / c2 cm-1) below --limit holding\n"
+                        "more than 0.1 % of Q (raise the top of --J, --limit).\n"
+                        "Not for masses given by --masses (weights not known)")
+                  .section("Rotation")
+                  .reads([&o](R r, V v) { o.temperatures = parse_temperatures(r, v.text); }));
+  t.push_back(Option("--partition-file")
+                  .path("FILE")
+                  .help("with --partition: Q in a file, one line per\n"
+                        "temperature: T (K), Q, converged yes/no (the columns\n"
+                        "in docs/rotation.md)")
+                  .section("Rotation")
+                  .reads([&o](R, V v) { o.partition_file = std::string(v.text); }));
   return t;
 }
 
@@ -433,7 +529,7 @@ std::vector<Option> option_table(OptionReading& reading) {
   std::vector<Option> t;
   append(t, grid_options(reading.options, reading));
   append(t, molecule_options(reading.molecule));
-  append(t, run_options(reading.options));
+  append(t, run_options(reading.options, reading));
   append(t, rotation_options(reading.options));
   append(t, line_options(reading.options.lines));
   append(t, output_options(reading.options, reading.standard));
@@ -449,6 +545,10 @@ Options parse_options(std::span<const std::string_view> args) {
   // radial and angular points not given follow the limit.
   check_molecule_choice(reading.molecule);
   o.molecule = reading.molecule.molecule;
+  if (!o.rotation_j.empty() && !reading.limit_given) {
+    o.limit_cm1 = problem::default_rotational_limit_cm1(o.molecule, o.rotation_j);
+    o.limit_default = true;
+  }
   const problem::MoleculeGrid rule = problem::default_molecule_grid(o.molecule, o.limit_cm1);
   const int nr_set = o.basis.nr;
   o.basis.nr = reading.molecule.nr1.value_or(reading.nr_given ? nr_set : rule.basis.nr);
@@ -471,6 +571,28 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
   return o;
+}
+
+std::string options_manual() {
+  OptionReading reading;
+  const std::vector<Option> table = option_table(reading);
+  // Where each part's manual is.
+  const std::map<std::string, std::string> more = {{"Molecule", " ([isotopologues.md](isotopologues.md))"},
+                                                   {"Rotation", " ([rotation.md](rotation.md))"},
+                                                   {"Line list", " ([linelist.md](linelist.md))"}};
+  std::vector<std::string> sections;
+  for (const Option& o : table) {
+    if (std::find(sections.begin(), sections.end(), o.section()) == sections.end()) sections.push_back(o.section());
+  }
+  std::string text;
+  for (const std::string& s : sections) {
+    const auto link = more.find(s);
+    if (!text.empty()) text.append("\n");
+    text.append("**").append(s).append("**");
+    if (link != more.end()) text.append(link->second);
+    text.append("\n\n| option | meaning |\n|---|---|\n").append(option_markdown(table, s));
+  }
+  return text;
 }
 
 std::string help_text() {

@@ -25,6 +25,11 @@
 //     the angular capacity of the largest J; --J with --check-convergence,
 //     --svg-spectrum or --svg-wavefunction (not available with --J); --states
 //     or --svg-ladders without --J;
+//   --partition: an item that is not a temperature above 0 and at most
+//     kMaxTemperature K, a temperature given twice, more than
+//     kMaxTemperatures; --partition without --J, or for a molecule whose
+//     nuclear spin weights are not known (given by --masses);
+//     --partition-file without --partition.
 //   the line list's options of line_options.h.
 // What needs the surface or the machine (the grid holding the molecule, the
 // memory, the output files by their identity) is checked next, before the
@@ -60,9 +65,10 @@ struct Options : StandardOptions {
   rovib::Isotopologue molecule = *rovib::find_isotopologue("H2O");  // --isotopologue, --masses
   int nr2 = 0;                                                      // R2's points; basis.nr with equal end masses
   double limit_cm1 = 12000.0;                                       // report levels up to this above the lowest
-  std::optional<int> max_steps;                                     // unset: the solver's cap
-  std::optional<double> bound_max_cm1;                              // unset: the solver's default
-  int threads = 0;                                                  // 0: one per core the process may run on
+  bool limit_default = false;                          // with --J and no --limit: problem/rotational_limit.h's limit
+  std::optional<int> max_steps;                        // unset: the solver's cap
+  std::optional<double> bound_max_cm1;                 // unset: the solver's default
+  int threads = 0;                                     // 0: one per core the process may run on
   bool check_convergence = false;                      // the run repeated on enlarged grids (convergence.h)
   std::string save_states;                             // folder of the grid and vectors (save_states.h); empty: none
   std::string svg_spectrum;                            // empty: not written
@@ -73,6 +79,10 @@ struct Options : StandardOptions {
   std::vector<int> rotation_j;
   std::string states_file;
   std::string svg_ladders;
+  // --partition T1,T2,...: the temperatures (K) of the partition function,
+  // ascending, each once; --partition-file FILE its file. Empty: none.
+  std::vector<double> temperatures;
+  std::string partition_file;
   // The line list of a rotational run (line_options.h).
   LineOptions lines;
 };
@@ -83,7 +93,7 @@ struct Options : StandardOptions {
 struct OptionReading {
   Options options;
   StandardOptionReader standard{options};
-  bool nr_given = false, nx_given = false;
+  bool nr_given = false, nx_given = false, limit_given = false;
   MoleculeChoice molecule;
 };
 
@@ -96,6 +106,13 @@ std::vector<Option> option_table(OptionReading& reading);
 // command_line_error naming the item and what was expected.
 std::vector<int> parse_j_list(std::string_view text);
 
+// The temperatures of a --partition list, ascending: numbers above 0 and at
+// most kMaxTemperature K separated by commas, none twice; refused through
+// command_line_error naming the item and what was expected.
+inline constexpr double kMaxTemperature = 100000.0;
+inline constexpr std::size_t kMaxTemperatures = 100;
+std::vector<double> parse_temperatures(const OptionReader& reader, std::string_view text);
+
 // `args` are the arguments after the program name.
 Options parse_options(std::span<const std::string_view> args);
 
@@ -104,6 +121,18 @@ std::string wavefunction_file_name(int level);
 
 // The text of --help: every option and every rule of the table.
 std::string help_text();
+
+// The options of the table as the Markdown of docs/wexla-3d.md: for each part
+// of --help, in the table's order, its name in bold (with the manual that
+// tells more) and a table of its options with their help
+// (common/option_table.h's option_markdown). The manual holds it between
+// kManualBegin and kManualEnd, and a test holds the manual to it;
+// wexla3d-option-doc --update docs/wexla-3d.md writes it there.
+std::string options_manual();
+inline constexpr std::string_view kManualBegin =
+    "<!-- The option tables below are made from wexla-3d's option table: "
+    "build/wexla-3d/wexla3d-option-doc --update docs/wexla-3d.md -->";
+inline constexpr std::string_view kManualEnd = "<!-- End of the option tables made from the option table. -->";
 
 // --svg-wavefunction, which is drawn on the half grids of a molecule with
 // equal end masses, refused (command_line_error, status 2) for a J = 0 run of

@@ -166,6 +166,25 @@ std::string option_help(std::span<const Option> table, std::string_view section,
   return out;
 }
 
+std::string option_markdown(std::span<const Option> table, std::string_view section) {
+  std::string out;
+  for (const Option& o : table) {
+    if (o.section() != section) continue;
+    std::string help;
+    for (const char c : with_range(o.help(), o.range())) {
+      if (c == '\n') {
+        help += ' ';
+      } else {
+        if (c == '|') help += '\\';
+        help += c;
+      }
+    }
+    out += "| `" + o.name() + (o.value().empty() ? "" : " " + o.value()) + "`" +
+           (o.alias().empty() ? "" : ", `" + o.alias() + "`") + " | " + help + " |\n";
+  }
+  return out;
+}
+
 std::vector<std::string> help_faults(std::string_view help, std::span<const Option> table) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < help.size();) {

@@ -119,6 +119,12 @@ void read_options(std::span<const std::string_view> args, std::span<const Option
 // line ending in '\n'.
 std::string option_help(std::span<const Option> table, std::string_view section, int column);
 
+// The rows of a Markdown table of the options of `section`, in the table's
+// order: "| `NAME VALUE` | help |" (the alias after the name), the help's
+// lines joined by blanks, {lo} and {hi} replaced, each '|' escaped; each row
+// ending in '\n'. A manual's table made from it says what --help says.
+std::string option_markdown(std::span<const Option> table, std::string_view section);
+
 // What a program's help test checks of its --help text: each option of
 // `table` opening a line ("  --nr N"), and each line that opens with "  --"
 // naming an option of the table. One sentence per fault; none when the help

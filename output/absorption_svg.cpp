@@ -11,8 +11,6 @@
 
 namespace wexla::output {
 
-namespace svg = output::svg;
-
 namespace {
 
 constexpr int kWidth = 1100, kHeight = 660;

@@ -20,13 +20,17 @@ constexpr double kBarHalf = 13;       // half a level's bar
 constexpr double kPanelHeight = 520;  // the plot area of a panel
 constexpr double kPanelGap = 96;      // below a panel: the J axis, its caption
 constexpr double kLabelGap = 11;      // the least distance of two labels of one J
-constexpr const char* kOrtho = "#d0312d";
-constexpr const char* kPara = "#1f5fbf";
+constexpr double kKeyRoom = 44;       // a legend key's line and gaps
+constexpr double kKeyChar = 7;        // the width of a legend character
+constexpr double kBarSplit = 2;       // bars of one J closer than this share the bar's width
+constexpr double kBarGap = 2;         // between the pieces of a shared bar
+// The colours of the legend's classes, in its order, and of the levels of none.
+constexpr const char* kClassColours[] = {"#d0312d", "#1f5fbf"};
 constexpr const char* kNone = "#333333";
 
-const char* colour_of(const std::string& spin) {
-  if (spin == "ortho") return kOrtho;
-  if (spin == "para") return kPara;
+const char* colour_of(const LadderLegend& legend, const std::string& spin) {
+  for (std::size_t c = 0; c < legend.classes.size() && c < std::size(kClassColours); ++c)
+    if (!spin.empty() && legend.classes[c].spin == spin) return kClassColours[c];
   return kNone;
 }
 
@@ -46,7 +50,8 @@ std::string ladder_label(const LadderLevel& l) {
   return std::to_string(l.j) + "_" + subscript(l) + (l.uncertain ? "?" : "");
 }
 
-void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view title, LineSink& out) {
+void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view title, const LadderLegend& legend,
+                      LineSink& out) {
   namespace s = svg;
   if (levels.empty()) {
     s::Document doc(out, 480, 160, title);
@@ -60,12 +65,12 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
   // The panels, one per parent, in the order of their lowest level.
   std::vector<Panel> panels;
   int j_lo = levels[0].j, j_hi = levels[0].j;
-  bool any_spin = false, any_none = false;
+  bool any_none = false;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const LadderLevel& l = levels[i];
     j_lo = std::min(j_lo, l.j);
     j_hi = std::max(j_hi, l.j);
-    (l.spin.empty() ? any_none : any_spin) = true;
+    any_none = any_none || colour_of(legend, l.spin) == kNone;
     auto p = std::find_if(panels.begin(), panels.end(), [&](const Panel& q) { return q.parent == l.parent; });
     if (p == panels.end()) {
       panels.push_back({l.parent, {}, l.above_ground_cm1, l.above_ground_cm1});
@@ -84,8 +89,14 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
   const int width = static_cast<int>(std::ceil(2 * kMargin + per_row * panel_width));
   const int height = static_cast<int>(std::ceil(kTop + rows * (kPanelHeight + kPanelGap) + 20));
 
-  // Room for the legend (at most three keys) and the title in its larger font.
-  const int least = static_cast<int>(std::ceil(std::max(720.0, 2 * kMargin + 9.5 * static_cast<double>(title.size()))));
+  // Room for the legend and the title in its larger font.
+  const bool grey_key = any_none || legend.classes.empty();
+  double legend_width =
+      2 * kMargin + (grey_key ? kKeyRoom + kKeyChar * static_cast<double>(legend.unclassed.size()) : 0);
+  for (const LadderLegend::Class& c : legend.classes)
+    legend_width += kKeyRoom + kKeyChar * static_cast<double>(c.text.size());
+  const int least = static_cast<int>(
+      std::ceil(std::max({720.0, legend_width, 2 * kMargin + 9.5 * static_cast<double>(title.size())})));
   s::Document doc(out, std::max(width, least), height, title);
   doc.add("<text x=\"" + s::px(kMargin) + "\" y=\"28\" font-size=\"17\" font-weight=\"bold\">" + s::escape(title) +
           "</text>");
@@ -95,26 +106,16 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
     doc.add("<line x1=\"" + s::px(lx) + "\" y1=\"50.00\" x2=\"" + s::px(lx + 24) + "\" y2=\"50.00\" stroke=\"" +
             colour + "\" stroke-width=\"2.5\"/>");
     doc.add("<text class=\"legend\" x=\"" + s::px(lx + 30) + "\" y=\"54.00\">" + s::escape(text) + "</text>");
-    lx += 44 + 7.0 * static_cast<double>(text.size());
+    lx += kKeyRoom + kKeyChar * static_cast<double>(text.size());
   };
-  if (any_spin) {
-    // The weights the levels carry (water's where they state none).
-    int ortho = 3, para = 1;
-    for (const LadderLevel& l : levels) {
-      if (l.spin_weight <= 0) continue;
-      if (l.spin == "ortho") ortho = l.spin_weight;
-      if (l.spin == "para") para = l.spin_weight;
-    }
-    key(kOrtho, "ortho (nuclear spin weight " + std::to_string(ortho) + ")");
-    key(kPara, "para (nuclear spin weight " + std::to_string(para) + ")");
-    if (any_none) key(kNone, "neither ortho nor para");
-  } else {
-    key(kNone, "no ortho or para: no exchange symmetry");
-  }
+  for (std::size_t c = 0; c < legend.classes.size() && c < std::size(kClassColours); ++c)
+    key(kClassColours[c], legend.classes[c].text);
+  if (grey_key) key(kNone, legend.unclassed);
   doc.add("<text x=\"" + s::px(kMargin) + "\" y=\"72.00\" fill=\"#444\">" +
           s::escape("labels J_KaKc, \"?\" where the rules do not decide") + "</text>");
 
   std::vector<double> bar_y, label_y;
+  std::vector<int> piece, pieces;
   for (std::size_t n = 0; n < panels.size(); ++n) {
     const Panel& panel = panels[n];
     const double x0 = kMargin + static_cast<double>(n % kPanelsPerRow) * panel_width;
@@ -176,19 +177,43 @@ void write_ladder_svg(std::span<const LadderLevel> levels, std::string_view titl
         for (std::size_t m = col.size() - 1; m-- > 0;) label_y[m] = std::max(label_y[m], label_y[m + 1] + kLabelGap);
       }
       const double cx = left + (j - j_lo + 0.5) * kColumn - 12;
+      // Runs of bars closer than kBarSplit, each run's bars side by side
+      // across the bar's width: piece[m] of pieces[m], counted from the left.
+      // The lowest of a run, whose label keeps its bar's height, takes the
+      // piece next to the labels; the others' leaders rise through the gaps.
+      piece.assign(col.size(), 0);
+      pieces.assign(col.size(), 1);
+      for (std::size_t first = 0; first < col.size();) {
+        std::size_t end = first + 1;
+        while (end < col.size() && bar_y[end - 1] - bar_y[end] < kBarSplit) ++end;
+        for (std::size_t m = first; m < end; ++m) {
+          piece[m] = static_cast<int>(end - 1 - m);
+          pieces[m] = static_cast<int>(end - first);
+        }
+        first = end;
+      }
       for (std::size_t m = 0; m < col.size(); ++m) {
         const LadderLevel& l = levels[col[m]];
-        const char* colour = colour_of(l.spin);
+        const char* colour = colour_of(legend, l.spin);
         const std::string tip =
             format("%s, v1 v2 v3 = %s, %s%s%.6f cm-1 above the J = 0 ground", ladder_label(l).c_str(), l.parent.c_str(),
                    l.spin.c_str(), l.spin.empty() ? "" : ", ", l.above_ground_cm1);
-        doc.add("<line class=\"level\" x1=\"" + s::px(cx - kBarHalf) + "\" y1=\"" + s::px(bar_y[m]) + "\" x2=\"" +
-                s::px(cx + kBarHalf) + "\" y2=\"" + s::px(bar_y[m]) + "\" stroke=\"" + colour +
-                "\" stroke-width=\"2\"><title>" + s::escape(tip) + "</title></line>");
+        const double piece_width = (2 * kBarHalf - (pieces[m] - 1) * kBarGap) / pieces[m];
+        const double x1 = cx - kBarHalf + piece[m] * (piece_width + kBarGap);
+        const double x2 = piece[m] + 1 == pieces[m] ? cx + kBarHalf : x1 + piece_width;
+        doc.add("<line class=\"level\" x1=\"" + s::px(x1) + "\" y1=\"" + s::px(bar_y[m]) + "\" x2=\"" + s::px(x2) +
+                "\" y2=\"" + s::px(bar_y[m]) + "\" stroke=\"" + colour + "\" stroke-width=\"2\"><title>" +
+                s::escape(tip) + "</title></line>");
         const double tx = cx + kBarHalf + 4;
-        if (std::fabs(label_y[m] - bar_y[m]) > 0.5) {
-          doc.add("<line x1=\"" + s::px(cx + kBarHalf) + "\" y1=\"" + s::px(bar_y[m]) + "\" x2=\"" + s::px(tx - 1) +
-                  "\" y2=\"" + s::px(label_y[m]) + "\" stroke=\"#999\" stroke-width=\"0.6\"/>");
+        if (piece[m] + 1 < pieces[m]) {
+          // Up through the gap beside the piece, then across to the label.
+          const double gx = x2 + 0.5 * kBarGap;
+          doc.add("<polyline points=\"" + s::px(gx) + "," + s::px(bar_y[m]) + " " + s::px(gx) + "," +
+                  s::px(label_y[m]) + " " + s::px(tx - 1) + "," + s::px(label_y[m]) +
+                  "\" fill=\"none\" stroke=\"#999\" stroke-width=\"0.6\"/>");
+        } else if (std::fabs(label_y[m] - bar_y[m]) > 0.5) {
+          doc.add("<line x1=\"" + s::px(x2) + "\" y1=\"" + s::px(bar_y[m]) + "\" x2=\"" + s::px(tx - 1) + "\" y2=\"" +
+                  s::px(label_y[m]) + "\" stroke=\"#999\" stroke-width=\"0.6\"/>");
         }
         doc.add("<text class=\"label\" x=\"" + s::px(tx) + "\" y=\"" + s::px(label_y[m] + 3.5) +
                 "\" font-size=\"10\" fill=\"" + colour + "\">" + std::to_string(l.j) +

@@ -10,9 +10,10 @@
 namespace wexla::output {
 
 std::string state_line(std::int64_t id, const StateLevel& s) {
-  return format("%12lld %12.6f %6d %7d %1s %-3s%4d%4d%4d%4d%4d %12.6f", static_cast<long long>(id), s.above_ground_cm1,
-                s.spin_weight * (2 * s.j + 1), s.j, s.parity > 0 ? "+" : "-", s.symmetry.c_str(), s.v1, s.v2, s.v3,
-                s.ka, s.kc, s.uncertainty_cm1);
+  const std::string degeneracy = s.spin_weight > 0 ? std::to_string(s.spin_weight * (2 * s.j + 1)) : "?";
+  return format("%12lld %12.6f %6s %7d %1s %-3s%4d%4d%4d%4d%4d %12.6f", static_cast<long long>(id), s.above_ground_cm1,
+                degeneracy.c_str(), s.j, s.parity > 0 ? "+" : "-", s.symmetry.c_str(), s.v1, s.v2, s.v3, s.ka, s.kc,
+                s.uncertainty_cm1);
 }
 
 std::vector<std::size_t> states_order(std::span<const StateLevel> levels) {

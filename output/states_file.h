@@ -8,7 +8,8 @@
 //   columns  field        format  meaning
 //    1-12    id           %12d    1-based position in the sorted list (up to 10^12 - 1 in the width)
 //   14-25    energy       %12.6f  cm-1 above the J = 0 ground level (up to 99999.999999)
-//   27-32    degeneracy   %6d     nuclear spin weight times 2J + 1
+//   27-32    degeneracy   %6d     nuclear spin weight times 2J + 1; "?" (right-aligned)
+//                                 when the molecule's weights are not known
 //   34-40    J            %7d     total angular momentum
 //   42       parity       %1s     + or -: the level's parity
 //   44-46    symmetry     %-3s    A1 A2 B1 B2 (C2v(M)), A' A'' without exchange symmetry
@@ -34,7 +35,7 @@ namespace wexla::output {
 
 struct StateLevel {
   double above_ground_cm1 = 0;  // energy above the J = 0 ground level, cm-1
-  int spin_weight = 1;          // nuclear spin statistical weight (water: ortho 3, para 1)
+  int spin_weight = 1;          // nuclear spin statistical weight (water: ortho 3, para 1); 0: not known
   int j = 0;                    // J
   int parity = 1;               // +1 or -1
   std::string symmetry;         // "A1", "A2", "B1", "B2", "A'", "A''"

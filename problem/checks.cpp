@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assignment/projection.h"
+#include "common/fatal.h"
 #include "common/format.h"
 #include "common/option_reader.h"
 #include "lanczos/solver.h"
@@ -110,6 +111,28 @@ void check_grid_before_work(const Definition& d, double limit_cm1) {
                "or a higher --ceiling",
                g6(limit_cm1).c_str(), g6(b.ceiling).c_str(), short_fixed(cap_cm1, 1).c_str(), zero_point_cm1,
                d.molecule.is_water() ? "water's" : "the molecule's", short_fixed(cap_cm1 - zero_point_cm1, 1).c_str()));
+  }
+}
+
+void build_grids(const Definition& d, const std::function<void()>& build) {
+  try {
+    build();
+  } catch (const Fatal& f) {
+    if (f.status() != kStopStatus) throw;
+    const rovib::BasisParameters& b = d.grid.basis;
+    const rovib::Isotopologue& m = d.molecule;
+    const std::string molecule =
+        m.named ? m.name + " (--isotopologue)"
+                : format("the masses %s, %s, %s u (--masses)", g6(m.m1).c_str(), g6(m.m2).c_str(), g6(m.m3).c_str());
+    const std::string points =
+        m.symmetric() ? format("%d (--nr)", b.nr) : format("%d and %d (--nr1, --nr2)", b.nr, d.grid.nr2);
+    command_line_error(
+        format("the potential-optimized radial grids cannot be built: their eigensolver stopped (\"%s\") on the "
+               "reference potential of %s, %d sine points in (%s, %s) bohr (--nr-primitive, --r-min, --r-max), %s "
+               "optimized points, the potential capped at %s hartree (--ceiling); expected masses within the ranges of "
+               "--masses or another radial grid",
+               f.line().c_str(), molecule.c_str(), b.nr_primitive, g6(b.r_min).c_str(), g6(b.r_max).c_str(),
+               points.c_str(), g6(b.ceiling).c_str()));
   }
 }
 

@@ -48,6 +48,7 @@
 // by J and parity, with its levels found and at least how many may be
 // missing: incomplete), or no level found (a note: the run did what it was
 // asked).
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,14 @@ inline constexpr double kEdgeRadial = 0.1;
 inline constexpr double kEdgeAngular = 0.2;
 
 void check_grid_before_work(const Definition& definition, double limit_cm1);
+
+// Runs `build`, which builds the potential-optimized radial grids of
+// `definition` (rovib/radau_grids.h). A STOP of their eigensolver (Fatal
+// with kStopStatus: the sine-point Hamiltonian of the reference potential,
+// from masses or a radial range the builder cannot take, does not converge)
+// ends the run through command_line_error (status 2, before any level is
+// found) naming the options that make those grids, with their values.
+void build_grids(const Definition& definition, const std::function<void()>& build);
 
 // The weights of a level's |psi|^2 on the grid's edges: R1 or R2 at its first
 // or last point, and the first or last angular point; `full` its normalised

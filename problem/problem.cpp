@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "problem/checks.h"
 #include "rovib/angular_blocks.h"
 #include "rovib/block_hamiltonian.h"
 #include "rovib/potential.h"
@@ -133,7 +134,9 @@ double Problem::storage_bytes() const {
 
 const rovib::Basis& Problem::half_basis() {
   assert(kind_ == Kind::half_grids);
-  if (!half_basis_) half_basis_ = std::make_unique<rovib::Basis>(definition_.grid.basis, masses_);
+  if (!half_basis_) {
+    build_grids(definition_, [&] { half_basis_ = std::make_unique<rovib::Basis>(definition_.grid.basis, masses_); });
+  }
   return *half_basis_;
 }
 
@@ -161,7 +164,9 @@ std::shared_ptr<const rovib::RotationalBasis> Problem::shared_basis(int b) {
 const rovib::RadauGrids& Problem::radial_grids() {
   assert(kind_ != Kind::half_grids);
   const rovib::MoleculeGrid& g = definition_.grid;
-  if (!grids_) grids_ = rovib::optimized_radau_grids(masses_, g.r1(), g.r2(), g.basis.ceiling);
+  if (!grids_) {
+    build_grids(definition_, [&] { grids_ = rovib::optimized_radau_grids(masses_, g.r1(), g.r2(), g.basis.ceiling); });
+  }
   return *grids_;
 }
 

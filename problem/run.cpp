@@ -11,6 +11,7 @@
 #include "problem/check_convergence.h"
 #include "problem/checks.h"
 #include "problem/labels.h"
+#include "problem/partition.h"
 #include "problem/solve.h"
 
 namespace wexla::problem {
@@ -97,6 +98,7 @@ void Run::solve(Observer& observer) {
   t.problem = problem_.definition();
   t.kind = problem_.kind();
   t.limit_cm1 = request_.limit_cm1;
+  t.limit_default = request_.limit_default;
   t.grid_notes = request_.grid_notes;
   t.memory_estimate_bytes = memory_.total();
 
@@ -231,9 +233,15 @@ void Run::solve(Observer& observer) {
     report_convergence(t, observer);
   }
   diagnose(t, request_.max_steps);
+  for (const double temperature : request_.temperatures) {
+    t.partition.push_back(partition_of(t, temperature));
+    if (std::string w = t.partition.back().warning(); !w.empty()) t.warnings.push_back(std::move(w));
+  }
   if (stage_) {
     transitions_ = stage_->finish(t);
-    t.warnings.insert(t.warnings.end(), transitions_->warnings.begin(), transitions_->warnings.end());
+    // A Q(T) of --partition at the line list's temperature is warned of once.
+    for (const std::string& w : transitions_->warnings)
+      if (std::find(t.warnings.begin(), t.warnings.end(), w) == t.warnings.end()) t.warnings.push_back(w);
   }
   for (BlockConsumer* c : consumers_) c->on_end(t);
   if (stage_) {

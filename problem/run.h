@@ -19,7 +19,8 @@
 // masses, the bits of the constants record, any other's in u) and the
 // weights on the grid's edges of each level of a J = 0 run; with
 // check_convergence the problem remade on each enlarged grid
-// (check_convergence.h); what the run says about itself (checks.h). With
+// (check_convergence.h); what the run says about itself (checks.h); with
+// temperatures, the partition function of its levels (partition.h). With
 // request.transitions (a rotational run), the line list of its levels
 // (transitions.h): the dipole's matrices built and the surface evaluated in
 // the constructor (refused there when the surface cannot be used), the stage
@@ -45,6 +46,7 @@ namespace wexla::problem {
 struct Request {
   Definition problem;
   double limit_cm1 = 12000.0;  // levels up to this above the lowest, cm-1
+  bool limit_default = false;  // a rotational run's limit not given: rotational_limit.h's
   // The solver's settings: the limit (limit_cm1), its caps and tolerances;
   // the threads, the paging and the vectors are the run's.
   lanczos::Settings settings;
@@ -58,6 +60,9 @@ struct Request {
   // What the grid was not checked for (default_grid.h), said first and kept
   // in the table.
   std::vector<std::string> grid_notes;
+  // A rotational run: the temperatures (K) of the partition function of its
+  // levels (partition.h), in the order given; the table's `partition`.
+  std::vector<double> temperatures;
   // The line list of a rotational run (transitions.h); none without.
   std::optional<TransitionsRequest> transitions;
 };

@@ -11,6 +11,7 @@
 #include "assignment/expectation.h"
 #include "assignment/projection.h"
 #include "assignment/rotational_labels.h"
+#include "linelist/partition.h"
 #include "problem/convergence.h"
 #include "problem/problem.h"
 
@@ -38,8 +39,8 @@ struct LevelRow {
   // with exchange symmetry, else Cs(M)'s A' (parity +) or A'' (parity -).
   const char* symmetry = "";
   // A rotational run: J_KaKc, the nuclear spin isomer ("ortho", "para", ""
-  // without exchange symmetry or with weights not known) and spin weight (0
-  // when not known).
+  // without exchange symmetry, "?" with exchange symmetry and weights not
+  // known) and spin weight (0 when not known): rovib::nuclear_spin's.
   int ka = 0, kc = 0;
   const char* spin = "";
   int weight = 0;
@@ -52,6 +53,7 @@ struct LevelRow {
   assignment::Geometry geometry;
   EdgeWeights edge;
   bool ortho() const { return std::string_view(spin) == "ortho"; }
+  bool para() const { return std::string_view(spin) == "para"; }
 };
 
 struct BlockRun {
@@ -66,8 +68,9 @@ struct BlockRun {
 struct Table {
   Definition problem;  // the molecule, its grid, the J of a rotational run
   Kind kind = Kind::half_grids;
-  double limit_cm1 = 0;   // levels up to this above the lowest
-  double lowest_cm1 = 0;  // the lowest level of block 0 (a rotational run: the J = 0 ground level)
+  double limit_cm1 = 0;        // levels up to this above the lowest
+  bool limit_default = false;  // a rotational run's default limit (rotational_limit.h), not given
+  double lowest_cm1 = 0;       // the lowest level of block 0 (a rotational run: the J = 0 ground level)
   // What the grid was not checked for (default_grid.h); empty for a default
   // grid within the checked limits.
   std::vector<std::string> grid_notes;
@@ -75,6 +78,8 @@ struct Table {
   std::vector<BlockRun> runs;  // one per block, the problem's order
   // A rotational run: per J, the levels whose labels are uncertain and why.
   std::vector<assignment::MarkCount> marks;
+  // The partition function at each temperature asked for (partition.h).
+  std::vector<linelist::PartitionSum> partition;
   // --check-convergence: each level's change on the enlarged grids.
   std::optional<ConvergenceCheck> convergence;
   double memory_estimate_bytes = 0;  // what the run may take at most (memory.h)

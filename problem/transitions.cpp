@@ -7,6 +7,7 @@
 
 #include "linelist/intensity.h"
 #include "linelist/selection.h"
+#include "problem/partition.h"
 
 namespace wexla::problem {
 
@@ -87,10 +88,7 @@ Transitions TransitionsStage::finish(const Table& table) {
   };
   std::optional<double> q;
   if (request_.temperature) {
-    std::vector<linelist::PartitionLevel> levels;
-    for (const LevelRow& r : table.rows)
-      levels.push_back({r.above_lowest_cm1, r.key.j, static_cast<double>(r.weight * (2 * r.key.j + 1))});
-    out.partition = linelist::partition_sum(levels, table.js(), table.limit_cm1, *request_.temperature);
+    out.partition = partition_of(table, *request_.temperature);
     q = out.partition->q;
     if (const std::string w = out.partition->warning(); !w.empty()) out.warnings.push_back(w);
   }

@@ -37,7 +37,7 @@
 //
 // finish(table) maps the lines to the final table's rows (level c of block b
 // is the row with block b and column c) and, with a temperature, computes
-// Q(T) from the table's levels (linelist/partition.h, ascending energy, each
+// Q(T) from the table's levels (partition_of of partition.h: ascending energy, each
 // level's spin weight times 2J + 1, the J of the run, its limit) and each
 // line's intensity (linelist/intensity.h, with the upper level's degeneracy
 // and the lower level's energy), keeping only those of at least

@@ -34,6 +34,7 @@
 #include "lanczos/solver.h"
 #include "linelist/partition.h"
 #include "potential/bdata.h"
+#include "problem/partition.h"
 #include "problem/run.h"
 #include "problem/transitions.h"
 #include "python/aside.h"
@@ -272,6 +273,7 @@ public:
     try {
       const std::vector<std::string_view> args(words.begin(), words.end());
       options_ = app3d::parse_options(args);
+      words_ = words;
       if (!line_words.empty()) options_.lines = line_options_of(line_words, options_, dipole);
       problem::Request request = app3d::run_request(options_);
       if (request.transitions) request.transitions = line_request(options_.lines, dipole);
@@ -339,25 +341,23 @@ public:
     return Lines(self, t, std::move(*made));
   }
 
-  // Q(T) of the run's levels, as the line list computes it (temperature
-  // checked as --temperature is).
-  py::dict partition(double temperature) const {
+  // Q(T) of the run's levels at the temperatures of `text` (the program's
+  // --partition T1,T2,...: read and checked with the run's own options),
+  // by problem::partition_of, the one mapping of a table to Q.
+  py::list partition(const std::string& text) const {
     const problem::Table& t = table();
-    app3d::LineOptions lo;
-    const std::string text = py::repr(py::float_(temperature));
-    const std::vector<std::string_view> args = {"--temperature", text};
+    app3d::Options o;
     try {
-      read_options(args, app3d::line_options(lo));
-      lo.charges = true;
-      lo.transitions_csv = "(wexla.partition)";
-      app3d::check_line_options(lo, options_.rotation_j, options_.molecule);
+      std::vector<std::string_view> args(words_.begin(), words_.end());
+      args.push_back("--partition");
+      args.push_back(text);
+      o = app3d::parse_options(args);
     } catch (const Fatal& f) {
       raise(f);
     }
-    std::vector<linelist::PartitionLevel> levels;
-    for (const problem::LevelRow& r : t.rows)
-      levels.push_back({r.above_lowest_cm1, r.key.j, static_cast<double>(r.weight * (2 * r.key.j + 1))});
-    return partition_dict(linelist::partition_sum(levels, t.js(), t.limit_cm1, temperature));
+    py::list out;
+    for (const double temperature : o.temperatures) out.append(partition_dict(problem::partition_of(t, temperature)));
+    return out;
   }
 
   // The table as columns (columns_of).
@@ -591,6 +591,7 @@ private:
   }
 
   app3d::Options options_;
+  std::vector<std::string> words_;  // of options_
   bool keep_states_;
   KeptStates kept_;
   std::unique_ptr<problem::Run> run_;
@@ -629,7 +630,7 @@ PYBIND11_MODULE(_core, m) {
           [](const std::shared_ptr<Session>& self, const std::vector<std::string>& words, const py::object& dipole,
              const py::object& progress) { return self->lines_after(self, words, dipole, progress); },
           py::arg("words"), py::arg("dipole"), py::arg("progress") = py::none())
-      .def("partition", &Session::partition, py::arg("temperature"))
+      .def("partition", &Session::partition, py::arg("temperatures"))
       .def_property_readonly("keeps_states", &Session::keeps_states)
       .def_property_readonly("warnings", &Session::warnings)
       .def_property_readonly("notes", &Session::notes);

@@ -33,18 +33,45 @@ std::string common_name(const Isotopologue& molecule) {
   return molecule.is_water() ? std::string("water") : molecule.name;
 }
 
+int SpinStatistics::weight(int exchange) const {
+  switch (kind) {
+    case Kind::exchange: return exchange > 0 ? even : odd;
+    case Kind::single: return even;
+    case Kind::unknown: break;
+  }
+  return 0;
+}
+
+const char* SpinStatistics::isomer(int exchange) const {
+  if (!exchange_symmetry) return "";
+  if (kind != Kind::exchange) return "?";
+  return exchange == ortho_exchange() ? "ortho" : "para";
+}
+
+SpinStatistics spin_statistics(const Isotopologue& m) {
+  SpinStatistics s;
+  s.exchange_symmetry = m.symmetric();
+  if (!m.named) return s;
+  s.kind = m.symmetric() ? SpinStatistics::Kind::exchange : SpinStatistics::Kind::single;
+  s.even = m.weight_even;
+  s.odd = m.symmetric() ? m.weight_odd : 0;
+  return s;
+}
+
 std::string spin_weights_text(const Isotopologue& m) {
-  if (!m.named) return "not known";
-  if (!m.symmetric()) return std::to_string(m.weight_even) + " for every level";
-  return "even " + std::to_string(m.weight_even) + ", odd " + std::to_string(m.weight_odd) + " under the exchange";
+  const SpinStatistics s = spin_statistics(m);
+  switch (s.kind) {
+    case SpinStatistics::Kind::exchange:
+      return "even " + std::to_string(s.even) + ", odd " + std::to_string(s.odd) + " under the exchange";
+    case SpinStatistics::Kind::single: return std::to_string(s.even) + " for every level";
+    case SpinStatistics::Kind::unknown: break;
+  }
+  return "not known";
 }
 
 NuclearSpin nuclear_spin(const Isotopologue& m, int exchange) {
-  if (exchange == 0) return {m.weight_even, ""};
-  if (!m.named) return {};
-  const int weight = exchange > 0 ? m.weight_even : m.weight_odd;
-  const int other = exchange > 0 ? m.weight_odd : m.weight_even;
-  return {weight, weight > other ? "ortho" : "para"};
+  const SpinStatistics s = spin_statistics(m);
+  return {s.weight(exchange), s.isomer(exchange)};
 }
 
 std::span<const Isotopologue> named_isotopologues() { return kNamed; }

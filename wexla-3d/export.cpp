@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/format.h"
+#include "linelist/constants.h"
 #include "output/json.h"
 #include "problem/check_convergence.h"
 #include "wexla-3d/table.h"
@@ -161,6 +162,25 @@ void write_vibrational_json(const Table& t, const Provenance& p, LineSink& out) 
   write_json_tail(t, out);
 }
 
+// --partition: "partition_function": {"c2_cm_K", "share_threshold",
+// "values": [{"temperature_K", "Q", "top_J", "top_J_share", "window_cm1",
+// "limit_share", "missing_J", "converged"}, ...]}.
+void write_json_partition(const Table& t, LineSink& out) {
+  out.line("  \"partition_function\": {\"c2_cm_K\": " + json_number(linelist::kSecondRadiation) +
+           ", \"share_threshold\": " + json_number(linelist::kPartitionShare) + ", \"values\": [");
+  for (std::size_t i = 0; i < t.partition.size(); ++i) {
+    const linelist::PartitionSum& q = t.partition[i];
+    std::string missing;
+    for (const int j : q.missing) missing += (missing.empty() ? "" : ", ") + std::to_string(j);
+    out.line("    {\"temperature_K\": " + json_number(q.temperature) + ", \"Q\": " + json_number(q.q) +
+             ", \"top_J\": " + std::to_string(q.top_j) + ", \"top_J_share\": " + json_number(q.top_j_share) +
+             ", \"window_cm1\": " + json_number(q.window) + ", \"limit_share\": " + json_number(q.limit_share) +
+             ", \"missing_J\": [" + missing + "], \"converged\": " + json_bool(q.converged()) + "}" +
+             (i + 1 < t.partition.size() ? "," : ""));
+  }
+  out.line("  ]},");
+}
+
 void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
   write_json_head(p, t.molecule(), json_string("block index + 1, in the order of runs"), out);
   write_json_grid(t, out);
@@ -168,6 +188,7 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
   for (const int j : t.js()) js += (js.empty() ? "" : ", ") + std::to_string(j);
   out.line("  \"J\": [" + js + "],");
   out.line("  \"limit_cm1\": " + json_number(t.limit_cm1) + ",");
+  if (t.limit_default) out.line("  \"limit_default\": true,");
   out.line("  \"ground_cm1\": " + json_number(t.lowest_cm1) + ",");
   write_json_notes(t, out);
   out.line("  \"levels\": [");
@@ -176,7 +197,7 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
     const assignment::Label& q = r.label;
     out.line("    {\"J\": " + std::to_string(r.key.j) + ", \"parity\": " + json_string(parity_text(r.key.parity)) +
              ", \"symmetry\": " + json_string(r.symmetry) +
-             ", \"spin\": " + (r.spin[0] != '\0' ? json_string(r.spin) : std::string("null")) +
+             ", \"spin\": " + (r.ortho() || r.para() ? json_string(r.spin) : std::string("null")) +
              ", \"v1\": " + std::to_string(q.v1) + ", \"v2\": " + std::to_string(q.v2) +
              ", \"v3\": " + std::to_string(q.v3) + ", \"Ka\": " + std::to_string(r.ka) +
              ", \"Kc\": " + std::to_string(r.kc) + ", \"energy_cm1\": " + json_number(r.energy_cm1) +
@@ -211,15 +232,20 @@ void write_rotational_json(const Table& t, const Provenance& p, LineSink& out) {
              ", \"converged\": " + json_bool(r.converged) + "}" + (i + 1 < t.runs.size() ? "," : ""));
   }
   out.line("  ],");
+  if (!t.partition.empty()) write_json_partition(t, out);
   write_json_tail(t, out);
 }
 
 }  // namespace
 
 std::string molecule_json(const rovib::Isotopologue& m) {
-  const std::string weights = m.named ? "{\"even\": " + std::to_string(m.weight_even) + ", \"odd\": " +
-                                            (m.symmetric() ? std::to_string(m.weight_odd) : std::string("null")) + "}"
-                                      : std::string("null");
+  const rovib::SpinStatistics s = rovib::spin_statistics(m);
+  std::string weights = "null";
+  if (s.kind == rovib::SpinStatistics::Kind::exchange) {
+    weights = "{\"even\": " + std::to_string(s.even) + ", \"odd\": " + std::to_string(s.odd) + "}";
+  } else if (s.kind == rovib::SpinStatistics::Kind::single) {
+    weights = "{\"every_level\": " + std::to_string(s.even) + "}";
+  }
   return "\"molecule\": {\"name\": " + json_string(m.name) + ", \"symmetry_group\": " + json_string(m.group()) +
          ", \"exchange_symmetry\": " + json_bool(m.symmetric()) + ", \"spin_weights\": " + weights + "}";
 }

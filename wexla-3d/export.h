@@ -37,7 +37,8 @@
 //
 // A rotational run (--J).
 //   JSON: the same fields per level, with the program, the constants, the
-//     solver's settings, the grid (nx per projection k), the J, the limit and
+//     solver's settings, the grid (nx per projection k), the J, the limit
+//     ("limit_default": true after it when it is the default of --J) and
 //     the ground level, the runs of the blocks ({"J", "parity", "listed",
 //     "dim", "seed", "steps", "matvecs", "levels", "converged"}), the memory
 //     estimate, completeness and warnings.
@@ -60,8 +61,9 @@ void write_json(const problem::Table& table, const Provenance& provenance, LineS
 void write_listing(const problem::Table& table, const Provenance& provenance, Options::Format format, LineSink& out);
 
 // The JSON member of a molecule other than water: "molecule": {"name",
-// "symmetry_group", "exchange_symmetry", "spin_weights": {"even", "odd"} or
-// null when not known}.
+// "symmetry_group", "exchange_symmetry", "spin_weights"}: {"even", "odd"}
+// with exchange symmetry, {"every_level"} without it (one weight for every
+// level), null when not known (rovib::spin_statistics).
 std::string molecule_json(const rovib::Isotopologue& molecule);
 
 }  // namespace wexla::app3d

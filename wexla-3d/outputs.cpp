@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "output/format_string.h"
 #include "output/ladder_svg.h"
+#include "output/partition_file.h"
 #include "output/states_file.h"
 #include "wexla-3d/save_states.h"
 #include "wexla-3d/stick_svg.h"
@@ -32,6 +33,7 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   }
   if (!o.states_file.empty()) named.push_back({"--states", o.states_file});
   if (!o.svg_ladders.empty()) named.push_back({"--svg-ladders", o.svg_ladders});
+  if (!o.partition_file.empty()) named.push_back({"--partition-file", o.partition_file});
   if (o.lines.any_output()) {
     lines_ = std::make_unique<LineOutputs>(o);
     named.insert(named.end(), lines_->named().begin(), lines_->named().end());
@@ -47,6 +49,7 @@ Outputs::Outputs(const Options& o, problem::Problem& problem) {
   if (states_folder_) states_folder_->prepare();
   if (!o.states_file.empty()) states_ = open_kept(o.states_file);
   if (!o.svg_ladders.empty()) ladders_ = open_kept(o.svg_ladders);
+  if (!o.partition_file.empty()) partition_ = open_kept(o.partition_file);
   if (lines_) lines_->open();
 }
 
@@ -87,8 +90,15 @@ void Outputs::write(problem::Run& run) {
     output::write_ladder_svg(
         ladder_levels(table),
         "rotational ladders of " + rovib::common_name(table.molecule()) + ", J = " + problem::j_list_text(table.js()),
-        *ladders_);
+        ladder_legend(table.molecule()), *ladders_);
     rotational.push_back(ladders_.get());
+  }
+  if (partition_) {
+    partition_->replace();
+    std::vector<output::PartitionValue> values;
+    for (const linelist::PartitionSum& q : table.partition) values.push_back({q.temperature, q.q, q.converged()});
+    output::write_partition_file(values, *partition_);
+    rotational.push_back(partition_.get());
   }
   commit_together(rotational);
 }
@@ -111,12 +121,40 @@ void Outputs::refuse_missing_levels(const problem::Table& table) const {
                                " cm-1 above the lowest (raise --limit for higher ones)");
 }
 
+namespace {
+
+// The class of a level whose spin isomer is not known: its C2v(M) symmetry's
+// character under the exchange (A1, A2 even; B1, B2 odd).
+const char* kEvenClass = "even under the exchange";
+const char* kOddClass = "odd under the exchange";
+const char* exchange_class(std::string_view symmetry) { return symmetry.starts_with('A') ? kEvenClass : kOddClass; }
+
+}  // namespace
+
+output::LadderLegend ladder_legend(const rovib::Isotopologue& molecule) {
+  const rovib::SpinStatistics s = rovib::spin_statistics(molecule);
+  const auto weighs = [](int weight) { return " (nuclear spin weight " + std::to_string(weight) + ")"; };
+  if (s.kind == rovib::SpinStatistics::Kind::exchange) {
+    const int ortho = s.weight(s.ortho_exchange()), para = s.weight(-s.ortho_exchange());
+    return {{{"ortho", "ortho" + weighs(ortho)}, {"para", "para" + weighs(para)}}, "neither ortho nor para"};
+  }
+  if (s.exchange_symmetry) {
+    const std::string unknown = " (nuclear spin weight not known)";
+    return {{{kEvenClass, kEvenClass + unknown}, {kOddClass, kOddClass + unknown}}, "neither even nor odd"};
+  }
+  return {{},
+          "no ortho or para: no exchange symmetry, " +
+              (s.known() ? "nuclear spin weight " + std::to_string(s.even) + " for every level"
+                         : std::string("nuclear spin weights not known"))};
+}
+
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& t) {
+  const bool by_exchange = t.exchange_symmetry() && !rovib::spin_statistics(t.molecule()).known();
   std::vector<output::LadderLevel> out;
   for (const problem::LevelRow& r : t.rows) {
     const assignment::Label& p = r.label;
-    out.push_back({r.key.j, r.ka, r.kc, r.above_lowest_cm1, output::format("%d %d %d", p.v1, p.v2, p.v3), r.spin,
-                   p.uncertain(), r.weight});
+    out.push_back({r.key.j, r.ka, r.kc, r.above_lowest_cm1, output::format("%d %d %d", p.v1, p.v2, p.v3),
+                   by_exchange ? exchange_class(r.symmetry) : r.spin, p.uncertain()});
   }
   return out;
 }

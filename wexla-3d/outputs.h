@@ -1,7 +1,8 @@
 #pragma once
 // The files a run of wexla-3d writes besides its table: --svg-spectrum, the
 // pictures of --svg-wavefunction, the folder of --save-states, the states
-// file of --states and the picture of --svg-ladders (--J). All are opened
+// file of --states, the picture of --svg-ladders and the partition-function
+// file of --partition-file (--J). All are opened
 // before any work and none emptied until all are open: a path that cannot be
 // written ends the run at once, and every earlier result stays as it was.
 // The folder of --save-states is created and each of its files checked
@@ -13,8 +14,8 @@
 // The picture of a level the run does not find is not written (its file is
 // left as it was); the run refuses it once the table and the other pictures
 // are out. The pictures of a run are moved into place together, and so are
-// the states file, the files of the line list (line_outputs.h) and the
-// ladders (commit_together of common/output_file.h).
+// the states file, the files of the line list (line_outputs.h), the ladders
+// and the partition-function file (commit_together of common/output_file.h).
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,12 +60,15 @@ private:
   std::vector<std::pair<int, std::unique_ptr<OutputFile>>> wavefunctions_;  // level number, file
   std::unique_ptr<StatesFolder> states_folder_;                             // --save-states, or none
   std::vector<std::string> other_paths_;                                    // every output but the folder's
-  std::unique_ptr<OutputFile> states_, ladders_;
+  std::unique_ptr<OutputFile> states_, ladders_, partition_;
   std::unique_ptr<LineOutputs> lines_;
 };
 
 // The levels of a run for the ladder picture (those of the states file:
 // state_levels of app3d/lines.h).
 std::vector<output::LadderLevel> ladder_levels(const problem::Table& table);
+// The ladders' legend: ortho and para with the molecule's weights, the two
+// exchange classes with weights not known, or no exchange symmetry.
+output::LadderLegend ladder_legend(const rovib::Isotopologue& molecule);
 
 }  // namespace wexla::app3d

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "common/format.h"
+#include "linelist/constants.h"
 #include "output/format_string.h"
 #include "output/text_columns.h"
 #include "problem/check_convergence.h"
+#include "problem/rotational_limit.h"
 
 namespace wexla::app3d {
 
@@ -127,11 +129,34 @@ void write_vibrational(const Table& t, LineSink& out) {
 const char* spin_text(const LevelRow& r) { return r.spin[0] != '\0' ? r.spin : "-"; }
 const char* parity_text(int parity) { return parity > 0 ? "+" : "-"; }
 
+// --partition: Q at each temperature with the shares its verdict reads.
+void write_partition(const Table& t, LineSink& out) {
+  if (t.partition.empty()) return;
+  out.line(
+      format(" partition function Q(T) = sum of g_ns (2J + 1) exp(-c2 E / T) over the levels above, c2 = %.10g "
+             "cm K; not converged where a share exceeds %g:",
+             linelist::kSecondRadiation, linelist::kPartitionShare));
+  for (const linelist::PartitionSum& q : t.partition) {
+    std::string missing;
+    for (const int j : q.missing) missing.append(missing.empty() ? "; J = " : ",").append(std::to_string(j));
+    if (!missing.empty()) missing.append(" not listed");
+    out.line(format("   Q(%g K) = %.6f (the top J, %d: %.1e of it; within %.0f cm-1 below the limit: %.1e%s)%s",
+                    q.temperature, q.q, q.top_j, q.top_j_share, q.window, q.limit_share, missing.c_str(),
+                    q.converged() ? "" : ", NOT converged"));
+  }
+}
+
 void write_rotational(const Table& t, LineSink& out) {
   const rovib::Isotopologue& m = t.molecule();
   out.line(" rovibrational levels of " + rovib::common_name(m) + ", J = " + problem::j_list_text(t.js()) + ", up to " +
            short_fixed(t.limit_cm1, 1) + " cm-1 above the J = 0 ground level (" + format("%.6f", t.lowest_cm1) +
            " cm-1)");
+  if (t.limit_default) {
+    out.line(
+        format(" limit: the default with --J, the rigid rotor's lowest level of J = %d plus %g bend quanta, rounded "
+               "up to %g cm-1 (--limit sets another)",
+               t.js().back(), problem::kBendQuanta, problem::kLimitStep));
+  }
   if (!m.is_water()) out.line(molecule_line(m));
   out.line(grid_line(t));
   for (const std::string& note : t.grid_notes) out.line(" note: " + note);
@@ -190,6 +215,7 @@ void write_rotational(const Table& t, LineSink& out) {
                     r.block.listed ? "" : " (the reference of the energies)", r.steps, r.matvecs,
                     r.converged ? "" : " (NOT converged: step cap reached)"));
   }
+  write_partition(t, out);
 }
 
 }  // namespace

@@ -22,9 +22,10 @@
 //   run together; at their widths the lines are
 //     " %5d %17.6f %19.6f  %-3s  %3d%3d%3d %-2s %13.1e %7d" (+ " %10s" per change)
 // A rotational run (--J):
-//   a heading (the J of the run, the grid, the limit, the J = 0 ground
-//   level, the label rule), then one line per level in ascending energy (all
-//   J together): J, parity (+/-), C2v(M) symmetry, ortho/para, v1 v2 v3,
+//   a heading (the J of the run, the grid, the limit and, when it is the
+//   default of --J, its rule, the J = 0 ground level, the label rule), then
+//   one line per level in ascending energy (all J together): J, parity (+/-),
+//   C2v(M) symmetry, ortho/para ("-" for neither, "?" not known), v1 v2 v3,
 //   J_KaKc ("?" behind an uncertain label), energy (cm-1), above the J = 0
 //   ground (cm-1), residual bound (cm-1); closing lines: the levels of each J,
 //   the uncertain labels, the steps and matrix-vector products of each (J,

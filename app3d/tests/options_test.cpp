@@ -8,6 +8,7 @@
 
 #include "app3d/options.h"
 #include "common/fatal.h"
+#include "tests/support/files.h"
 
 namespace wexla::app3d {
 namespace {
@@ -170,6 +171,27 @@ TEST(Options, HelpListsEveryOptionTheReaderTakes) {
     end = help.find('\n', start);
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
+}
+
+// The option tables of docs/wexla-3d.md are the option table's own
+// (options_manual), so the manual cannot miss an option or say other than
+// --help; every option of the table, the rotational and the molecule's among
+// them, has its row.
+TEST(Options, TheManualsOptionTablesAreTheTablesOwn) {
+  const std::string manual = testing::read_file(std::string(WEXLA_DOCS_DIR) + "/wexla-3d.md");
+  const std::size_t begin = manual.find(kManualBegin), end = manual.find(kManualEnd);
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string tables = options_manual();
+  EXPECT_EQ(manual.substr(begin + kManualBegin.size(), end - begin - kManualBegin.size()), "\n\n" + tables + "\n")
+      << "docs/wexla-3d.md's option tables differ from the option table's: build/wexla-3d/wexla3d-option-doc "
+         "--update docs/wexla-3d.md";
+  OptionReading reading;
+  for (const Option& o : option_table(reading))
+    EXPECT_NE(tables.find("| `" + o.name() + (o.value().empty() ? "`" : " " + o.value() + "`")), std::string::npos)
+        << o.name();
+  EXPECT_NE(tables.find("**Rotation** ([rotation.md](rotation.md))"), std::string::npos);
+  EXPECT_NE(tables.find("**Molecule** ([isotopologues.md](isotopologues.md))"), std::string::npos);
 }
 
 TEST(Options, HelpExplainsEveryOptionAndRule) {

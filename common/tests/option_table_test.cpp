@@ -136,6 +136,25 @@ TEST(OptionTable, HelpListsEachSectionsOptionsAtTheColumn) {
   EXPECT_EQ(with_range("{lo} to {hi}, not {lo}", ValueRange::between(0.5, 1e6)), "0.5 to 1000000, not 0.5");
 }
 
+// A manual's table from the same entries: one row per option of the
+// section, its alias beside its name, the help on one line with its range and
+// a '|' that would end the cell escaped.
+TEST(OptionTable, MarkdownRowsCarryTheHelpOfEachOption) {
+  Toy t;
+  StandardOptionReader standard(t.standard);
+  std::vector<Option> table = toy_table(t, standard);
+  table.push_back(Option("--psi").help("|psi|^2 of a level").section("Output"));
+  EXPECT_EQ(option_markdown(table, "Run"),
+            "| `--on`, `-o` | switch it on |\n"
+            "| `--n N` | points, 2..70 |\n"
+            "| `--x E` | the cap |\n");
+  const std::string output = option_markdown(table, "Output");
+  EXPECT_NE(output.find("| `--file FILE` | where it goes, line two |\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("| `--help`, `-h` | this text |\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("| `--psi` | \\|psi\\|^2 of a level |\n"), std::string::npos) << output;
+  EXPECT_EQ(option_markdown(table, "Nothing"), "");
+}
+
 // The help test's check: an option the help leaves out, and a help line of
 // an option that no option reads, are both named.
 TEST(OptionTable, HelpFaultsNameWhatTheHelpAndTheTableDisagreeOn) {

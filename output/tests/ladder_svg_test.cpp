@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/xml.h"
@@ -15,9 +17,14 @@
 namespace wexla::output {
 namespace {
 
-std::string picture(const std::vector<LadderLevel>& levels, const char* title = "ladders") {
+// Water's legend: ortho and para with their weights.
+const LadderLegend kWaterLegend = {
+    {{"ortho", "ortho (nuclear spin weight 3)"}, {"para", "para (nuclear spin weight 1)"}}, "neither ortho nor para"};
+
+std::string picture(const std::vector<LadderLevel>& levels, const char* title = "ladders",
+                    const LadderLegend& legend = kWaterLegend) {
   StringSink out;
-  write_ladder_svg(levels, title, out);
+  write_ladder_svg(levels, title, legend, out);
   std::string text;
   for (const std::string& l : out.lines) text += l + "\n";
   return text;
@@ -80,7 +87,7 @@ TEST(LadderSvg, WithoutExchangeSymmetryOneColourAndALegendSayingSo) {
   std::vector<LadderLevel> hdo = kWater;
   for (LadderLevel& l : hdo) l.spin.clear();
   hdo.push_back({3, 0, 3, 140.0, "<&\"'>", "", false});  // a parent text that needs escaping
-  const std::string svg = picture(hdo);
+  const std::string svg = picture(hdo, "ladders", {{}, "no ortho or para: no exchange symmetry"});
   EXPECT_EQ(testing::xml_fault(svg), "");
   EXPECT_NE(svg.find("no ortho or para: no exchange symmetry"), std::string::npos);
   EXPECT_EQ(svg.find("#d0312d"), std::string::npos);
@@ -115,6 +122,83 @@ TEST(LadderSvg, LabelsOfCloseLevelsKeepApartInsideThePanel) {
   EXPECT_GT(ys.front(), 104.0);
   EXPECT_LT(ys.back(), 600.0 + 4);
   EXPECT_NE(svg.find("<line x1="), std::string::npos);  // leaders join moved labels to their bars
+}
+
+// The legend is the one given, whatever levels are drawn: D2O's levels all
+// ortho still show para's weight, 3; levels of no class get the grey key.
+TEST(LadderSvg, TheLegendIsTheMoleculesWhateverLevelsAreDrawn) {
+  const LadderLegend d2o = {{{"ortho", "ortho (nuclear spin weight 6)"}, {"para", "para (nuclear spin weight 3)"}},
+                            "neither ortho nor para"};
+  const std::vector<LadderLevel> ortho_only = {{0, 0, 0, 0.0, "0 0 0", "ortho", false},
+                                               {1, 1, 1, 20.27, "0 0 0", "ortho", false}};
+  std::string svg = picture(ortho_only, "D2O", d2o);
+  EXPECT_NE(svg.find(">ortho (nuclear spin weight 6)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">para (nuclear spin weight 3)</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("neither ortho nor para"), std::string::npos);
+  EXPECT_EQ(count_of(svg, "stroke=\"#d0312d\" stroke-width=\"2\""), 2u);
+  // Levels whose class the legend does not have are grey, and the grey key says why.
+  const LadderLegend unknown = {{{"even under the exchange", "even under the exchange (nuclear spin weight not known)"},
+                                 {"odd under the exchange", "odd under the exchange (nuclear spin weight not known)"}},
+                                "neither even nor odd"};
+  std::vector<LadderLevel> custom = {{0, 0, 0, 0.0, "0 0 0", "even under the exchange", false},
+                                     {1, 0, 1, 20.0, "0 0 0", "odd under the exchange", false}};
+  svg = picture(custom, "custom", unknown);
+  EXPECT_EQ(testing::xml_fault(svg), "");
+  EXPECT_NE(svg.find(">odd under the exchange (nuclear spin weight not known)</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("neither even nor odd"), std::string::npos);
+  EXPECT_NE(svg.find("v1 v2 v3 = 0 0 0, odd under the exchange, "), std::string::npos);
+  custom.push_back({1, 1, 1, 30.0, "0 0 0", "", false});
+  svg = picture(custom, "custom", unknown);
+  EXPECT_NE(svg.find(">neither even nor odd</text>"), std::string::npos);
+  EXPECT_EQ(count_of(svg, "stroke=\"#333333\" stroke-width=\"2\""), 1u);
+}
+
+// The x range and y of each level's bar, in the order written.
+struct Bar {
+  double x1, x2, y;
+};
+std::vector<Bar> bars(const std::string& svg) {
+  std::vector<Bar> out;
+  const auto number = [&](std::size_t from, const char* attribute) {
+    return std::strtod(svg.c_str() + svg.find(attribute, from) + std::strlen(attribute), nullptr);
+  };
+  for (std::size_t p = svg.find("<line class=\"level\""); p != std::string::npos;
+       p = svg.find("<line class=\"level\"", p + 1))
+    out.push_back({number(p, " x1=\""), number(p, " x2=\""), number(p, " y1=\"")});
+  return out;
+}
+
+// A K doublet a hundredth of a cm-1 apart (water's 6_61/6_60) and a triple
+// lie on one pixel row: their bars share the width of one bar side by side,
+// each with its tooltip and label; a lone level keeps the whole width.
+TEST(LadderSvg, NearDegenerateLevelsShowEachTheirOwnBar) {
+  const std::vector<LadderLevel> levels = {
+      {6, 0, 6, 446.70, "0 0 0", "ortho", false},   {6, 6, 1, 1045.06, "0 0 0", "para", false},
+      {6, 6, 0, 1045.07, "0 0 0", "ortho", false},  {7, 5, 3, 1210.00, "0 0 0", "para", false},
+      {7, 5, 2, 1210.001, "0 0 0", "ortho", false}, {7, 6, 2, 1210.002, "0 0 0", "para", true},
+  };
+  const std::string svg = picture(levels);
+  EXPECT_EQ(testing::xml_fault(svg), "");
+  const std::vector<Bar> b = bars(svg);
+  ASSERT_EQ(b.size(), levels.size());
+  EXPECT_NEAR(b[0].x2 - b[0].x1, 26.0, 1e-9);  // alone: the whole bar
+  // Each group on one row, its bars within the one bar's width and apart.
+  for (const auto& [first, end] : {std::pair{1, 3}, std::pair{3, 6}}) {
+    double lo = 1e9, hi = -1e9;
+    std::vector<std::pair<double, double>> spans;
+    for (int m = first; m < end; ++m) {
+      EXPECT_NEAR(b[m].y, b[first].y, 2.0);
+      lo = std::min(lo, b[m].x1);
+      hi = std::max(hi, b[m].x2);
+      spans.emplace_back(b[m].x1, b[m].x2);
+    }
+    EXPECT_LE(hi - lo, 26.0 + 1e-9);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t k = 1; k < spans.size(); ++k) EXPECT_LT(spans[k - 1].second, spans[k].first) << first;
+  }
+  for (const LadderLevel& l : levels) EXPECT_NE(svg.find("<title>" + ladder_label(l) + ","), std::string::npos);
+  EXPECT_EQ(count_of(svg, "<text class=\"label\""), levels.size());
+  EXPECT_EQ(count_of(svg, "<polyline "), 3u);  // the leaders of the pieces left of the lowest
 }
 
 TEST(LadderSvg, NoLevelsGiveAPictureSayingSo) {

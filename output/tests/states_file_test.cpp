@@ -57,6 +57,17 @@ TEST(StatesFile, TiesAreOrderedByJParityKaKc) {
   EXPECT_EQ(keys, expected);
 }
 
+// A molecule whose nuclear spin weights are not known (given by its masses)
+// says so in the degeneracy's column, "?", rather than a number a reader
+// would take for a weight (0 would mean a level that does not exist).
+TEST(StatesFile, AWeightNotKnownIsWrittenAsAQuestionMark) {
+  StateLevel unknown = kLevels[0];
+  unknown.spin_weight = 0;
+  const std::string line = state_line(4, unknown);
+  EXPECT_EQ(line, "           4    42.371736      ?       1 + B2    0   0   0   1   0     0.000000");
+  EXPECT_EQ(line.size(), state_line(4, kLevels[0]).size());
+}
+
 // The widest values of the ranges the columns promise keep every field in
 // its columns; a wider energy shifts the line but keeps a blank between
 // fields.

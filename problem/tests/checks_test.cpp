@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -242,6 +243,42 @@ TEST(RunChecks, GridsThatCannotGiveWatersLevelsAreRefusedBeforeTheWork) {
       EXPECT_EQ(line, "");
     } else {
       EXPECT_EQ(line.rfind("command line: " + c.message, 0), 0u) << line;
+    }
+  }
+}
+
+// Masses far beyond those the program accepts (rovib::kEndMassRange) stop
+// the eigensolver of the potential-optimized grid; the problem ends the run
+// naming the options that make the grids instead of a bare STOP, for the
+// half grids and the rotational blocks' grids alike. Accepted masses at the
+// ends of their ranges build.
+TEST(RunChecks, AGridTheBuilderCannotMakeNamesTheOptionsThatMakeIt) {
+  complete_bdata();
+  const auto problem_of = [](double m1, double m2, double m3, std::vector<int> js) {
+    Definition d;
+    d.molecule = rovib::isotopologue_of_masses(m1, m2, m3);
+    d.grid.basis.nr = 10;
+    d.grid.basis.nx = 8;
+    d.grid.nr2 = 10;
+    d.js = std::move(js);
+    return d;
+  };
+  for (const std::vector<int>& js : {std::vector<int>{}, std::vector<int>{1}}) {
+    SCOPED_TRACE(js.empty() ? "J = 0" : "J = 1");
+    Problem beyond(problem_of(1e10, 16, 1e10, js));
+    const std::string line = refusal([&] { beyond.op(0); });
+    EXPECT_EQ(line.rfind("command line: the potential-optimized radial grids cannot be built: their eigensolver "
+                         "stopped (\"STOP   FAIL\") on the reference potential of the masses 1e+10, 16, 1e+10 u "
+                         "(--masses), 120 sine points in (1, 3.8) bohr (--nr-primitive, --r-min, --r-max), 10 (--nr) "
+                         "optimized points, the potential capped at 1 hartree (--ceiling)",
+                         0),
+              0u)
+        << line;
+    for (const auto& m :
+         {std::array<double, 3>{rovib::kEndMassRange.hi, rovib::kCentralMassRange.lo, rovib::kEndMassRange.hi},
+          std::array<double, 3>{rovib::kEndMassRange.lo, rovib::kCentralMassRange.hi, rovib::kEndMassRange.hi}}) {
+      Problem inside(problem_of(m[0], m[1], m[2], js));
+      EXPECT_EQ(refusal([&] { inside.op(0); }), "") << m[0] << "," << m[1] << "," << m[2];
     }
   }
 }

@@ -30,6 +30,11 @@ CASES = [
         ["--J", "0-2", "--limit", "1500"] + grid_words(SMALL_ROTATION),
     ),
     (
+        "rotational, J = 1, the default limit of its J",
+        dict(J=1, grid=SMALL_ROTATION),
+        ["--J", "1"] + grid_words(SMALL_ROTATION),
+    ),
+    (
         "rotational, J = 1,3, D2O by its masses",
         dict(J=[3, 1], masses=(2.01410177812, 15.99491461956, 2.01410177812), limit=1000, grid=SMALL_ROTATION),
         ["--J", "1,3", "--masses", "2.01410177812,15.99491461956,2.01410177812", "--limit", "1000"]

@@ -57,7 +57,7 @@ def test_the_calls_take_the_same_keywords_with_the_programs_defaults():
         assert [p for p in parameters if p in levels] == list(levels)
         assert [parameters[p].default for p in levels] == [p.default for p in levels.values()]
     defaults = core.defaults()
-    assert levels["limit"].default == defaults["limit_cm1"]
+    assert levels["limit"].default is None and defaults["limit_cm1"] == 12000  # the program's default
     assert levels["bound_max"].default == defaults["bound_max_cm1"]
     assert levels["molecule"].default is None and defaults["molecule"] == "H2O"
     assert levels["J"].default is None and levels["threads"].default is None

@@ -6,6 +6,7 @@ calls and refusals; Q(T) from the run's levels."""
 
 import csv
 import io
+import json
 import math
 import subprocess
 
@@ -179,13 +180,13 @@ def test_an_exception_of_progress_stops_the_lines():
     assert len(wexla.transitions(run)) > 0  # the run is whole
 
 
-def test_partition_is_the_sum_over_the_runs_levels():
+def test_partition_is_the_sum_over_the_runs_levels_as_the_program_has_it():
     run = wexla.run(J=range(0, 4), limit=2000, threads=2)
     levels = run.levels
     weights = {"ortho": 3, "para": 1}
     c2 = 1.438776877  # cm K
-    for T in (100.0, 296.0):
-        q = run.partition(T)
+    both = wexla.partition([100, 296.0], run)
+    for q, T in zip(both, (100.0, 296.0)):
         expected = sum(
             weights[s] * (2 * j + 1) * math.exp(-c2 * e / T)
             for s, j, e in zip(levels["spin"], levels["J"], levels["above_ground_cm1"])
@@ -193,9 +194,26 @@ def test_partition_is_the_sum_over_the_runs_levels():
         assert q.q == pytest.approx(expected, rel=1e-13) and q.temperature == T
         assert q.top_j == 3 and q.missing_J == [] and not q.converged
         assert "J = 3, the highest J of the run" in q.warning and "raise the top of J" in q.warning
-    assert wexla.partition(296, levels) == run.partition(296)  # its run made again
-    assert wexla.partition(296, run) == run.partition(296)
-    with pytest.raises(ValueError, match='temperature: "-5.0", expected a temperature above 0 K'):
-        wexla.partition(-5, run)
-    with pytest.raises(ValueError, match="needs J"):
-        wexla.partition(296, wexla.run(limit=3000, grid={"nr": 10, "nr_primitive": 60, "nx": 16}, threads=2))
+    assert wexla.partition(296, levels) == both[1] == run.partition(296)  # its run made again
+    # The program's Q of the same run (its JSON's partition function).
+    done = subprocess.run(
+        [program(), "--J", "0-3", "--limit", "2000", "--partition", "100,296", "--json"], capture_output=True, text=True
+    )
+    printed = json.loads(done.stdout)["partition_function"]["values"]
+    assert [p["Q"] for p in printed] == [q.q for q in both]
+
+
+PARTITION_REFUSED = [
+    (-5, dict(J=range(0, 2)), 'T "-5.0": "-5.0" K, expected temperatures above 0'),
+    ([296, 296], dict(J=range(0, 2)), '"296.0" K is given twice'),
+    (296, dict(J=None, grid={"nr": 10, "nr_primitive": 60, "nx": 16}), "T needs J: Q sums the rovibrational levels"),
+    (296, dict(J=1, molecule=None, masses=(1.2, 16, 1.2)), "the nuclear spin weights of masses given by masses"),
+]
+
+
+@pytest.mark.parametrize("T,keywords,fragment", PARTITION_REFUSED, ids=[p[2] for p in PARTITION_REFUSED])
+def test_partition_refused_in_the_programs_words(T, keywords, fragment):
+    run = wexla.run(limit=800, threads=2, **{"grid": SMALL_ROTATION, **keywords})
+    with pytest.raises(ValueError) as caught:
+        wexla.partition(T, run)
+    assert fragment in str(caught.value)

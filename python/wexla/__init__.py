@@ -110,6 +110,7 @@ _GRID_KEYS = {
 _OPTIONS = {o["name"]: o for o in _core.option_table()}
 # How a message names each option: by its keyword.
 _PYTHON_NAMES = {option: keyword for keyword, option in {**_KEYWORDS, **_LINE_KEYWORDS}.items()}
+_PYTHON_NAMES["--partition"] = "T"
 _PYTHON_NAMES.update({option: f'grid["{key}"]' for key, option in _GRID_KEYS.items()})
 _OPTION_NAME = re.compile(r"--[A-Za-z0-9][A-Za-z0-9-]*")
 
@@ -134,7 +135,7 @@ def _number(name: str, kind: str, value: Any) -> str:
 def _words(
     J: Union[None, int, str, Iterable[int]],
     molecule: Optional[str],
-    limit: float,
+    limit: Optional[float],
     threads: Optional[int],
     grid: Optional[Mapping[str, float]],
     masses: Union[None, str, Iterable[float]],
@@ -178,7 +179,8 @@ def _words(
                     raise
                 raise TypeError(f"masses: expected three masses in u, got {masses!r}") from None
         words.extend(["--masses", text])
-    option("limit", "--limit", limit)
+    if limit is not None:
+        option("limit", "--limit", limit)
     if threads is not None:
         option("threads", "--threads", threads)
     if max_steps is not None:
@@ -480,12 +482,9 @@ class Run:
         """The levels' eigenvectors and the grid (see States)."""
         return States(self._session, self.levels)
 
-    def partition(self, T: float) -> Partition:
+    def partition(self, T: Union[float, Iterable[float]]) -> Union[Partition, list]:
         """Q(T) of the run's levels (see wexla.partition)."""
-        try:
-            return _partition(self._session.partition(T))
-        except ValueError as e:
-            raise ValueError(_python_words(str(e))) from None
+        return partition(T, self)
 
     def __repr__(self) -> str:
         js = f", J={self.J}" if self.J else ""
@@ -579,7 +578,10 @@ _RUN_DOC = f"""
         (HDO has D as atom 1); None: {_DEFAULTS['molecule']}, or the molecule of `masses`.
     limit: report the levels up to this energy above the lowest (a
         rotational run: the J = 0 ground level), cm-1, at least 0; the
-        default grid follows it.
+        default grid follows it. None: the program's default, 12000 at
+        J = 0; with J the rigid rotor's lowest level of the largest J plus
+        1.25 quanta of the bend, rounded up to 100 (water: 2600 for J up to
+        7).
     threads: the threads of the run, {_span('--threads')}; None: one per core the
         process may run on. The numbers are the same to the last bit for any.
     grid: None for the molecule's default grid of the limit, or a mapping
@@ -646,7 +648,7 @@ _LINES_DOC = """
 def run(
     J: Union[None, int, str, Iterable[int]] = None,
     molecule: Optional[str] = None,
-    limit: float = 12000.0,
+    limit: Optional[float] = None,
     threads: Optional[int] = None,
     grid: Optional[Mapping[str, float]] = None,
     *,
@@ -688,7 +690,7 @@ def run(
 def levels(
     J: Union[None, int, str, Iterable[int]] = None,
     molecule: Optional[str] = None,
-    limit: float = 12000.0,
+    limit: Optional[float] = None,
     threads: Optional[int] = None,
     grid: Optional[Mapping[str, float]] = None,
     *,
@@ -729,7 +731,7 @@ def levels(
 def states(
     J: Union[None, int, str, Iterable[int]] = None,
     molecule: Optional[str] = None,
-    limit: float = 12000.0,
+    limit: Optional[float] = None,
     threads: Optional[int] = None,
     grid: Optional[Mapping[str, float]] = None,
     *,
@@ -838,12 +840,15 @@ def _warn_lines(table: Any) -> None:
         warnings.warn(w, RunWarning, stacklevel=3)
 
 
-def partition(T: float, levels_or_run: Any) -> Partition:
-    """Q(T), the partition function of a rotational run's levels at T kelvin,
-    as its line list computes it (see wexla.Partition): the sum of
-    g (2J + 1) exp(-c2 E / T) over the run's levels in ascending energy, with
-    what the run can say of its convergence (the J it lacks, the shares of
-    the highest J and of the levels near the limit).
+def partition(T: Union[float, Iterable[float]], levels_or_run: Any) -> Union[Partition, list]:
+    """Q(T), the partition function of a rotational run's levels at T
+    kelvin (a temperature, or a list of them: a list of results), as the
+    program's --partition and its line list compute it (see
+    wexla.Partition): the sum of g (2J + 1) exp(-c2 E / T) over the run's
+    levels in ascending energy, with what the run can say of its convergence
+    (the J it lacks, the shares of the highest J and of the levels near the
+    limit). Temperatures above 0 K, each once; the J of the run from 0, a
+    molecule with known nuclear spin weights (not one of masses).
 
     levels_or_run: a wexla.Run, or a table of wexla.levels (its run made
     again).
@@ -853,9 +858,14 @@ def partition(T: float, levels_or_run: Any) -> Partition:
         keywords = levels_or_run.attrs["keywords"]
         run_ = _solve(_words(**keywords), None, False, 3, keywords)
         _same_levels(levels_or_run, run_)
-    if isinstance(T, bool) or not isinstance(T, numbers.Real):
-        raise TypeError(f"T: expected a temperature in K, got {T!r}")
-    return run_.partition(float(T))
+    several = not isinstance(T, numbers.Real)
+    temperatures = list(T) if several else [T]
+    text = ",".join(_number("T", "real", t) for t in temperatures)
+    try:
+        results = [_partition(d) for d in run_._session.partition(text)]
+    except ValueError as e:
+        raise ValueError(_python_words(str(e))) from None
+    return results if several else results[0]
 
 
 for _f in (run, levels, states):

@@ -32,9 +32,10 @@ TEST(Isotopologues, NuclearSpinFollowsTheStatisticsOfTheEndNuclei) {
       // No exchange: every spin state with every level, no isomers.
       {find_isotopologue("HDO"), 0, 6, ""},
       {find_isotopologue("HD-18O"), 0, 6, ""},
-      // Nuclei not known: no weight, no isomer, with or without exchange.
-      {&custom_symmetric, 1, 0, ""},
-      {&custom_symmetric, -1, 0, ""},
+      // Nuclei not known: no weight; with exchange symmetry the isomer is not
+      // known either ("?"), without it there is none.
+      {&custom_symmetric, 1, 0, "?"},
+      {&custom_symmetric, -1, 0, "?"},
       {&custom_asymmetric, 0, 0, ""},
   };
   for (const auto& c : cases) {
@@ -43,6 +44,39 @@ TEST(Isotopologues, NuclearSpinFollowsTheStatisticsOfTheEndNuclei) {
     EXPECT_EQ(spin.weight, c.weight);
     EXPECT_EQ(spin.isomer, c.isomer);
   }
+}
+
+// What the outputs say of a molecule's weights: two by the exchange class,
+// one for every level without exchange symmetry, or not known (whether or not
+// the levels split by the exchange).
+TEST(Isotopologues, SpinStatisticsSayWhatIsKnownOfTheWeights) {
+  using Kind = SpinStatistics::Kind;
+  const struct {
+    Isotopologue molecule;
+    Kind kind;
+    bool exchange_symmetry;
+    int even, odd;
+    const char* text;
+  } cases[] = {
+      {*find_isotopologue("H2O"), Kind::exchange, true, 1, 3, "even 1, odd 3 under the exchange"},
+      {*find_isotopologue("D2-18O"), Kind::exchange, true, 6, 3, "even 6, odd 3 under the exchange"},
+      {*find_isotopologue("HDO"), Kind::single, false, 6, 0, "6 for every level"},
+      {isotopologue_of_masses(1.5, 16.0, 1.5), Kind::unknown, true, 0, 0, "not known"},
+      {isotopologue_of_masses(1.2, 16.0, 1.9), Kind::unknown, false, 0, 0, "not known"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.molecule.name);
+    const SpinStatistics s = spin_statistics(c.molecule);
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.known(), c.kind != Kind::unknown);
+    EXPECT_EQ(s.exchange_symmetry, c.exchange_symmetry);
+    EXPECT_EQ(s.even, c.even);
+    EXPECT_EQ(s.odd, c.odd);
+    EXPECT_EQ(spin_weights_text(c.molecule), c.text);
+  }
+  // Ortho is the class of the larger weight: odd for protons, even for deuterons.
+  EXPECT_EQ(spin_statistics(*find_isotopologue("H2O")).ortho_exchange(), -1);
+  EXPECT_EQ(spin_statistics(*find_isotopologue("D2O")).ortho_exchange(), 1);
 }
 
 TEST(Isotopologues, WaterIsKnownByItsMassesAndNamedAsWater) {

@@ -84,7 +84,7 @@ TEST(Isotopologue, EachMoleculeNamesItselfAndFindsItsFundamentals) {
        " molecule: HDO, masses 2.01410177812, 15.99491461956, 1.00782503207 u (atom 1, O, atom 3), symmetry group "
        "Cs(M), nuclear spin weights 6 for every level",
        "  \"molecule\": {\"name\": \"HDO\", \"symmetry_group\": \"Cs(M)\", \"exchange_symmetry\": false, "
-       "\"spin_weights\": {\"even\": 6, \"odd\": null}},",
+       "\"spin_weights\": {\"every_level\": 6}},",
        {"A'", "A'", "A'"},
        1403.5,
        2723.7,
@@ -157,9 +157,12 @@ TEST(Isotopologue, TheConvergenceCheckOfHdoEnlargesBothDistances) {
 // The rotational run of each molecule (--J): water named or by its masses
 // prints the plain run's bytes; D2O's spin follows its deuterons (even
 // levels ortho, weight 6; odd para, 3), HDO has no exchange symmetry (A' or
-// A'' from the parity, no spin, weight 6 for every level); the states file's
-// degeneracy is the weight times 2J + 1, and the ladders' legend states the
-// weights.
+// A'' from the parity, no spin, weight 6 for every level), a symmetric
+// molecule given by its masses has the four C2v(M) symmetries but neither
+// its isomers nor its weights are known. The states file's degeneracy is the
+// weight times 2J + 1 ("?" when not known), and the ladders' legend states
+// the molecule's weights, whichever levels the run found (D2O's ground level
+// alone is ortho: the legend still gives para's 3).
 TEST(Isotopologue, RotationalLevelsCarryTheirMoleculesSymmetryAndWeights) {
   const testing::TempFolder folder;
   const std::vector<std::string> rotation = {"--J", "0-2", "--limit", "200"};
@@ -174,41 +177,55 @@ TEST(Isotopologue, RotationalLevelsCarryTheirMoleculesSymmetryAndWeights) {
   }
 
   struct Case {
-    std::string name;
+    std::vector<std::string> molecule;        // the options that choose it, and the run's own
     std::string heading;                      // the molecule's line of the table
     std::map<std::string, std::string> spin;  // symmetry -> spin (CSV)
-    std::map<std::string, int> weight;        // symmetry -> nuclear spin weight
-    std::string legend;                       // of the ladders ("" none)
+    std::map<std::string, int> weight;        // symmetry -> nuclear spin weight (0: "?")
+    std::vector<std::string> legend;          // of the ladders
   };
+  const std::string d2o_heading =
+      " molecule: D2O, masses 2.01410177812, 15.99491461956, 2.01410177812 u (atom 1, O, atom 3), symmetry group "
+      "C2v(M), nuclear spin weights even 6, odd 3 under the exchange";
+  const std::vector<std::string> d2o_legend = {">ortho (nuclear spin weight 6)<", ">para (nuclear spin weight 3)<"};
   const std::vector<Case> cases = {
-      {"D2O",
-       " molecule: D2O, masses 2.01410177812, 15.99491461956, 2.01410177812 u (atom 1, O, atom 3), symmetry group "
-       "C2v(M), nuclear spin weights even 6, odd 3 under the exchange",
+      {{"--isotopologue", "D2O"},
+       d2o_heading,
        {{"A1", "ortho"}, {"A2", "ortho"}, {"B1", "para"}, {"B2", "para"}},
        {{"A1", 6}, {"A2", 6}, {"B1", 3}, {"B2", 3}},
-       "ortho (nuclear spin weight 6)"},
-      {"HDO",
+       d2o_legend},
+      {{"--isotopologue", "D2O", "--J", "0", "--limit", "0"}, d2o_heading, {{"A1", "ortho"}}, {{"A1", 6}}, d2o_legend},
+      {{"--isotopologue", "HDO"},
        " molecule: HDO, masses 2.01410177812, 15.99491461956, 1.00782503207 u (atom 1, O, atom 3), symmetry group "
        "Cs(M), nuclear spin weights 6 for every level",
        {{"A'", "-"}, {"A''", "-"}},
        {{"A'", 6}, {"A''", 6}},
-       "no ortho or para: no exchange symmetry"},
+       {">no ortho or para: no exchange symmetry, nuclear spin weight 6 for every level<"}},
+      {{"--masses", "1.5,16,1.5"},
+       " molecule: custom, masses 1.5, 16.0, 1.5 u (atom 1, O, atom 3), symmetry group C2v(M), nuclear spin weights "
+       "not known",
+       {{"A1", "?"}, {"A2", "?"}, {"B1", "?"}, {"B2", "?"}},
+       {{"A1", 0}, {"A2", 0}, {"B1", 0}, {"B2", 0}},
+       {">even under the exchange (nuclear spin weight not known)<",
+        ">odd under the exchange (nuclear spin weight not known)<"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> args = rotation;
-    args.insert(args.end(), {"--isotopologue", c.name, "--states", "levels.states", "--svg-ladders", "ladders.svg"});
+    SCOPED_TRACE(c.molecule[1] + (c.molecule.size() > 2 ? " " + c.molecule[2] + " " + c.molecule[3] : ""));
+    std::vector<std::string> args = c.molecule.size() > 2 ? std::vector<std::string>{} : rotation;
+    args.insert(args.end(), c.molecule.begin(), c.molecule.end());
+    args.insert(args.end(), {"--states", "levels.states", "--svg-ladders", "ladders.svg"});
     const Result table = run(folder, with_small(args));
     EXPECT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("\n" + c.heading + "\n"), std::string::npos) << table.out;
+    const std::string ladders = testing::read_file(folder.path("ladders.svg"));
+    for (const std::string& key : c.legend) EXPECT_NE(ladders.find(key), std::string::npos) << key;
     args.push_back("--csv");
     const Result csv = run(folder, with_small(args));
     const auto rows = csv_rows(csv.out);
-    ASSERT_GE(rows.size(), 9u) << csv.out;  // J = 0 to 2 of the ground state at least
+    ASSERT_GE(rows.size(), c.molecule.size() > 2 ? 1u : 9u) << csv.out;  // J = 0 to 2 of the ground state at least
     std::map<std::string, int> seen;
     for (const auto& r : rows) {
       // Parity + or - is the symmetry's for HDO; D2O's exchange class decides the spin.
-      if (c.name == "HDO") {
+      if (c.molecule[1] == "HDO") {
         EXPECT_EQ(r.at("symmetry"), r.at("parity") == "+" ? "A'" : "A''");
       }
       ASSERT_TRUE(c.spin.count(r.at("symmetry"))) << r.at("symmetry");
@@ -221,13 +238,32 @@ TEST(Isotopologue, RotationalLevelsCarryTheirMoleculesSymmetryAndWeights) {
     EXPECT_EQ(states.size(), rows.size());
     for (const std::string& line : states) {
       std::istringstream in(line);
-      std::string id, energy, symmetry, parity;
-      int degeneracy = 0, j = 0;
+      std::string id, energy, degeneracy, symmetry, parity;
+      int j = 0;
       in >> id >> energy >> degeneracy >> j >> parity >> symmetry;
       ASSERT_TRUE(c.weight.count(symmetry)) << line;
-      EXPECT_EQ(degeneracy, c.weight.at(symmetry) * (2 * j + 1)) << line;
+      const int weight = c.weight.at(symmetry);
+      EXPECT_EQ(degeneracy, weight > 0 ? std::to_string(weight * (2 * j + 1)) : "?") << line;
     }
-    EXPECT_NE(testing::read_file(folder.path("ladders.svg")).find(c.legend), std::string::npos);
+  }
+}
+
+// Masses at the ends of the accepted ranges, symmetric and not, at J = 0 and
+// with --J: the grids build and the run ends normally or names what to
+// enlarge (status 3), never with the eigensolver's STOP.
+TEST(Isotopologue, MassesAtTheEndsOfTheirRangesRun) {
+  const testing::TempFolder folder;
+  for (const char* masses : {"0.1,1000,0.1", "10,1,10", "0.1,1,10", "10,1000,0.1"}) {
+    for (const std::vector<std::string>& rotation :
+         {std::vector<std::string>{}, std::vector<std::string>{"--J", "1"}}) {
+      SCOPED_TRACE(std::string(masses) + (rotation.empty() ? "" : " --J 1"));
+      std::vector<std::string> args = {"--masses", masses, "--limit", "1000"};
+      args.insert(args.end(), rotation.begin(), rotation.end());
+      const Result r = run(folder, with_small(args));
+      EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << r.err;
+      EXPECT_EQ(r.err.find("STOP"), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find(" molecule: custom, masses "), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -250,6 +286,15 @@ TEST(Isotopologue, BadNamesAndMassesAreRefusedBeforeAnyWork) {
       {{"--masses", "2,16"}, "--masses: \"2,16\", " + three},
       {{"--masses", "2,16,1,1"}, "--masses: \"2,16,1,1\", " + three},
       {{"--masses", "2;16;1"}, "--masses: \"2;16;1\", " + three},
+      // Masses the grids cannot take (beyond them the grid's eigensolver
+      // stopped, or the default radial range was blamed), each named with its range.
+      {{"--masses", "0.099,16,1"}, "--masses: \"0.099\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10 u"},
+      {{"--masses", "1,16,10.01"}, "--masses: \"10.01\" (mass 3 of 3, atom 3), expected an end mass from 0.1 to 10 u"},
+      {{"--masses", "1,0.99,1"},
+       "--masses: \"0.99\" (mass 2 of 3, the central atom), expected the central mass from 1"},
+      {{"--masses", "1,1001,1"}, "--masses: \"1001\" (mass 2 of 3, the central atom), expected the central mass"},
+      {{"--masses", "1e10,16,1e10"}, "--masses: \"1e10\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10"},
+      {{"--masses", "0.01,16,0.01"}, "--masses: \"0.01\" (mass 1 of 3, atom 1), expected an end mass from 0.1 to 10"},
       {{"--isotopologue", "HDO", "--masses", kWaterMasses}, "--isotopologue and --masses both choose the molecule"},
       {{"--isotopologue", "D2O", "--nr1", "12"}, "--nr1: D2O has equal end masses and one radial grid"},
       {{"--nr2", "12"}, "--nr2: H2O has equal end masses"},

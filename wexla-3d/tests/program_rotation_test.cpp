@@ -230,5 +230,38 @@ TEST_F(Rotation, AStepCapReachedNamesTheBlock) {
   EXPECT_NE(r.out.find("\"complete\": false"), std::string::npos);
 }
 
+// With --J and no --limit the limit is the default of the largest J
+// (problem/rotational_limit.h), said in the heading and the JSON; the run is
+// that of the same limit given, and holds the ground state's whole ladder of
+// each J asked (J = 0 .. 3: 16 levels) and the bend fundamental.
+TEST_F(Rotation, WithoutALimitTheRunTakesTheDefaultOfItsLargestJ) {
+  const Result given = run({"--J", "0-3", "--limit", "2200", "--json"});
+  const Result taken = run({"--J", "0-3", "--json"});
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(taken.err, given.err);
+  std::string without = taken.out;
+  const std::string flag = "  \"limit_default\": true,\n";
+  const std::size_t at = without.find(flag);
+  ASSERT_NE(at, std::string::npos) << taken.out;
+  without.erase(at, flag.size());
+  EXPECT_EQ(without, given.out);
+  EXPECT_EQ(given.out.find("limit_default"), std::string::npos);
+
+  const Result table = run({"--J", "0-3"});
+  EXPECT_NE(table.out.find(" up to 2200.0 cm-1 above the J = 0 ground level ("), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\n limit: the default with --J, the rigid rotor's lowest level of J = 3 plus 1.25 bend "
+                           "quanta, rounded up to 100 cm-1 (--limit sets another)\n"),
+            std::string::npos)
+      << table.out;
+  const std::vector<Row> rows = csv_rows(run({"--J", "0-3", "--csv"}).out);
+  int ground = 0, bend_origin = 0;
+  for (const Row& r : rows) {
+    ground += parent(r) == "0 0 0" ? 1 : 0;
+    bend_origin += parent(r) == "0 1 0" && r.at("J") == "0" ? 1 : 0;
+  }
+  EXPECT_EQ(ground, 1 + 3 + 5 + 7);
+  EXPECT_EQ(bend_origin, 1);
+}
+
 }  // namespace
 }  // namespace wexla::app3d

@@ -810,28 +810,21 @@ def transitions(
         dipole, dipole_library, temperature, lower_limit, wavenumber_range, intensity_min
     )
     if run_ is not None and run_._session.keeps_states:
-        try:
-            lines = run_._session.lines_after(line_words, callable_dipole, _progress_callback(progress))
-        except ValueError as e:
-            raise ValueError(_python_words(str(e))) from None
+        if progress not in (None, True, False) and not callable(progress):
+            raise TypeError(f"progress: expected a callable, True or None, got {progress!r}")
+        with _progress(progress) as callback:
+            try:
+                lines = run_._session.lines_after(line_words, callable_dipole, callback)
+            except ValueError as e:
+                raise ValueError(_python_words(str(e))) from None
         table = _lines_table(lines, run_.levels)
     else:
         keywords = run_.keywords if run_ is not None else levels_or_run.attrs["keywords"]
-        again = _solve(
-            _words(**keywords), progress, False, 3, keywords, line_words, callable_dipole
-        )
+        again = _solve(_words(**keywords), progress, False, 3, keywords, line_words, callable_dipole)
         _same_levels(run_.levels if run_ is not None else levels_or_run, again)
         table = again.transitions
     _warn_lines(table)
     return table
-
-
-def _progress_callback(progress: Union[None, bool, ProgressCallback]) -> Any:
-    if progress not in (None, True, False) and not callable(progress):
-        raise TypeError(f"progress: expected a callable, True or None, got {progress!r}")
-    if callable(progress):
-        return lambda *fields: progress(Progress(*fields))
-    return None
 
 
 def _warn_lines(table: Any) -> None:

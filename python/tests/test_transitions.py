@@ -13,7 +13,7 @@ import subprocess
 import numpy as np
 import pytest
 import wexla
-from conftest import SMALL_ROTATION, grid_words, program
+from conftest import SANITIZED, SMALL_ROTATION, grid_words, program
 
 KEYWORDS = dict(J=range(0, 3), limit=1500, grid=SMALL_ROTATION)
 WORDS = ["--J", "0-2", "--limit", "1500"] + grid_words(SMALL_ROTATION)
@@ -58,6 +58,11 @@ SELECTIONS = [
         ["--temperature", "500", "--lower-limit", "200", "--wavenumber-range", "10-1700", "--intensity-min", "1e-24"],
     ),
 ]
+
+
+# Under the sanitizers, several times slower, the first alone.
+if SANITIZED:
+    SELECTIONS = SELECTIONS[:1]
 
 
 @pytest.mark.parametrize("name,keywords,words", SELECTIONS, ids=[s[0] for s in SELECTIONS])

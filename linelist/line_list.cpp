@@ -21,7 +21,7 @@ struct LineList::Held {
 };
 
 LineList::LineList(const VibrationalDipole& dipole, std::vector<BlockId> plan, const LineSelection& selection)
-    : dipole_(dipole), plan_(std::move(plan)), selection_(selection), moments_(dipole) {
+    : plan_(std::move(plan)), selection_(selection), moments_(dipole) {
   for ([[maybe_unused]] const BlockId& b : plan_) assert(b.J <= dipole.kmax());
   held_.resize(plan_.size());
 }

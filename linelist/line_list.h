@@ -121,7 +121,6 @@ private:
   struct Held;
   void pair(const Held& x, const Held& y, parallel::ThreadTeam& team);
 
-  const VibrationalDipole& dipole_;
   std::vector<BlockId> plan_;
   LineSelection selection_;
   TransitionMoments moments_;
